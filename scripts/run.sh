@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets everything up and starts vellor in run/, a copy of sample/ made on
+# first use (the repository's sample stays clean). The element file is made
+# the way a user makes it: bulsel on the bulletin, which runs elconv.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh build >/dev/null
+top=$(pwd)
+if [ ! -d run ]; then
+  cp -r sample run
+  (cd run && PATH="$top/build/src/converter:$PATH" "$top/build/src/preparer/bulsel" >/dev/null) || true
+fi
+cd run
+exec "$top/build/src/shell/vellor"

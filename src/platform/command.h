@@ -1,0 +1,27 @@
+// The command interpreter, built in: `copy A B` is done in-process with the
+// DOS name lookup; any other command runs the named program directly (never
+// through a shell), found first beside the running program, then on PATH.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct CommandResult {
+  int status = 0;
+  bool started = true;  // false: "Bad command or file name"
+};
+
+// Copies a DOS file of the working directory to another; status 0 or 1.
+int copyDosFile(const std::filesystem::path& dir, const std::string& from, const std::string& to);
+
+// Runs program `name` with `args` in the current directory and answers its
+// exit status. The program is looked up beside `selfDir`, then on PATH.
+CommandResult runProgram(const std::filesystem::path& selfDir, const std::string& name,
+                         const std::vector<std::string>& args);
+
+// The directory of the running executable (/proc/self/exe).
+std::filesystem::path selfDirectory();
+
+}  // namespace platform

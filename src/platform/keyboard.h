@@ -1,0 +1,59 @@
+// The PC keyboard: a type-ahead queue of keys, each one code or two codes
+// (0 + scan code for function, cursor and other extended keys), and the
+// event trapping of F7 to F10 (ON KEY(n) ... KEY(n) ON/STOP/OFF).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+namespace platform {
+
+struct Key {
+  std::uint8_t code = 0;  // ASCII / CP437 code; 0 means an extended key
+  std::uint8_t scan = 0;  // scan code of an extended key (code == 0)
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+constexpr bool isExtended(Key k) { return k.code == 0; }
+constexpr Key asciiKey(std::uint8_t c) { return Key{c, 0}; }
+constexpr Key extendedKey(std::uint8_t scan) { return Key{0, scan}; }
+
+// Scan codes of the extended keys (second code after 0).
+namespace scan {
+constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
+                       kF8 = 66, kF9 = 67, kF10 = 68;
+constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                       kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+}  // namespace scan
+
+constexpr std::uint8_t kEnterCode = 13, kEscCode = 27, kBackspaceCode = 8, kTabCode = 9;
+
+// KEY(n) ON: trapped, served at once; STOP (held): trapped, remembered and
+// served when switched on again; OFF: an ordinary key in the queue.
+enum class TrapState { Off, On, Held };
+
+constexpr int kTrapKeys = 4;  // F7, F8, F9, F10 in that order
+int trapIndexOf(Key k);       // 0-3 for F7-F10, -1 otherwise
+
+struct Keyboard {
+  std::deque<Key> typeAhead;  // the BIOS buffer holds 15 keys; more are dropped with a beep
+  std::array<TrapState, kTrapKeys> trap{TrapState::Off, TrapState::Off, TrapState::Off,
+                                        TrapState::Off};
+  std::array<bool, kTrapKeys> pending{};  // a trapped press not yet served
+};
+
+constexpr std::size_t kTypeAheadSize = 15;
+
+// A key arriving from the user: a trapped F7-F10 sets its pending flag,
+// every other key joins the queue (dropped when the queue is full).
+void deliverKey(Keyboard& kb, Key k);
+std::optional<Key> takeKey(Keyboard& kb);        // remove the oldest queued key
+std::optional<Key> peekKey(const Keyboard& kb);  // look without removing
+void discardTypeAhead(Keyboard& kb);
+void setTrap(Keyboard& kb, int index, TrapState state);
+// Pending presses of keys that are ON, in F7..F10 order, cleared as taken.
+// Held and Off keys keep (or have no) pending flag.
+std::optional<int> takePendingTrap(Keyboard& kb);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The emulated PC: a deterministic model of screen, keyboard, timer,
+// speaker, clock and files, plus the host (a presenter or a test script)
+// that shows it to a person and feeds keys in.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/speaker.h"
+
+namespace platform {
+
+struct Pc;
+
+// The backend: a table of functions, as a presenter or the headless test
+// host fills it. Nothing in the model calls the terminal directly.
+struct Host {
+  // Show the model now (copy screen and cursor out). May be empty.
+  std::function<void(const Pc&)> present;
+  // Wait at most `timeoutMs` (< 0: without limit) for input and deliver any
+  // keys that arrive into pc.keyboard with deliverKey. Returns at once when
+  // a key arrives. Never busy-waits.
+  std::function<void(Pc&, std::int64_t timeoutMs)> waitInput;
+  // Milliseconds of a monotonic clock (virtual in tests).
+  std::function<std::int64_t()> monotonicMs;
+  // Host UTC as Unix milliseconds (virtual in tests).
+  std::function<std::int64_t()> utcNowMs;
+  // A tone to sound. Foreground tones are then waited for by the model.
+  std::function<void(const Tone&)> sound;
+};
+
+struct Pc {
+  TextScreen screen;
+  Keyboard keyboard;
+  Speaker speaker;
+  Clock clock;
+  DosFiles files;
+  Host host;
+};
+
+// --- keyboard services ---
+// INKEY$: deliver what input is waiting, take one key if any; no waiting.
+std::optional<Key> pollKey(Pc& pc);
+// Wait until a key is in the queue and take it (presents the screen first).
+Key waitKey(Pc& pc);
+// Wait up to `seconds`; return true as soon as a key is queued, leaving it
+// in the queue (it is not consumed).
+bool waitForKeyOrTimeout(Pc& pc, double seconds);
+// Deliver pending input without waiting, so trapped keys set their flags.
+void pumpInput(Pc& pc);
+
+// --- timer and speaker ---
+// SOUND f, ticks: logged and sounded; the program waits for its length.
+void playTone(Pc& pc, double frequencyHz, double ticks);
+// BEEP: the standard beep (logged, sounded, terminal bell).
+void beep(Pc& pc);
+// PLAY music: the tones of parseTune, logged and sounded; waits for them
+// unless the tune is in the background (MB).
+void playMusic(Pc& pc, std::string_view music);
+// Wait without a key ending it.
+void sleepMs(Pc& pc, std::int64_t ms);
+
+// --- clock ---
+CivilTime pcClockNow(const Pc& pc);  // host UTC + offset
+// DATE$ = "mm-dd-yy" or "mm-dd-yyyy"; TIME$ = "hh:mm:ss". False (clock
+// unchanged) when the text is not a valid date or time.
+bool setPcDate(Pc& pc, std::string_view mmddyy);
+bool setPcTime(Pc& pc, std::string_view hhmmss);
+std::string dateString(const Pc& pc);  // DATE$: "mm-dd-yyyy"
+std::string timeString(const Pc& pc);  // TIME$: "hh:mm:ss"
+
+// Show the model through the host (no-op without a presenter).
+void present(const Pc& pc);
+
+}  // namespace platform

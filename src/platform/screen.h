@@ -1,0 +1,67 @@
+// The 80 x 25 colour text screen as text-mode video memory: 4000 bytes of
+// CP437 character and PC attribute, plus cursor, colours and border.
+// Rows and columns count from 1 as in BASIC.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+constexpr int kTextRows = 25;
+constexpr int kTextCols = 80;
+constexpr int kScrollRows = 24;  // line ends scroll rows 1-24; row 25 never scrolls
+
+// PC attribute byte: bit 7 blink, bits 6-4 background (0-7), bits 3-0 foreground.
+constexpr std::uint8_t makeAttribute(int foreground, int background) {
+  // A foreground of 16-31 is foreground - 16 with the blink bit.
+  return static_cast<std::uint8_t>(((foreground & 16) ? 0x80 : 0) | ((background & 7) << 4) |
+                                   (foreground & 15));
+}
+
+struct TextScreen {
+  // Cell (row, col) is at index 2 * ((row - 1) * 80 + col - 1): code, then attribute.
+  std::array<std::uint8_t, 2 * kTextRows * kTextCols> video{};
+  int cursorRow = 1;
+  int cursorCol = 1;
+  bool cursorVisible = true;
+  int cursorStartLine = 6;  // cursor shape in scan lines
+  int cursorEndLine = 7;
+  int foreground = 7;  // 0-31; 16-31 blink
+  int background = 0;  // 0-7
+  int border = 0;      // 0-15
+  bool keyLineVisible = false;  // the BASIC function-key line is always off here
+};
+
+void initTextScreen(TextScreen& s);  // mode 0 (80 x 25), blanks in 7 on 0, cursor at 1,1
+
+// BASIC COLOR f[,b[,border]]: omitted parts keep their value.
+void setColor(TextScreen& s, int foreground);
+void setColor(TextScreen& s, int foreground, int background);
+void setColor(TextScreen& s, int foreground, int background, int border);
+
+// BASIC LOCATE row, col (1-based); `visible` sets the cursor's visibility.
+void locate(TextScreen& s, int row, int col);
+void showCursor(TextScreen& s, bool visible);
+void setCursorShape(TextScreen& s, int startLine, int endLine);
+
+// PRINT of CP437 bytes at the cursor in the current colour, no line end.
+// A character written in column 80 moves the cursor to column 1 of the next
+// row (scrolling rows 1-24 when on row 24); on row 25 it stays in column 80.
+void printText(TextScreen& s, std::string_view cp437);
+// PRINT's line end: column 1 of the next row, scrolling rows 1-24 from row 24.
+void endLine(TextScreen& s);
+// CLS: blanks in the current colours, cursor at 1,1.
+void cls(TextScreen& s);
+
+std::uint8_t charAt(const TextScreen& s, int row, int col);
+std::uint8_t attributeAt(const TextScreen& s, int row, int col);
+int foregroundAt(const TextScreen& s, int row, int col);  // 0-31 (16 added when blinking)
+int backgroundAt(const TextScreen& s, int row, int col);
+// The 80 CP437 codes of a row, as bytes.
+std::string rowText(const TextScreen& s, int row);
+// A dump of the 25 rows, trailing blanks cut, one row a line (for test failures).
+std::string screenDump(const TextScreen& s);
+
+}  // namespace platform

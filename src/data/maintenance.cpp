@@ -1,0 +1,7 @@
+#include "data/maintenance.h"
+
+namespace data {
+
+void runMaintenance(platform::Pc& /*pc*/) {}
+
+}  // namespace data

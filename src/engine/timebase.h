@@ -1,5 +1,8 @@
 // The time scale of the system: day numbers (day of the year plus the
 // fraction of the UTC day), the built-in sidereal table, and the year tests.
+//
+// Two-digit years follow the window of the two-line element format:
+// 57-99 are 1957-1999 and 0-56 are 2000-2056.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,24 +21,49 @@ struct SiderealTable {
   std::vector<float> bases;
 };
 
+// The rows in table order: 89 to 99 with their historical values, then 0 to
+// 56 (2000 to 2056) from the IAU 1982 sidereal time formula.
 const std::vector<SiderealRow>& builtInSiderealRows();
 
-float dayOfYear(float year, float month, float day);  // whole day of the year (32-bit)
+// Greenwich mean sidereal time at 0h UT1 on 0 January of a four-digit year,
+// as a fraction of a revolution in [0, 1), from the IAU 1982 expression
+// (Aoki et al. 1982, A&A 105, 359): GMST = 24110.54841 s + 8640184.812866 s Tu
+// + 0.093104 s Tu^2 - 6.2e-6 s Tu^3, Tu in Julian centuries of 36525 days
+// from JD 2451545.0. Valid for the Gregorian calendar.
+double meanSiderealFractionAt0January(int fourDigitYear);
+
+// Day of the year (1 January = 1) of a two-digit year, month 1-12 and day of
+// month, all whole numbers. Validates nothing: 29 February 1991 gives 60, the
+// same day as 1 March.
+float dayOfYear(float year, float month, float day);
 // Prediction start: dayOfYear + hours/24 + minutes/1440, summed in 64 bits.
 double dayNumberOf(float dayOfYear, double hours, float minutes);
 // Clock instant: dayOfYear + h/24 + m/1440 + s/86400.
 double dayNumberOf(float dayOfYear, double hours, double minutes, double seconds);
 
+// Two-digit year of a four-digit year: INT((Y/100 - INT(Y/100)) * 100 + 0.1).
+float twoDigitYear(float fourDigitYear);
+
+// Reads the whole sidereal table into `table` and answers whether both the
+// current two-digit year and the year before it (99 before 0) have a row.
 bool checkSiderealYears(SiderealTable& table, float currentYear);
+// Base of the last row whose year equals the epoch year; `previous` when no
+// row matches (the caller keeps the last base found).
 float siderealBaseFor(const SiderealTable& table, float epochYear, float previous);
+// A day number of the current year moved onto the scale of the epoch year:
+// plus 365 (366 when the epoch year is a leap year) when the epoch lies in the
+// year before, unchanged otherwise.
 double toEpochScale(double dayNumber, float currentYear, float epochYear);
 float previousYear(float twoDigitYear);  // 0 -> 99
+float nextYear(float twoDigitYear);      // 99 -> 0
 int fullYear(float twoDigitYear);        // 57-99 -> 19xx, 0-56 -> 20xx
 
 struct CalendarDate {
   float dayOfMonth;
-  std::string monthName;  // "JANUARY" ... "DECEMBER"
+  std::string monthName;  // "JANUARY" ... "DECEMBER"; empty for a day number that is not finite
 };
+// Day of month and month of a whole day number on the scale of the epoch
+// year; days past the end of the year roll into the following years.
 CalendarDate dateOfDayNumber(float wholeDay, float epochYear);
 
 }  // namespace engine

@@ -147,8 +147,7 @@ TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
   float Z = single(xd * wide(s.Pz) + yd * wide(s.Qz));
 
   // Greenwich sidereal angle, then the Earth-fixed frame.
-  float g = single(wide(c.siderealRate) * T + wide(G0));  // revolutions
-  float theta = single(wide(twoPiOf(c)) * (wide(g) - basicInt(g)));
+  float theta = siderealAngle(c, T, G0);
   double ct = std::cos(wide(theta)), st = std::sin(wide(theta));
   float Xe = single(wide(X) * ct + wide(Y) * st);
   float Ye = single(-wide(X) * st + wide(Y) * ct);
@@ -175,6 +174,11 @@ TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
   p.orbitNumber = s.orbitNumber;
   p.phase = s.phase;
   return p;
+}
+
+float siderealAngle(const EngineConstants& c, double T, float G0) {
+  float g = single(wide(c.siderealRate) * T + wide(G0));  // revolutions
+  return single(wide(twoPiOf(c)) * (wide(g) - basicInt(g)));
 }
 
 float rangeRateStep(RangeRateMemory& m, double T, float range) {

@@ -137,6 +137,11 @@ OrbitState orbitAt(const ElementTerms& t, const data::ElementRecord& e, double T
 TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
                         const OrbitState& s, double T, float G0, const ObserverSite& o);
 
+// siderealAngle: Greenwich sidereal angle in radians, 0 to 2 pi, at day
+// number T: 2 pi frac(g) with g = 1.0027379 T + G0 revolutions stored in 32
+// bits (so its resolution is 2^-17 revolution while g < 128).
+float siderealAngle(const EngineConstants& c, double T, float G0);
+
 // rangeRateStep: range rate from the previous computation, km/s, positive
 // while the range grows: (remembered range - range) / ((remembered T - T)
 // 86400 s); kSameInstantRangeRate when T equals the remembered instant.

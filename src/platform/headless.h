@@ -29,13 +29,23 @@ struct HeadlessPc {
   std::int64_t monotonicMs = 0;
   std::int64_t utcMs = 0;  // host UTC, Unix ms; the PC clock adds pc.clock.offsetMs
   std::vector<Tone> sounded;  // what the host was asked to sound
+  // A poll (INKEY$) lets this much virtual time pass, so a program that only
+  // polls sees its clock move and gets through idle items.
+  std::int64_t pollStepMs = 1;
+  // Virtual time that may pass in polls and timed waits once the script is
+  // empty before ScriptExhausted ends the test (a program polling forever).
+  std::int64_t exhaustedAfterMs = 600000;
+  std::int64_t idleAfterScriptMs = 0;
 
   // Work dir for the DOS files; drive C is that directory.
   explicit HeadlessPc(const std::filesystem::path& workDir);
   HeadlessPc(const HeadlessPc&) = delete;
   HeadlessPc& operator=(const HeadlessPc&) = delete;
 
-  // Script: keys arrive one per wait of the program, in order.
+  // Script: the front key is delivered at the program's next wait for input
+  // (a key wait, a timed pause, a poll, the length of a sounding tone), one
+  // key per wait, in order; an idle item lets its time pass in those waits
+  // first. Waiting for a key with the script empty throws ScriptExhausted.
   void type(std::string_view text);  // one key per byte; "\r" Enter, "\x1b" Esc, "\b" Backspace
   void press(Key k);
   void idle(std::int64_t ms);  // time passes without a key

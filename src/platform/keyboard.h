@@ -46,11 +46,13 @@ struct Keyboard {
 constexpr std::size_t kTypeAheadSize = 15;
 
 // A key arriving from the user: a trapped F7-F10 sets its pending flag,
-// every other key joins the queue (dropped when the queue is full).
-void deliverKey(Keyboard& kb, Key k);
+// every other key joins the queue. False when the queue is full and the key
+// was dropped (the PC beeps then; the presenter rings the bell).
+bool deliverKey(Keyboard& kb, Key k);
 std::optional<Key> takeKey(Keyboard& kb);        // remove the oldest queued key
 std::optional<Key> peekKey(const Keyboard& kb);  // look without removing
 void discardTypeAhead(Keyboard& kb);
+// KEY(n) ON/STOP/OFF for index 0-3 (F7-F10). Off forgets a remembered press.
 void setTrap(Keyboard& kb, int index, TrapState state);
 // Pending presses of keys that are ON, in F7..F10 order, cleared as taken.
 // Held and Off keys keep (or have no) pending flag.

@@ -41,7 +41,8 @@ void setColor(TextScreen& s, int foreground);
 void setColor(TextScreen& s, int foreground, int background);
 void setColor(TextScreen& s, int foreground, int background, int border);
 
-// BASIC LOCATE row, col (1-based); `visible` sets the cursor's visibility.
+// BASIC LOCATE row, col (1-based). Out-of-range values, colours included,
+// throw DosError(5) as BASIC's "Illegal function call".
 void locate(TextScreen& s, int row, int col);
 void showCursor(TextScreen& s, bool visible);
 void setCursorShape(TextScreen& s, int startLine, int endLine);
@@ -51,6 +52,8 @@ void setCursorShape(TextScreen& s, int startLine, int endLine);
 // row (scrolling rows 1-24 when on row 24); on row 25 it stays in column 80.
 void printText(TextScreen& s, std::string_view cp437);
 // PRINT's line end: column 1 of the next row, scrolling rows 1-24 from row 24.
+// On row 25 it scrolls rows 1-24 as well and leaves the cursor at row 24,
+// column 1; row 25 keeps its text.
 void endLine(TextScreen& s);
 // CLS: blanks in the current colours, cursor at 1,1.
 void cls(TextScreen& s);
@@ -61,7 +64,8 @@ int foregroundAt(const TextScreen& s, int row, int col);  // 0-31 (16 added when
 int backgroundAt(const TextScreen& s, int row, int col);
 // The 80 CP437 codes of a row, as bytes.
 std::string rowText(const TextScreen& s, int row);
-// A dump of the 25 rows, trailing blanks cut, one row a line (for test failures).
+// A dump of the 25 rows, trailing blanks cut, one row a line, in UTF-8
+// (CP437 graphics as their Unicode glyphs; for test failures).
 std::string screenDump(const TextScreen& s);
 
 }  // namespace platform

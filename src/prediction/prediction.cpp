@@ -1,7 +1,57 @@
 #include "prediction/prediction.h"
 
+#include "platform/screen.h"
+#include "prediction/report.h"
+#include "prediction/request.h"
+#include "shell/console.h"
+
 namespace prediction {
 
-void runPrediction(shell::Vellor& v) { (void)v; }
+namespace {
+
+using platform::Pc;
+
+// The notices after the report; the channel is already closed, so a file
+// is announced as saved only when every byte of it has been written.
+void showEndNotices(Pc& pc, const OutputChannel& ch) {
+  if (ch.kind != ChannelKind::Screen) {
+    platform::locate(pc.screen, 19, 60);
+    shell::playTune(pc, "CEGC");
+    platform::setColor(pc.screen, shell::kLightGreen);
+    shell::print(pc, "END OF CALCULATION!");
+  }
+  platform::locate(pc.screen, 20, 33);
+  if (ch.kind == ChannelKind::File)
+    shell::print(pc, std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + ch.drive + ": ***");
+  for (int row = 21; row <= 23; ++row) shell::printAt(pc, row, 33, std::string(46, ' '));
+}
+
+// "Another REQUEST ?": true for Y, false for N.
+bool askAnotherRequest(Pc& pc) {
+  platform::setColor(pc.screen, shell::kYellow);
+  shell::printAt(pc, 22, 33, "Another REQUEST ?  (Y/N) ");
+  shell::printAt(pc, 23, 33, "enter <N> to return to the MAIN MENU !");
+  for (;;) {
+    int k = shell::chooseKey(pc, "YyNn");
+    if (k == 1 || k == 2) return true;
+    if (k == 3 || k == 4) return false;
+    shell::errorBeep(pc);
+  }
+}
+
+}  // namespace
+
+void runPrediction(shell::Vellor& v, const PrinterService& printer) {
+  for (;;) {
+    PredictionRequest request;
+    OutputChannel channel;
+    if (!requestDialogue(v, printer, request, channel)) return;
+    runReport(v, request, channel);
+    showEndNotices(v.pc, channel);
+    if (!askAnotherRequest(v.pc)) return;
+  }
+}
+
+void runPrediction(shell::Vellor& v) { runPrediction(v, systemPrinterService()); }
 
 }  // namespace prediction

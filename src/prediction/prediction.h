@@ -1,12 +1,16 @@
 // Single-satellite prediction, key P of the main menu: the request
 // dialogue, the run with its report, and "Another REQUEST ?".
 #pragma once
+#include "prediction/printer_check.h"
 #include "shell/vellor.h"
 
 namespace prediction {
 
 // Runs requests until the user goes back to the main menu (or a year test
-// fails); the menu then redraws itself.
+// fails); the menu then redraws itself. The printer is the system's print
+// service.
 void runPrediction(shell::Vellor& v);
+// The same with a given print service (tests).
+void runPrediction(shell::Vellor& v, const PrinterService& printer);
 
 }  // namespace prediction

@@ -1,0 +1,238 @@
+#include "prediction/report.h"
+
+#include <cmath>
+
+#include "engine/timebase.h"
+#include "shell/console.h"
+#include "shell/numfmt.h"
+
+namespace prediction {
+
+namespace {
+
+using shell::dbl;
+using shell::formatFree;
+using shell::formatUsing;
+using shell::single;
+
+constexpr std::string_view kColumnHeader1 =
+    " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
+constexpr std::string_view kColumnHeader2 =
+    "HHMM:SS   dgr:  dgr:   Hz       km       km    dgr.   dgr.  <256>";
+constexpr std::string_view kRowMaskLook = "   ###   ###  #####";  // azimuth, elevation, Doppler Hz
+constexpr std::string_view kRowMaskPlace = "    #####    #####  ###.#  ###.#  ###";
+
+constexpr int kValueColumn = 20, kStartColumn = 40;
+constexpr int kPageColumn = 71, kHeaderIndent = 14, kOrbitColumn = 20;
+constexpr std::int64_t kPresentEveryMs = 100;
+
+// The progress lines of a run that does not go to the screen.
+struct Progress {
+  bool shown = false;
+  std::string startLine, endLine;
+  std::int64_t lastPresentMs = -1;
+};
+
+void showProgress(platform::Pc& pc, Progress& p, double T) {
+  if (!p.shown) return;
+  shell::printAt(pc, 21, 33, p.startLine);
+  shell::printAt(pc, 22, 33, p.endLine);
+  shell::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
+  // A long run shows its progress to a person now and then, not at every step.
+  if (pc.host.monotonicMs && pc.host.present) {
+    std::int64_t now = pc.host.monotonicMs();
+    if (p.lastPresentMs < 0 || now - p.lastPresentMs >= kPresentEveryMs) {
+      p.lastPresentMs = now;
+      platform::present(pc);
+    }
+  }
+}
+
+void writeHeaderBlock(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+                      const data::ElementRecord& e) {
+  platform::Pc& pc = v.pc;
+  if (ch.kind == ChannelKind::Screen) platform::cls(pc.screen);
+  writeLine(pc, ch);
+  writeLine(pc, ch, "ORBIT DATA for   " + e.name);
+  writeLine(pc, ch);
+  writeLine(pc, ch, "Referenz Epoche = " + formatFree(single(e.epochYear)) + " +" +
+                        formatFree(dbl(e.epochDay)));
+  writeLine(pc, ch, "START PERIOD" + formatFree(single(r.year)) + " +" +
+                        formatFree(dbl(r.startDay)) + " = " + r.startLabel);
+  writeLine(pc, ch);
+  writeText(pc, ch, "Parameter");
+  tabTo(pc, ch, kValueColumn);
+  writeText(pc, ch, "Reference");
+  tabTo(pc, ch, kStartColumn);
+  writeLine(pc, ch, "Start");
+}
+
+void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
+                    shell::BasicNumber reference) {
+  writeText(pc, ch, label);
+  tabTo(pc, ch, kValueColumn);
+  writeLine(pc, ch, formatFree(reference));
+}
+
+void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
+                    shell::BasicNumber reference, shell::BasicNumber start) {
+  writeText(pc, ch, label);
+  tabTo(pc, ch, kValueColumn);
+  writeText(pc, ch, formatFree(reference));
+  tabTo(pc, ch, kStartColumn);
+  writeLine(pc, ch, formatFree(start));
+}
+
+void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::EngineConstants& c,
+                         const data::ElementRecord& e, const engine::OrbitState& s) {
+  // Degrees of the mean anomaly, with the engine's own degree factor.
+  float degreeFactor = static_cast<float>(static_cast<double>(c.pi) / 180.0);
+  float meanAnomalyDeg =
+      static_cast<float>(static_cast<double>(s.meanAnomaly) / static_cast<double>(degreeFactor));
+  writeParameter(pc, ch, "Orbit Number ", single(e.epochOrbit), single(s.orbitNumber));
+  writeParameter(pc, ch, "Mean Anomaly ", single(e.meanAnomaly), single(meanAnomalyDeg));
+  writeParameter(pc, ch, "Inclination  ", single(e.inclination));
+  writeParameter(pc, ch, "Eccentricity ", single(e.eccentricity));
+  writeParameter(pc, ch, "Mean Motion  ", dbl(e.meanMotion));
+  writeParameter(pc, ch, "S.M.A.,km    ", single(s.a));
+  writeParameter(pc, ch, "Arg. Perigee ", single(e.argPerigee), single(s.argPerigee));
+  writeParameter(pc, ch, "R. A. A. N.  ", single(e.raan), single(s.raan));
+  writeParameter(pc, ch, "Freq.,MHz    ", single(e.beaconFreq));
+}
+
+void writePageHeader(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+                     const data::ElementRecord& e, float day) {
+  platform::Pc& pc = v.pc;
+  const data::GroundStation& st = v.station;
+  writeText(pc, ch, ch.pageBreak + st.label + "  W.LONG.=" + formatFree(single(st.westLongitude)) +
+                        " LATITUDE=" + formatFree(single(st.latitude)) + "Height=" +
+                        formatFree(dbl(st.height)));
+  v.page += 1;
+  tabTo(pc, ch, kPageColumn);
+  writeLine(pc, ch, "Page  " + formatFree(single(v.page)));
+  tabTo(pc, ch, kHeaderIndent);
+  writeLine(pc, ch, " - - Minnimal Ant.Elevation = " + formatFree(single(r.minimumElevation)) +
+                        "Degrees-");
+  writeLine(pc, ch);
+  engine::CalendarDate date = engine::dateOfDayNumber(day, e.epochYear);
+  // The year of the date shown: the start year, or a later one when the
+  // run has walked past the end of the year.
+  float shownYear = r.startYear + (yearOfWalk(day, e.epochYear) - r.year);
+  tabTo(pc, ch, kHeaderIndent);
+  writeLine(pc, ch, "- - DAY No." + formatFree(single(day)) + "- - -  " +
+                        formatFree(single(date.dayOfMonth)) + ". " + date.monthName +
+                        formatFree(single(shownYear)) + "- - -");
+  writeLine(pc, ch);
+}
+
+void writeOrbitSeparator(platform::Pc& pc, OutputChannel& ch, float orbit) {
+  tabTo(pc, ch, kOrbitColumn);
+  writeLine(pc, ch, "- - - ORBIT  No." + formatFree(single(orbit)) + "- - -");
+}
+
+// BASIC INT: the floor, kept in a single.
+float floorToSingle(double x) { return static_cast<float>(std::floor(x)); }
+
+}  // namespace
+
+std::string timeOfDayField(double T, float day) {
+  double f = T - static_cast<double>(day);
+  float s = floorToSingle(f * 86400.0);
+  float h = floorToSingle(static_cast<double>(s) / 3600.0 + 0.000001);
+  float m = floorToSingle((static_cast<double>(s) - 3600.0 * h) / 60.0 + 0.000001);
+  s = static_cast<float>(static_cast<double>(s) - 3600.0 * h - 60.0 * m);
+  return shell::twoDigits(h) + shell::twoDigits(m) + ":" + shell::twoDigits(s);
+}
+
+std::string dataRow(double T, float day, const engine::TrackPoint& p) {
+  return timeOfDayField(T, day) +
+         formatUsing(kRowMaskLook, {single(p.azimuth), single(p.elevation), single(p.doppler)}) +
+         formatUsing(kRowMaskPlace, {single(p.range), single(p.height), single(p.latitude),
+                                     single(p.longitude), single(p.phase)});
+}
+
+float yearOfWalk(float wholeDay, float epochYear) {
+  // The walk's own length of a year: day 366 is still in December only in
+  // the years it takes for leap years.
+  auto lengthOf = [](float y) {
+    return engine::dateOfDayNumber(366.0f, y).monthName == "DECEMBER" ? 366.0f : 365.0f;
+  };
+  float y = epochYear;
+  float d = wholeDay;
+  while (d > lengthOf(y)) {
+    d -= lengthOf(y);
+    y += 1.0f;
+  }
+  return y;
+}
+
+void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
+  platform::Pc& pc = v.pc;
+  data::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
+  const engine::EngineConstants& c = v.constants;
+  try {
+    writeHeaderBlock(v, r, ch, e);
+
+    double T = engine::toEpochScale(r.startDay, r.year, e.epochYear);
+    const double end = engine::toEpochScale(r.endDay, r.year, e.epochYear);
+    v.siderealBase = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
+    const float G0 = v.siderealBase;
+
+    Progress progress;
+    if (ch.kind != ChannelKind::Screen) {
+      progress.shown = true;
+      // All three days on the element set's scale, so they compare at a glance.
+      progress.startLine = formatUsing("START CALCULATION AT DAY  ###.#######", {dbl(T)});
+      progress.endLine = formatUsing("  END CALCULATION AT DAY  ###.#######", {dbl(end)});
+    }
+
+    engine::OrbitState s = engine::orbitAt(c, e, T);
+    showProgress(pc, progress, T);
+    writeParameterTable(pc, ch, c, e, s);
+
+    float lastDay = kNone, lastOrbit = kNone;
+    for (;;) {
+      T += r.stepDays;
+      float day = floorToSingle(T);
+      s = engine::orbitAt(c, e, T);
+      showProgress(pc, progress, T);
+      if (day != lastDay) {
+        lastDay = kNone;
+        lastOrbit = kNone;
+      }
+      engine::TrackPoint p = engine::trackPointAt(c, e, s, T, G0, v.observer);
+      p.rangeRate = engine::rangeRateStep(v.rangeRate, T, p.range);
+      p.doppler = engine::dopplerShift(c, e.beaconFreq, p.rangeRate);
+      p.orbitNumber = s.orbitNumber;
+      p.phase = s.phase;
+      if (p.elevation >= r.minimumElevation) {
+        if (day != lastDay) {
+          writePageHeader(v, r, ch, e, day);
+          lastDay = day;
+          writeLine(pc, ch, kColumnHeader1);
+          writeLine(pc, ch, kColumnHeader2);
+        }
+        if (p.orbitNumber != lastOrbit) {
+          writeOrbitSeparator(pc, ch, p.orbitNumber);
+          lastOrbit = p.orbitNumber;
+        }
+        writeLine(pc, ch, dataRow(T, day, p));
+      }
+      if (T >= end) break;
+    }
+    writeLine(pc, ch, ch.pageBreak);
+  } catch (...) {
+    // Release the file or job before the failure goes on to the trap; what
+    // was not written is not reported as saved.
+    ch.pending.clear();
+    ch.printJob = nullptr;
+    try {
+      closeChannel(ch);
+    } catch (...) {
+    }
+    throw;
+  }
+  closeChannel(ch);
+}
+
+}  // namespace prediction

@@ -1,0 +1,47 @@
+// One prediction run: steps through the requested span, asks the orbit
+// engine where the satellite stands, and writes the visible points as a
+// paged pass table to the request's channel.
+#pragma once
+#include <string>
+
+#include "engine/orbit.h"
+#include "prediction/output_channel.h"
+#include "shell/vellor.h"
+
+namespace prediction {
+
+struct PredictionRequest {
+  float startYear = 0;  // four digits, 1990 or later
+  float year = 0;       // its last two digits
+  float month = 0, day = 0;
+  double startDay = 0;  // day number on the current year's scale
+  double startHour = 0;
+  float startMinute = 0;
+  double spanHours = 0;
+  float spanMinutes = 0;
+  double endDay = 0;
+  float stepMinutes = 0;
+  double stepDays = 0;
+  float minimumElevation = 0;  // degrees
+  int satellite = 0;           // catalogue entry, 1-based
+  std::string startLabel;      // "90/04/15 at 1230:00 H"
+};
+
+// "No visible point written yet" for last day and last orbit.
+constexpr float kNone = 90000000.0f;
+
+// HHMM:SS of the instant T (its fraction of the day), floor of the seconds.
+std::string timeOfDayField(double T, float day);
+// The 63-character row of one visible point, without the line end.
+std::string dataRow(double T, float day, const engine::TrackPoint& p);
+
+// The year in which the calendar walk of `dateOfDayNumber(day, epochYear)`
+// ends, as a two-digit year (one more than epochYear past its last day).
+float yearOfWalk(float wholeDay, float epochYear);
+
+// Runs the request to its end: header block, pages, closing page-break
+// text. Progress lines go to the screen when the channel is not the screen.
+// Closes the channel; a write failure throws DosError.
+void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch);
+
+}  // namespace prediction

@@ -1,0 +1,307 @@
+#include "prediction/request.h"
+
+#include <cmath>
+#include <string>
+
+#include "data/catalogue.h"
+#include "data/station_file.h"
+#include "engine/timebase.h"
+#include "platform/error.h"
+#include "platform/screen.h"
+#include "shell/console.h"
+#include "shell/numfmt.h"
+
+namespace prediction {
+
+namespace {
+
+using platform::Pc;
+using shell::dbl;
+using shell::formatFree;
+using shell::single;
+
+constexpr shell::EntryForm kStayOnLine{false, true};
+constexpr shell::EntryForm kRowEnds{false, false};
+
+constexpr int kDialogueRow = 13;
+constexpr double kYearTestPauseSeconds = 3;
+
+void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0); }
+void noticeColour(Pc& pc) { platform::setColor(pc.screen, shell::kLightGreen, shell::kRed); }
+
+void blank(Pc& pc, int row, int col, int count) {
+  shell::printAt(pc, row, col, std::string(static_cast<std::size_t>(count), ' '));
+}
+
+// The seven lines of the opening screen, on rows 1, 2, 3, 5, 7, 8 and 9.
+void showOpeningScreen(Pc& pc) {
+  ordinaryColour(pc);
+  platform::cls(pc.screen);
+  shell::printAt(pc, 1, 1, "                     S A T E L L I T E   P R E D I C T I O N");
+  shell::printAt(pc, 2, 1, "                  pass tables of one satellite for your station");
+  shell::printAt(pc, 3, 1, "               to the SCREEN, to the PRINTER or to a FILE (A...J)");
+  shell::printAt(pc, 5, 1, "                   VELLOR for Linux  -  C++20, CMake, GoogleTest");
+  shell::printAt(pc, 7, 1, "        Kepler orbit with drift of node and perigee, Doppler of the");
+  shell::printAt(pc, 8, 1, "        beacon, sub-satellite point and orbit phase for every step");
+  shell::printAt(pc, 9, 1, "        All times are UTC: enter the start time in UTC.");
+  shell::drawFooter(pc);
+}
+
+// An out-of-range entry: the warning on the row above the prompt's row,
+// from column 1, in light red, then the ordinary colour again.
+void warnAbove(Pc& pc, int promptRow, std::string_view text) {
+  platform::locate(pc.screen, promptRow > 1 ? promptRow - 1 : 1, 1);
+  platform::setColor(pc.screen, shell::kLightRed);
+  shell::printLine(pc, text);
+  ordinaryColour(pc);
+}
+
+float askStartYear(Pc& pc) {
+  for (;;) {
+    int row = pc.screen.cursorRow;
+    float year = shell::enterSingle(pc, "Start  Year (19YY) = ", kStayOnLine);
+    if (year >= 1990) return year;
+    shell::errorBeep(pc);
+    warnAbove(pc, row, " enter YEAR 1990 or later !");
+    platform::locate(pc.screen, row, 1);
+  }
+}
+
+// Month and day: on a bad entry the prompt is asked again `back` columns
+// left of where the entry ended (the start of the prompt after two digits).
+float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::string_view warning,
+                 int back) {
+  for (;;) {
+    float value = shell::enterSingle(pc, prompt, kStayOnLine);
+    if (value >= low && value <= high) return value;
+    int row = pc.screen.cursorRow;
+    int col = pc.screen.cursorCol;
+    warnAbove(pc, row, warning);
+    shell::errorBeep(pc);
+    platform::locate(pc.screen, row, col - back > 1 ? col - back : 1);
+  }
+}
+
+// A step of no minutes or fewer would never reach the end of the span.
+float askTimeStep(Pc& pc) {
+  for (;;) {
+    int row = pc.screen.cursorRow;
+    float step = shell::enterSingle(pc, "Timestep    in Min.  = ", kStayOnLine);
+    if (step > 0) {
+      int col = pc.screen.cursorCol;
+      if (row < platform::kScrollRows) blank(pc, row + 1, 1, 45);
+      platform::locate(pc.screen, row, col);
+      return step;
+    }
+    shell::errorBeep(pc);
+    blank(pc, row, 1, 79);
+    if (row < platform::kScrollRows) {
+      platform::setColor(pc.screen, shell::kLightRed);
+      shell::printAt(pc, row + 1, 1, " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !");
+      ordinaryColour(pc);
+    }
+    platform::locate(pc.screen, row, 1);
+  }
+}
+
+enum class DeviceChoice { Printer, Screen, File };
+
+DeviceChoice askOutputDevice(shell::Vellor& v, const PrinterService& printer, OutputChannel& ch) {
+  Pc& pc = v.pc;
+  constexpr std::string_view kPrompt = "OUTPUT to Printer (P), to the SCREEN (S) or to FILE (F) ?-->";
+  shell::print(pc, kPrompt);
+  for (;;) {
+    int k = shell::chooseKey(pc, "PpSsFf");
+    if (k == 0) {
+      platform::setColor(pc.screen, shell::kBlinkingLightRed, shell::kBlue, 0);
+      shell::errorBeep(pc);
+      // Two rows up, as it always was, but never off the top of the screen.
+      int row = pc.screen.cursorRow - 2;
+      platform::locate(pc.screen, row < 1 ? 1 : row, 1);
+      shell::print(pc, kPrompt);
+      continue;
+    }
+    ordinaryColour(pc);
+    if (k >= 3) {
+      ch.pageBreak = std::string(kFourLineFeeds);
+      return k <= 4 ? DeviceChoice::Screen : DeviceChoice::File;
+    }
+    platform::PrinterPort port = printer.readPort ? printer.readPort() : platform::PrinterPort{};
+    if (checkPrinterReady(pc, port, v.printerMessage)) {
+      auto job = printer.printJob;
+      std::string destination = port.destination;
+      ch = printerChannel([job, destination](std::string_view bytes) {
+        if (job) job(destination, bytes);
+      });
+      return DeviceChoice::Printer;
+    }
+    platform::cls(pc.screen);
+    platform::setColor(pc.screen, shell::kLightRed);
+    shell::printAt(pc, 12, 20, v.printerMessage);
+    shell::printAt(pc, 14, 20, kCorrectAndReenterText);
+    shell::printLine(pc);
+    shell::print(pc, kPrompt);
+  }
+}
+
+// The table test and the reload with its epoch test; false means the
+// main menu (the messages have been shown and paused on).
+bool passYearTests(shell::Vellor& v, float year) {
+  Pc& pc = v.pc;
+  platform::cls(pc.screen);
+  if (!engine::checkSiderealYears(v.siderealTable, year)) {
+    shell::printAt(pc, 1, 1, "CURRENT AND/OR PRECEEDING YEAR NOT IN SIEDERAL TIMETABLES     ");
+    shell::pauseSeconds(pc, kYearTestPauseSeconds);
+    return false;
+  }
+  if (!data::reloadForYear(pc, v.catalogue, year)) return false;
+  if (v.catalogue.count() < 1) {
+    // No entry could answer the satellite question: say so and go back.
+    platform::setColor(pc.screen, shell::kLightRed);
+    shell::printAt(pc, 1, 1, " NO SATELLITE IN THE ELEMENT FILE SATKEPN.DAT ");
+    shell::printAt(pc, 3, 1, " UPDATE THE ELEMENTS FIRST (MAIN MENU, KEY U) !");
+    ordinaryColour(pc);
+    shell::errorBeep(pc);
+    shell::pauseSeconds(pc, kYearTestPauseSeconds);
+    return false;
+  }
+  return true;
+}
+
+int askSatellite(shell::Vellor& v) {
+  Pc& pc = v.pc;
+  int count = v.catalogue.count();
+  for (;;) {
+    platform::cls(pc.screen);
+    shell::printLine(pc, " SELECT ONE OF THE FOLLOWING: ");
+    shell::printLine(pc);
+    for (int k = 1; k <= count; ++k)
+      shell::printLine(pc, "ENTER No.:" + formatFree(single(static_cast<float>(k))) + " for " +
+                               v.catalogue.entries[static_cast<std::size_t>(k - 1)].name);
+    shell::printLine(pc);
+    int n = shell::enterInteger(pc, "SATELLITE No.", kRowEnds);
+    if (n >= 1 && n <= count) return n;
+  }
+}
+
+void askBeaconFrequency(shell::Vellor& v, int satellite) {
+  Pc& pc = v.pc;
+  data::ElementRecord& e = v.catalogue.entries[static_cast<std::size_t>(satellite - 1)];
+  shell::printAt(pc, 12, 33, "Doppler Frequency calculated for");
+  shell::printFree(pc, single(e.beaconFreq));
+  shell::print(pc, "MHz");
+  platform::locate(pc.screen, 14, 33);
+  float f = shell::enterSingle(pc, "Enter changed Frequ. or <CR> for Default ", kRowEnds);
+  if (f != 0) e.beaconFreq = f;  // for this request only: the file is not written
+}
+
+bool isDriveLetter(const std::string& s) {
+  if (s.size() != 1) return false;
+  char c = s[0];
+  return (c >= 'A' && c <= 'J') || (c >= 'a' && c <= 'j');
+}
+
+// Asks until SATDATA.TXT could be created on a drive; the file channel.
+OutputChannel askDriveAndCreate(shell::Vellor& v) {
+  Pc& pc = v.pc;
+  for (;;) {
+    shell::printAt(pc, 16, 33, "WHICH DRIVE SHOULD BE USED FOR DATA-OUTPUT ?");
+    platform::locate(pc.screen, 18, 36);
+    std::string entry =
+        shell::enterText(pc, "==> enter drive identifier (A.....J): ", shell::EntryForm{true, false});
+    blank(pc, 16, 33, 45);
+    if (!isDriveLetter(entry)) {
+      noticeColour(pc);
+      shell::printAt(pc, 17, 36, "*** INVALID DRIVE identifier ***  ");
+      shell::playTune(pc, "AFCEG");
+      shell::pauseSeconds(pc, 1);
+      platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
+      blank(pc, 18, 74, 5);
+      blank(pc, 17, 36, 35);
+      continue;
+    }
+    blank(pc, 19, 33, 46);
+    blank(pc, 20, 33, 46);
+    char letter = entry[0];
+    try {
+      platform::OutputFile file =
+          platform::createOutputFile(platform::resolveDosName(pc.files, entry + ":SATDATA.TXT"));
+      noticeColour(pc);
+      shell::printAt(pc, 20, 33, std::string("SAVING DATA ON DRIVE ") + letter + ": AS FILE: SATDATA.TXT");
+      platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
+      return fileChannel(std::move(file), letter);
+    } catch (const platform::DosError&) {
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+    noticeColour(pc);
+    shell::printAt(pc, 18, 33, std::string(" *** CAN'T OPEN FILE - CHECK DRIVE ") + letter + ":   ***  ");
+    shell::playTune(pc, "CGCGCG");
+    platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
+    blank(pc, 18, 33, 46);
+  }
+}
+
+}  // namespace
+
+float twoDigitYear(float y) {
+  double hundreds = static_cast<double>(y) / 100.0;
+  return static_cast<float>(std::floor((hundreds - std::floor(hundreds)) * 100.0 + 0.1));
+}
+
+bool requestDialogue(shell::Vellor& v, const PrinterService& printer, PredictionRequest& r,
+                     OutputChannel& ch) {
+  Pc& pc = v.pc;
+  r = PredictionRequest{};
+  showOpeningScreen(pc);
+  ch = screenChannel();  // the screen stream, page break form feed and bell
+  v.station = data::loadStation(pc);
+  v.constants = engine::EngineConstants{};
+  v.observer = engine::setUpObserver(v.constants, v.station);
+  ordinaryColour(pc);
+  platform::locate(pc.screen, kDialogueRow, 1);
+
+  r.startYear = askStartYear(pc);
+  r.year = twoDigitYear(r.startYear);
+  r.month = askInRange(pc, "  Month  (1-12) = ", 1, 12, " MONTHS INVALID, ENTER 1-12 !", 20);
+  r.day = askInRange(pc, "   Day = ", 1, 31, " DAY INVALID, ENTER 1-31 !     ", 11);
+
+  int row = pc.screen.cursorRow, col = pc.screen.cursorCol;
+  if (row > 1) blank(pc, row - 1, 1, 45);
+  platform::locate(pc.screen, row, col);
+  r.startLabel = shell::twoDigits(r.year) + "/" + shell::twoDigits(r.month) + "/" +
+                 shell::twoDigits(r.day) + " at ";
+  float doy = engine::dayOfYear(r.year, r.month, r.day);
+  shell::printLine(pc, "   Day No.= " + formatFree(single(doy)));
+  shell::printLine(pc);
+
+  r.startHour = shell::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
+  r.startMinute = shell::enterSingle(pc, "    Min. = ", kRowEnds);
+  r.startDay = engine::dayNumberOf(doy, r.startHour, r.startMinute);
+  r.startLabel += shell::twoDigits(r.startHour) + shell::twoDigits(r.startMinute) + ":00 H";
+
+  r.spanHours = shell::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
+  r.spanMinutes = shell::enterSingle(pc, "  + Min. = ", kRowEnds);
+  r.endDay = r.spanHours / 24.0 + r.startDay + static_cast<double>(r.spanMinutes) / 1440.0;
+
+  r.stepMinutes = askTimeStep(pc);
+  r.stepDays = static_cast<double>(r.stepMinutes) / 1440.0;
+  shell::printLine(pc, shell::formatUsing("   from ###.#######  to ###.#######",
+                                          {dbl(r.startDay), dbl(r.endDay)}));
+  shell::printLine(pc);
+
+  r.minimumElevation =
+      shell::enterSingle(pc, "MINIMUM ELEVATION ? (Default  0) dgr. = ", kRowEnds);
+
+  DeviceChoice device = askOutputDevice(v, printer, ch);
+  if (!passYearTests(v, r.year)) {
+    ch.pending.clear();
+    ch.open = false;
+    return false;
+  }
+  r.satellite = askSatellite(v);
+  askBeaconFrequency(v, r.satellite);
+  if (device == DeviceChoice::File) ch = askDriveAndCreate(v);
+  return true;
+}
+
+}  // namespace prediction

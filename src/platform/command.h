@@ -17,7 +17,9 @@ struct CommandResult {
 int copyDosFile(const std::filesystem::path& dir, const std::string& from, const std::string& to);
 
 // Runs program `name` with `args` in the current directory and answers its
-// exit status. The program is looked up beside `selfDir`, then on PATH.
+// exit status. The program is looked up beside `selfDir`, then on PATH;
+// when it cannot be started, "Bad command or file name" is printed, as the
+// DOS interpreter did, and the status is 1 with `started` false.
 CommandResult runProgram(const std::filesystem::path& selfDir, const std::string& name,
                          const std::vector<std::string>& args);
 

@@ -1,0 +1,112 @@
+// The built-in command interpreter. No shell is ever involved: a copy is
+// done here, and a program is started directly with its arguments as given,
+// so no text from a file or an argument can change what runs.
+#include "platform/command.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+
+#include "platform/error.h"
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isExecutableFile(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+}
+
+// Beside the running program first, then each directory of PATH in turn.
+// Empty and relative PATH entries ("" and "." name the current directory)
+// are passed over: the working directory holds the user's data files, and
+// a file placed among them must never be what runs.
+std::optional<fs::path> findProgram(const fs::path& selfDir, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
+  if (!selfDir.empty() && isExecutableFile(selfDir / name)) return selfDir / name;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    auto colon = rest.find(':');
+    std::string_view dir = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    fs::path folder{std::string(dir)};
+    if (!folder.is_absolute()) continue;
+    fs::path candidate = folder / name;
+    if (isExecutableFile(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+int waitForExit(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);  // as a Linux shell reports it
+  return 1;
+}
+
+}  // namespace
+
+int copyDosFile(const fs::path& dir, const std::string& from, const std::string& to) {
+  auto source = findDosName(dir, from);
+  if (!source) return 1;
+  auto text = openTextReader(*source);  // the raw bytes; copy is binary
+  if (!text) return 1;
+  try {
+    // The copy replaces the destination whole, so a failed copy leaves the
+    // old destination as it was.
+    ReplacingWriter w = beginReplace(dosPath(dir, to), false);
+    std::string_view bytes(reinterpret_cast<const char*>(text->data.data()), text->data.size());
+    if (writeBytes(w, bytes) != bytes.size()) {
+      abandonReplace(w);
+      return 1;
+    }
+    return commitReplace(w) ? 0 : 1;
+  } catch (const DosError&) {
+    return 1;
+  }
+}
+
+CommandResult runProgram(const fs::path& selfDir, const std::string& name, const std::vector<std::string>& args) {
+  std::cout.flush();
+  std::fflush(nullptr);  // the child's output must follow ours, not overtake it
+  auto program = findProgram(selfDir, name);
+  pid_t pid = 0;
+  if (program) {
+    std::vector<std::string> argvText{name};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid, program->c_str(), nullptr, nullptr, argv.data(), environ) == 0)
+      return CommandResult{waitForExit(pid), true};
+  }
+  std::cout << "Bad command or file name\n";
+  std::cout.flush();
+  return CommandResult{1, false};
+}
+
+fs::path selfDirectory() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe.parent_path();
+}
+
+}  // namespace platform

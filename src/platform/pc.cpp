@@ -67,7 +67,6 @@ Key waitKey(Pc& pc) {
 
 bool waitForKeyOrTimeout(Pc& pc, double seconds) {
   present(pc);
-  pumpInput(pc);
   const std::int64_t deadline = nowMs(pc) + std::llround(seconds * 1000.0);
   while (true) {
     if (peekKey(pc.keyboard)) return true;

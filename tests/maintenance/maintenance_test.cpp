@@ -209,7 +209,9 @@ TEST_P(AddSatellite, AnsweredNoTheNewRecordLandsInTheFirstFreeSlot) {
   const Records after = readFile();
   ASSERT_EQ(after.size(), std::max<std::size_t>(before.size(), GetParam().landsIn));
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (static_cast<int>(i) + 1 != GetParam().landsIn) EXPECT_EQ(after[i], before[i]) << "slot " << i + 1;
+    if (static_cast<int>(i) + 1 != GetParam().landsIn) {
+      EXPECT_EQ(after[i], before[i]) << "slot " << i + 1;
+    }
   }
   EXPECT_TRUE(shows(18, 31, "CHANGES are filed ")) << dump();
 }

@@ -23,8 +23,10 @@ float twoPiOf(const EngineConstants& c) { return single(2.0 * wide(c.pi)); }
 
 }  // namespace
 
-float quadrantAngle(const EngineConstants& c, float p, float q) {
-  double pi = wide(c.pi);
+namespace {
+
+// Quadrant angle with pi already widened (see quadrantAngle).
+inline float quadrantAngleOf(double pi, float p, float q) {
   if (q < 0) return single(std::atan(wide(p) / wide(q)) + pi);
   if (q > 0) {
     double angle = std::atan(wide(p) / wide(q));
@@ -33,14 +35,21 @@ float quadrantAngle(const EngineConstants& c, float p, float q) {
   return single(p >= 0 ? pi / 2.0 : 3.0 * pi / 2.0);
 }
 
-float angleOfSineDegrees(const EngineConstants& c, float u) {
-  double d = wide(degreeFactor(c));
+// Angle of a sine in degrees with the degree factor d already widened.
+inline float angleOfSineOf(double d, float u) {
   double cosine2 = 1.0 - wide(u) * wide(u);
   // The quotient form divides by zero at |u| = 1 and takes the root of a
   // negative number just beyond; the two-argument form gives the limit there.
-  if (cosine2 > 0) return single(std::atan(wide(u) / std::sqrt(cosine2)) / d);
+  if (cosine2 > 0) [[likely]]
+    return single(std::atan(wide(u) / std::sqrt(cosine2)) / d);
   return single(std::atan2(wide(u), 0.0) / d);
 }
+
+}  // namespace
+
+float quadrantAngle(const EngineConstants& c, float p, float q) { return quadrantAngleOf(wide(c.pi), p, q); }
+
+float angleOfSineDegrees(const EngineConstants& c, float u) { return angleOfSineOf(wide(degreeFactor(c)), u); }
 
 ObserverSite setUpObserver(const EngineConstants& c, const data::GroundStation& station) {
   ObserverSite o;
@@ -123,6 +132,7 @@ TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
   const double d = wide(degreeFactor(c));
   const double ecc = wide(e.eccentricity);
   const double M = wide(s.meanAnomaly);
+  const double pi = wide(c.pi);
 
   // Kepler's equation M = E - e sin E.
   float E = single(M + ecc * std::sin(M) + ecc * ecc * std::sin(2.0 * M) * 0.5);
@@ -163,11 +173,11 @@ TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
   float north = single(-wide(o.sinLat) * H + wide(o.cosLat) * Rz);
   float east = single(wide(o.cosLonE) * Ry - wide(o.sinLonE) * Rx);
 
-  p.elevation = angleOfSineDegrees(c, single(wide(up) / wide(range)));
-  p.azimuth = single(wide(quadrantAngle(c, east, north)) / d);
-  float eastLongitude = quadrantAngle(c, Ye, Xe);  // radians, 0 to 2 pi
+  p.elevation = angleOfSineOf(d, single(wide(up) / wide(range)));
+  p.azimuth = single(wide(quadrantAngleOf(pi, east, north)) / d);
+  float eastLongitude = quadrantAngleOf(pi, Ye, Xe);  // radians, 0 to 2 pi
   p.longitude = single(360.0 - wide(eastLongitude) / d);
-  p.latitude = angleOfSineDegrees(c, single(wide(Ze) / wide(r)));
+  p.latitude = angleOfSineOf(d, single(wide(Ze) / wide(r)));
   p.range = range;
   p.radius = r;
   p.height = single(wide(r) - wide(c.earthRadiusKm));

@@ -20,6 +20,7 @@ struct Vellor {
   engine::RangeRateMemory rangeRate; // lives for the whole program run
   float page = 0;                    // report page counter, for the whole program run
   std::string printerMessage;        // held from one printer check to the next
+  int location = 0;                  // step the program-wide trap names: 80, 90, 100, then 180
   explicit Vellor(platform::Pc& pc_) : pc(pc_) {}
 };
 

@@ -1,0 +1,66 @@
+// The reload of the in-memory catalogue from SATKEPN.DAT with the epoch
+// test: every element set must be from the current two-digit year or the
+// year before, or the run it serves cannot place the satellite in time.
+#include "data/catalogue.h"
+
+#include "engine/timebase.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/console.h"
+
+namespace data {
+namespace {
+
+constexpr double kEpochFailurePauseSeconds = 3;
+
+// Closes the element file however the reload ends, a trapped failure too.
+struct FileCloser {
+  platform::RandomFile& file;
+  ~FileCloser() { platform::closeFile(file); }
+};
+
+// The end of the list for the reload: the terminator, a blank slot, or a
+// slot whose name begins with NUL. The last is a slot past the end of a
+// short file (it reads as zeros) or a zero record a deletion copied down;
+// taken as a satellite it would carry epoch year 0 and fail every run.
+bool endsReload(const std::string& field, const std::string& name) {
+  return name == "END" || field[0] == ' ' || field[0] == '\0';
+}
+
+}  // namespace
+
+bool reloadForYear(Pc& pc, ElementCatalogue& catalogue, float currentYear) {
+  catalogue = ElementCatalogue{};
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", kRecordBytes);
+  FileCloser closer{file};
+  const float precedingYear = engine::previousYear(currentYear);
+  for (int n = 1;; ++n) {
+    if (n > kCatalogueSlots) {
+      catalogue.stopSlot = kCatalogueSlots + 1;
+      catalogue.passed = true;
+      return true;
+    }
+    RecordBytes bytes{};
+    platform::readRecord(file, n, bytes);
+    const std::string field = nameField(bytes);
+    const std::string name = catalogueName(field);
+    if (endsReload(field, name)) {
+      catalogue.stopSlot = n;
+      catalogue.stopName = name == "END" ? name : std::string();
+      catalogue.passed = true;
+      return true;
+    }
+    ElementRecord& entry = catalogue.entries[static_cast<std::size_t>(n - 1)];
+    entry = decodeRecord(bytes);
+    entry.name = name;
+    if (entry.epochYear == currentYear || entry.epochYear == precedingYear) continue;
+    shell::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
+    shell::pauseSeconds(pc, kEpochFailurePauseSeconds);
+    catalogue.stopSlot = n;
+    catalogue.stopName = name;
+    catalogue.passed = false;
+    return false;
+  }
+}
+
+}  // namespace data

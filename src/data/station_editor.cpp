@@ -1,0 +1,166 @@
+// The station editor. Every change is written to SATBODN.DAT at once,
+// before the user is asked whether to change again; the "saved" notice
+// only confirms that write.
+#include "data/station_editor.h"
+
+#include <string>
+#include <string_view>
+
+#include "data/station.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/console.h"
+
+namespace data {
+namespace {
+
+using platform::Pc;
+
+constexpr const char* kStationFileName = "SATBODN.DAT";
+constexpr std::string_view kYesNo = "YyNn";
+constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // triangle, line, corner: the Enter key
+constexpr double kFirstNoticePauseSeconds = 2;
+constexpr double kSecondNoticePauseSeconds = 4;
+constexpr int kFirstEntryRow = 16;
+constexpr int kEntryCol = 17;
+
+// Opens record 1, runs `use` on the open file and closes it again, also
+// when `use` throws (the program-wide trap then ends the program).
+template <typename Use>
+void withStationFile(Pc& pc, Use use) {
+  platform::RandomFile file = platform::openRandomFile(pc.files, kStationFileName, kStationBytes);
+  try {
+    use(file);
+  } catch (...) {
+    platform::closeFile(file);
+    throw;
+  }
+  platform::closeFile(file);
+}
+
+void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0); }
+
+// Rows 5 to 9: the record as stored; answers it as the shown values.
+GroundStation showRecord(Pc& pc) {
+  StationBytes bytes{};
+  withStationFile(pc, [&](platform::RandomFile& f) { platform::readRecord(f, 1, bytes); });
+  const GroundStation shown = decodeStation(bytes);
+  shell::printAt(pc, 5, 22, "CALLSIGN                   : " + shown.callSign);
+  shell::printAt(pc, 6, 22, "LOCATION                   : " + shown.location);
+  platform::locate(pc.screen, 7, 22);
+  shell::printUsing(pc, "HEIGHT above sealevel      :  #####",
+                    {shell::single(static_cast<float>(shown.height))});
+  platform::locate(pc.screen, 8, 22);
+  shell::printUsing(pc, "WESTERN LONGITUDE (dgrs)   : ###.##", {shell::single(shown.westLongitude)});
+  platform::locate(pc.screen, 9, 22);
+  shell::printUsing(pc, "LATITUDE (dgrs)            : +##.##", {shell::single(shown.latitude)});
+  return shown;
+}
+
+enum class Answer { Yes, No };
+
+// A Y/N question at (row, col). Any other key sounds the error beep and
+// the question is written again in blinking light red.
+Answer askYesNo(Pc& pc, int row, int col, std::string_view question) {
+  for (;;) {
+    shell::printAt(pc, row, col, question);
+    const int choice = shell::chooseKey(pc, kYesNo);
+    if (choice == 1 || choice == 2) return Answer::Yes;
+    if (choice == 3 || choice == 4) return Answer::No;
+    shell::errorBeep(pc);
+    platform::setColor(pc.screen, shell::kBlinkingLightRed);
+  }
+}
+
+// A notice in 10 on 4, shown for 2 and then 4 seconds; a key ends each
+// pause early and stays for the main menu.
+void showNotice(Pc& pc, int row, int col, std::string_view text) {
+  platform::setColor(pc.screen, shell::kLightGreen, shell::kRed);
+  shell::printAt(pc, row, col, text);
+  shell::pauseSeconds(pc, kFirstNoticePauseSeconds);
+  shell::pauseSeconds(pc, kSecondNoticePauseSeconds);
+  platform::setColor(pc.screen, shell::kYellow);
+}
+
+void showHint(Pc& pc, std::string_view hint) {
+  platform::setColor(pc.screen, shell::kLightGreen, shell::kRed);
+  shell::printAt(pc, 13, 19, hint);
+  platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
+}
+
+// One entry of the form at its row; empty keeps the shown value.
+std::string enterField(Pc& pc, int order, std::string_view prompt) {
+  platform::locate(pc.screen, kFirstEntryRow + order, kEntryCol);
+  return shell::enterText(pc, prompt, shell::EntryForm{});
+}
+
+float numberOr(const std::string& entry, float kept) {
+  return entry.empty() ? kept : static_cast<float>(shell::valueOf(entry));
+}
+
+// The five entries; the answer is the record to store.
+GroundStation enterNewValues(Pc& pc, const GroundStation& shown) {
+  GroundStation next = shown;
+  const std::string callSign = enterField(pc, 0, "CALLSIGN (max. 10 Characters)   : ");
+  if (!callSign.empty()) next.callSign = callSign;
+  const std::string location = enterField(pc, 1, "LOCATION (max. 20 Characters)   : ");
+  if (!location.empty()) next.location = location;
+  const std::string height = enterField(pc, 2, "HEIGHT above sealevel in mtrs.  : ");
+  next.height = numberOr(height, static_cast<float>(shown.height));
+  showHint(pc, "western +360.00 max.  east -180.00 max. ");
+  const std::string longitude = enterField(pc, 3, "LONGITUDE west with decimals     : ");
+  next.westLongitude = numberOr(longitude, shown.westLongitude);
+  showHint(pc, " NORTH of EQUATOR +XX.XX   SOUTH -XX.XX ");
+  const std::string latitude = enterField(pc, 4, "LATITUDE +/- (max.) 90 degrs    : ");
+  next.latitude = numberOr(latitude, shown.latitude);
+  // An east longitude is entered negative and kept as degrees west.
+  if (next.westLongitude < 0)
+    next.westLongitude = static_cast<float>(static_cast<double>(next.westLongitude) + 360.0);
+  return next;
+}
+
+void blankEntryArea(Pc& pc) {
+  shell::printAt(pc, 12, kEntryCol, std::string(255, ' '));
+  for (int row = 16; row <= 21; ++row) shell::printAt(pc, row, kEntryCol, std::string(55, ' '));
+}
+
+// One round of the change: heading, entries, the write, the record again.
+GroundStation changeRecord(Pc& pc, const GroundStation& shown) {
+  platform::setColor(pc.screen, shell::kLightRed);
+  platform::locate(pc.screen, 12, kEntryCol);
+  shell::print(pc, "ENTER NEW DATA or ");
+  shell::print(pc, kEnterSymbol);
+  shell::print(pc, " for unchanged DATA    ");
+  platform::setColor(pc.screen, shell::kYellow);
+  GroundStation next;
+  withStationFile(pc, [&](platform::RandomFile& f) {
+    next = enterNewValues(pc, shown);
+    const StationBytes bytes = encodeStation(next);
+    platform::writeRecord(f, 1, bytes);
+  });
+  blankEntryArea(pc);
+  return showRecord(pc);
+}
+
+}  // namespace
+
+void editStation(Pc& pc) {
+  pc.screen.keyLineVisible = false;
+  ordinaryColour(pc);
+  platform::cls(pc.screen);
+  shell::drawFooter(pc);
+  ordinaryColour(pc);
+  shell::printAt(pc, 3, 29, "  GROUNDSTATION DATA  ");
+  GroundStation shown = showRecord(pc);
+  if (askYesNo(pc, 12, 30, "  CHANGE ? (Y/N)") == Answer::No) {
+    showNotice(pc, 15, 30, "   DATA UNCHANGED  ");
+    return;
+  }
+  for (;;) {
+    shown = changeRecord(pc, shown);
+    if (askYesNo(pc, 13, 22, "Do YOU want to CHANGE AGAIN ? (Y/N) ") == Answer::No) break;
+  }
+  showNotice(pc, 15, 22, " DATA is saved in file SATBODN.DAT ");
+}
+
+}  // namespace data

@@ -1,0 +1,21 @@
+// SATBODN.DAT read for each prediction request and tracking run.
+#include "data/station_file.h"
+
+#include "platform/files.h"
+
+namespace data {
+
+GroundStation loadStation(platform::Pc& pc) {
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATBODN.DAT", kStationBytes);
+  StationBytes bytes{};
+  try {
+    platform::readRecord(file, 1, bytes);
+  } catch (...) {
+    platform::closeFile(file);
+    throw;
+  }
+  platform::closeFile(file);
+  return decodeStation(bytes);  // the label is formed here, after the file is closed
+}
+
+}  // namespace data

@@ -1,0 +1,35 @@
+// vellor: the interactive main program in a terminal.
+#include <cstdio>
+#include <exception>
+
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/terminal/terminal.h"
+#include "shell/startup.h"
+
+namespace {
+constexpr int kInternalFailureStatus = 70;  // sysexits' EX_SOFTWARE
+}
+
+int main() {
+  platform::Pc pc;
+  platform::initTextScreen(pc.screen);
+  pc.files = platform::dosFilesFromEnvironment();
+  // The PC clock starts as the system's UTC (offset 0); the terminal host
+  // supplies the clocks, the keys and the speaker.
+  platform::startTerminal(pc);
+  int status = 0;
+  try {
+    status = shell::runVellor(pc);
+  } catch (const std::exception& e) {
+    platform::stopTerminal();
+    std::fprintf(stderr, "vellor: internal failure: %s\n", e.what());
+    return kInternalFailureStatus;
+  } catch (...) {
+    platform::stopTerminal();
+    std::fprintf(stderr, "vellor: internal failure\n");
+    return kInternalFailureStatus;
+  }
+  platform::stopTerminal();
+  return status;
+}

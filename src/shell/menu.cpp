@@ -1,0 +1,97 @@
+#include "shell/menu.h"
+
+#include "data/maintenance.h"
+#include "data/station_editor.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "prediction/prediction.h"
+#include "shell/console.h"
+#include "shell/startup.h"
+
+namespace shell {
+namespace {
+
+using platform::Pc;
+
+constexpr std::string_view kKeyMarker = "\xB0\xB0";  // two light-shade blocks
+
+enum class Path { Invalid, Prediction, Tracking, Maintenance, Station, Exit };
+
+Path pathOf(int choice) {
+  switch ((choice + 1) / 2) {  // a capital and its small letter per path
+    case 1: return Path::Prediction;
+    case 2: return Path::Tracking;
+    case 3: return Path::Maintenance;
+    case 4: return Path::Station;
+    case 5: return Path::Exit;
+    default: return Path::Invalid;
+  }
+}
+
+// F7-F10 are ordinary keys at the menu; tracking traps them for itself.
+void switchOffEventKeys(Pc& pc) {
+  constexpr int kF7 = 0, kF8 = 1, kF9 = 2, kF10 = 3;
+  for (int index : {kF9, kF10, kF8, kF7}) setTrap(pc.keyboard, index, platform::TrapState::Off);
+}
+
+void drawMenu(Pc& pc) {
+  platform::setColor(pc.screen, kLightGreen, kRed);
+  printAt(pc, 3, 20, "  SELECT ONE of the FOLLOWING ");
+  platform::setColor(pc.screen, kYellow, kBlue);
+  printAt(pc, 7, 20, "<P> Prediction for ONE satellite");
+  printAt(pc, 9, 20, "<R> Realtime tracking of satellites GRAPH or TABLE");
+  printAt(pc, 11, 20, "<U> Update/add/delete satellite elements");
+  printAt(pc, 13, 20, "<G> change/enter Groundstation data");
+  platform::setColor(pc.screen, kLightRed, kBlue, 0);
+  printAt(pc, 15, 20, "<Esc> RETURN TO DOS");
+  platform::setColor(pc.screen, kYellow, kBlue, 1);  // a blue border while the menu waits
+}
+
+void drawScreen(Vellor& v) {
+  Pc& pc = v.pc;
+  pc.screen.keyLineVisible = false;
+  platform::setColor(pc.screen, kYellow, kBlue, 0);
+  platform::cls(pc.screen);
+  v.location = kMainMenuLocation;
+  switchOffEventKeys(pc);
+  drawFooter(pc);
+  drawMenu(pc);
+}
+
+// Chime, prompt and one key, until a key of the menu is pressed.
+Path askForPath(Pc& pc) {
+  for (;;) {
+    menuChime(pc);
+    platform::locate(pc.screen, 19, 20);
+    platform::showCursor(pc.screen, false);
+    platform::setColor(pc.screen, kLightGreen, kRed);
+    print(pc, " SELECT    <P,R,U,G,Esc>--> ");
+    platform::setColor(pc.screen, kBlinkingYellow, kRed);
+    printLine(pc, kKeyMarker);
+    const int choice = chooseKey(pc, kMenuChoices);
+    platform::setColor(pc.screen, kYellow, kBlue, 0);
+    const Path path = pathOf(choice);
+    if (path != Path::Invalid) return path;
+    errorBeep(pc);
+  }
+}
+
+}  // namespace
+
+MenuOutcome showMainMenu(Vellor& v) {
+  for (;;) {
+    drawScreen(v);
+    switch (askForPath(v.pc)) {
+      case Path::Prediction: prediction::runPrediction(v); break;
+      case Path::Tracking: break;  // the tracking screens come back to the menu
+      case Path::Maintenance: data::runMaintenance(v.pc); return MenuOutcome::Restart;
+      case Path::Station: data::editStation(v.pc); break;
+      case Path::Exit:
+        platform::cls(v.pc.screen);  // a cleared screen in 14 on 1 is left for the system
+        return MenuOutcome::Exit;
+      case Path::Invalid: break;
+    }
+  }
+}
+
+}  // namespace shell

@@ -1,0 +1,135 @@
+#include "converter/elconv.h"
+
+#include <optional>
+
+#include "converter/bulletin.h"
+#include "converter/element_scan.h"
+#include "data/element_record.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace converter {
+
+namespace {
+
+constexpr std::size_t kNameChars = 9;  // the 10th character of the field is always a blank
+constexpr const char* kBanner = "ELCONV version 1.12  Linux port of the vellor project";
+
+struct Entry {
+  std::string nameLine, line1, line2;
+};
+
+// The next entry of three lines. An entry cut short by the end of the
+// file (a final empty line, or a name without its element lines) is not
+// an entry: nothing is written or counted for it.
+std::optional<Entry> readEntry(platform::TextReader& in, Entry& e, bool& cutShort) {
+  cutShort = false;
+  if (!platform::readTextLine(in, e.nameLine)) return std::nullopt;
+  if (!platform::readTextLine(in, e.line1) || !platform::readTextLine(in, e.line2)) {
+    cutShort = true;
+    return std::nullopt;
+  }
+  return e;
+}
+
+// A final empty line passes unnoticed; a name without its element lines
+// is named, so that the user knows it was left out.
+void reportCutShort(std::ostream& out, const std::string& nameLine) {
+  std::string name = cleanName(nameLine);
+  if (name.find_first_not_of(' ') == std::string::npos) return;
+  out << name << "\n" << "Element lines missing: entry not converted\n";
+}
+
+// Writes the 56 bytes; false when fewer went out.
+bool writeRecordBytes(platform::ReplacingWriter& w, const data::RecordBytes& bytes) {
+  std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return platform::writeBytes(w, view) == bytes.size();
+}
+
+void printSummary(std::ostream& out, int count) {
+  out << "\n" << count << " satellites processed.\n";
+  if (count > kCatalogueLimit)
+    out << "\nWARNING VELLOR can not handle more than 20 satellites.\n";
+  else if (count > kRealTimeLimit)
+    out << "\nWARNING VELLOR can not do real time prediction on more than 15 satellites.\n";
+}
+
+}  // namespace
+
+std::string cleanName(std::string_view nameLine) {
+  std::string name(data::kNameBytes, '\0');
+  for (std::size_t i = 0; i < kNameChars && i < nameLine.size() && nameLine[i] != '\0'; ++i) name[i] = nameLine[i];
+  name[kNameChars] = ' ';
+  bool seenVisible = false;
+  for (std::size_t k = kNameChars; k-- > 0;) {
+    char& c = name[k];
+    if (c == '\0' || c == '\t' || c == '\n') {
+      c = ' ';
+    } else if (c == ' ') {
+      if (seenVisible) c = '_';
+    } else {
+      seenVisible = true;
+    }
+  }
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+int runConverter(const std::filesystem::path& dir, std::ostream& out) {
+  out << "\n" << kBanner << "\n\n";
+
+  auto inputPath = platform::findDosName(dir, "NASADATA.ORB");
+  std::optional<platform::TextReader> in;
+  if (inputPath) in = platform::openTextReader(*inputPath);
+  if (!in) {
+    out << "Open of input file 'NASADATA.ORB' failed\n";
+    return kInputNotOpened;
+  }
+  std::string line;
+  if (!platform::readTextLine(*in, line) || !passesHeaderTest(line)) {
+    out << "Invalid input file format\n";
+    return kBadHeader;
+  }
+
+  platform::ReplacingWriter w;
+  try {
+    w = platform::beginReplace(platform::dosPath(dir, "SATKEPN.DAT"), false);
+  } catch (const platform::DosError&) {
+    out << "Open of output file 'SATKEPN.DAT' failed\n";
+    return kOutputNotCreated;
+  }
+
+  // One working record for every entry: a field the scan does not reach
+  // keeps the value of the entry before.
+  data::ElementRecord working = data::decodeRecord(data::RecordBytes{});
+  int count = 0;
+  bool cutShort = false;
+  Entry last;
+  while (auto entry = readEntry(*in, last, cutShort)) {
+    working.name = cleanName(entry->nameLine);
+    out << working.name << "\n";
+    scanElementLine1(entry->line1, working);
+    scanElementLine2(entry->line2, working);
+    readMotionAndOrbit(entry->line2, working);
+    scaleEccentricity(working);
+    working.beaconFreq = 0.0f;
+    if (!writeRecordBytes(w, data::encodeRecord(working))) {
+      platform::abandonReplace(w);
+      out << "Write to output file failed\n";
+      return kRecordNotWritten;
+    }
+    ++count;
+  }
+  if (cutShort) reportCutShort(out, last.nameLine);
+
+  if (!writeRecordBytes(w, data::terminatorRecord()) || !platform::commitReplace(w)) {
+    platform::abandonReplace(w);
+    out << "Write to output file failed\n";
+    return kEndRecordNotWritten;
+  }
+  printSummary(out, count);
+  return kConverted;
+}
+
+}  // namespace converter

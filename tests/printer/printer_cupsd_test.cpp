@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -174,11 +175,21 @@ class PrivateCupsd : public ::testing::Test {
   }
   static fs::path out() { return server->dir / "out"; }
 
-  // Waits until the capture backend has written job `id`.
-  static std::string capturedJob(int id) {
-    fs::path p = out() / ("job-" + std::to_string(id) + ".raw");
-    for (int i = 0; i < 150 && !fs::exists(p); ++i) std::this_thread::sleep_for(100ms);
-    return fs::exists(p) ? readFile(p) : std::string("<no job ") + std::to_string(id) + ">";
+  // The jobs captured so far, by file name.
+  static std::set<std::string> capturedNames() {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out()))
+      if (e.path().extension() == ".raw") names.insert(e.path().filename().string());
+    return names;
+  }
+  // Waits until the capture backend has written a job not in `before`.
+  static std::string nextCapturedJob(const std::set<std::string>& before) {
+    for (int i = 0; i < 150; ++i) {
+      for (const std::string& name : capturedNames())
+        if (!before.count(name)) return readFile(out() / name);
+      std::this_thread::sleep_for(100ms);
+    }
+    return "<no new job>";
   }
 };
 CupsdProcess* PrivateCupsd::server = nullptr;
@@ -228,11 +239,13 @@ TEST_F(PrivateCupsd, TheReportReachesTheQueueAsOneRawJobOnClose) {
   prediction::tabTo(pc, ch, 20);
   prediction::writeLine(pc, ch, "Page   1 ");
   prediction::writeLine(pc, ch, std::string(prediction::kFormFeedBell));
-  EXPECT_TRUE(fs::is_empty(out())) << "nothing is printed before the channel closes";
+  std::set<std::string> before = capturedNames();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(capturedNames(), before) << "nothing is printed before the channel closes";
   prediction::closeChannel(ch);
 
   std::string expected = first + std::string(20 - 12, ' ') + "Page   1 \r\n\x0c\x07\r\n";
-  EXPECT_EQ(capturedJob(1), expected);
+  EXPECT_EQ(nextCapturedJob(before), expected);
 }
 
 TEST_F(PrivateCupsd, AStoppedOrRefusingQueueIsNotSwitchedOn) {
@@ -251,6 +264,7 @@ TEST_F(PrivateCupsd, AStoppedOrRefusingQueueIsNotSwitchedOn) {
 
 TEST_F(PrivateCupsd, AQueueWhoseBackendReportsMediaEmptyHasNoPaper) {
   server->addDefaultQueue("nopaper", "?paper=out");
+  std::set<std::string> before = capturedNames();
   std::string job = (server->dir / "job.txt").string();
   writeFile(job, "waiting for paper\r\n");
   ASSERT_TRUE(CupsdProcess::run("/usr/bin/lp -h " + server->socket.string() +
@@ -264,7 +278,7 @@ TEST_F(PrivateCupsd, AQueueWhoseBackendReportsMediaEmptyHasNoPaper) {
   EXPECT_EQ(port.status, platform::kPrinterPaperEnd);
   EXPECT_EQ(verdictMessage(port), "NO PAPER ! ");
   writeFile(out() / "paper", "");  // the backend goes on and ends
-  EXPECT_EQ(capturedJob(1), "waiting for paper\r\n");
+  EXPECT_EQ(nextCapturedJob(before), "waiting for paper\r\n");
 }
 
 TEST_F(PrivateCupsd, AJobTheServiceRefusesIsADeviceFault) {

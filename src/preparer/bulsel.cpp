@@ -1,0 +1,145 @@
+#include "preparer/bulsel.h"
+
+#include "converter/bulletin.h"
+#include "platform/command.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "preparer/name_list.h"
+
+namespace preparer {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kBanner = "BULSEL (V1.12) Linux port of the vellor project";
+
+std::optional<platform::TextReader> openText(const fs::path& dir, std::string_view dosName) {
+  auto path = platform::findDosName(dir, dosName);
+  if (!path) return std::nullopt;
+  return platform::openTextReader(*path);
+}
+
+// Step 1: a bulletin that is not one we prepared is new: it is kept as
+// NASADATA.SAV. An empty NASADATA.ORB is never copied over the saved one;
+// the selection is then redone from NASADATA.SAV.
+void keepNewBulletin(const fs::path& dir, platform::TextReader orb, std::ostream& out) {
+  std::string first;
+  bool hasLine = platform::readTextLine(orb, first);
+  if (hasLine && !converter::isPreparedHeader(first)) {
+    out << "First run copy   NASADATA.ORB to NASADATA.SAV\n";
+    platform::copyDosFile(dir, "nasadata.orb", "nasadata.sav");  // result not checked, as the step requires
+  } else {
+    out << "Using NASADATA.SAV as input \n";
+  }
+}
+
+std::optional<NameListError> readNameList(platform::TextReader& in, NameList& list) {
+  std::string line;
+  for (int number = 1; platform::readTextLine(in, line); ++number)
+    if (auto error = addNameListLine(list, line, number)) return error;
+  return std::nullopt;
+}
+
+void printNameList(const NameList& list, std::ostream& out) {
+  for (std::size_t i = 0; i < list.names.size(); ++i)
+    out << "[" << list.names[i] << "] [" << (list.anames[i] ? *list.anames[i] : "none") << "]\n";
+}
+
+bool findSync(platform::TextReader& sav) {
+  std::string line;
+  while (platform::readTextLine(sav, line))
+    if (converter::isSyncLine(line)) return true;
+  return false;
+}
+
+// Step 7: every line after the sync line is tried as a name line; a match
+// is written with its two element lines.
+bool selectEntries(platform::TextReader& sav, NameList& list, platform::ReplacingWriter& w, std::ostream& out) {
+  auto write = [&w](std::string_view bytes) { return platform::writeBytes(w, bytes) == bytes.size(); };
+  std::string line, line1, line2;
+  while (platform::readTextLine(sav, line)) {
+    untab(line);
+    int i = findname(list, line);
+    if (i < 0) continue;
+    auto index = static_cast<std::size_t>(i);
+    out << "Found [" << list.names[index] << "] \n";
+    list.found[index] = true;
+    // A name among the last two lines has no element lines: the entry is
+    // not written, so the prepared bulletin holds whole entries only.
+    if (!platform::readTextLine(sav, line1) || !platform::readTextLine(sav, line2)) {
+      out << "Element lines of [" << list.names[index] << "] missing: entry not written \n";
+      break;
+    }
+    std::string nameLine = list.anames[index] ? *list.anames[index] : line;
+    if (!write(nameLine + "\n") || !write(line1) || !write(line2)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string followUpProgram(const std::optional<std::string>& argument) {
+  if (argument && !argument->empty() && ((*argument)[0] == 'l' || (*argument)[0] == 'L')) return "getbul";
+  return "elconv";
+}
+
+int prepareBulletin(const fs::path& dir, std::ostream& out) {
+  auto orb = openText(dir, "NASADATA.ORB");
+  if (!orb) {
+    out << "Can't open  'NASADATA.ORB' \n";
+    return kFailed;
+  }
+  keepNewBulletin(dir, std::move(*orb), out);
+  auto sav = openText(dir, "NASADATA.SAV");
+  if (!sav) {
+    out << "Can't open  'NASADATA.SAV' \n";
+    return kFailed;
+  }
+  auto names = openText(dir, "satnames.ORB");
+  if (!names) {
+    out << "Can't open  'satnames.ORB' \n";
+    return kFailed;
+  }
+  platform::ReplacingWriter w;
+  try {
+    w = platform::beginReplace(platform::dosPath(dir, "NASADATA.ORB"), true);
+  } catch (const platform::DosError&) {
+    out << "Can't open  'out.ORB' \n";
+    return kFailed;
+  }
+
+  NameList list;
+  if (auto error = readNameList(*names, list)) {
+    platform::abandonReplace(w);
+    out << error->message << "\n";
+    return kFailed;
+  }
+  printNameList(list, out);
+  if (!findSync(*sav)) {
+    platform::abandonReplace(w);  // the previous prepared bulletin stays
+    out << "Unable to find sync in NASADATA.ORB \n";
+    return kFailed;
+  }
+  out << "SYNC found\n";
+  std::string header = std::string(converter::kPreparedHeaderLine) + "\n";
+  bool written = platform::writeBytes(w, header) == header.size() && selectEntries(*sav, list, w, out);
+  for (std::size_t i = 0; i < list.names.size(); ++i)
+    if (!list.found[i]) out << "Did NOT find [" << list.names[i] << "] \n";
+  if (!written || !platform::commitReplace(w)) {
+    platform::abandonReplace(w);
+    out << "Write to 'NASADATA.ORB' failed \n";
+    return kFailed;
+  }
+  return 0;
+}
+
+int runPreparer(const fs::path& dir, const std::optional<std::string>& argument, const fs::path& selfDir,
+                std::ostream& out) {
+  out << kBanner << "\n";
+  if (int status = prepareBulletin(dir, out); status != 0) return status;
+  out.flush();
+  return platform::runProgram(selfDir, followUpProgram(argument), {}).status;
+}
+
+}  // namespace preparer

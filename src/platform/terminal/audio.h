@@ -1,0 +1,23 @@
+// The PC speaker through SDL2's audio subsystem (no window): tones as a
+// square wave. Without an audio device everything here is silent and
+// nothing fails.
+#pragma once
+#include <cstdint>
+
+#include "platform/speaker.h"
+
+namespace platform {
+
+struct Audio {
+  std::uint32_t device = 0;  // SDL_AudioDeviceID; 0: no device, silence
+  int sampleRateHz = 0;
+  double phase = 0.0;  // of the square wave, in periods, kept from tone to tone
+};
+
+// Opens the default output device; false (and silence) when there is none.
+bool openAudio(Audio& audio);
+// Queues a tone after those still sounding; never waits.
+void queueTone(Audio& audio, const Tone& tone);
+void closeAudio(Audio& audio);
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 // private tmux server; the pane's text and colours are read back with
 // capture-pane, keys are sent with send-keys.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -93,7 +94,7 @@ struct TmuxProbe {
   void start(int cols, int rows) {
     // After the probe ends the pane shows its exit status and the tty modes.
     const std::string script = std::string("env TERM=xterm-256color SDL_AUDIODRIVER=dummy '") + PROBE_PATH +
-                               "'; echo probe-exit=$?; stty -a | tr ' ;' '\\n\\n' | "
+                               "'; echo probe-exit=\\$?; stty -a | tr ' ;' '\\n\\n' | "
                                "grep -E '^-?(icanon|echo)$' | tr '\\n' ' '; echo; sleep 60";
     tmux("-f /dev/null new-session -d -s probe -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
          " \"" + script + "\"");
@@ -181,6 +182,45 @@ TEST(TerminalPresenter, DrawsTextColoursAndGlyphsThenRestoresTheTerminal) {
   EXPECT_EQ(after.find("-echo"), std::string::npos) << after;
   EXPECT_EQ(after.find("SELECT ONE"), std::string::npos) << after;
   EXPECT_EQ(t.tmux("display -p -t probe '#{alternate_on} #{cursor_flag}'"), "0 1\n");
+}
+
+struct EndCase {
+  const char* what;
+  const char* key;  // sent with send-keys, or nullptr
+  int signal;       // sent to the probe, or 0
+  const char* exitText;
+};
+
+// However the program ends, the terminal is handed back in order.
+TEST(TerminalPresenter, TerminalIsRestoredOnEveryWayOut) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
+  const EndCase cases[] = {
+      {"Esc", "Escape", 0, "probe-exit=0"},
+      {"uncaught exception (abort)", "x", 0, "probe-exit=134"},
+      {"SIGTERM", nullptr, SIGTERM, "probe-exit=143"},
+      {"SIGHUP", nullptr, SIGHUP, "probe-exit=129"},
+      {"SIGINT", nullptr, SIGINT, "probe-exit=130"},
+  };
+  for (const EndCase& c : cases) {
+    TmuxProbe t;
+    t.start(80, 25);
+    ASSERT_TRUE(t.waitForText("SELECT ONE")) << c.what << "\n" << t.capture(false);
+    const std::string screen = t.capture(false);
+    const std::size_t at = screen.find("PID ");
+    ASSERT_NE(at, std::string::npos) << c.what;
+    const pid_t pid = static_cast<pid_t>(std::stol(screen.substr(at + 4)));
+    if (c.key != nullptr) t.tmux(std::string("send-keys -t probe ") + c.key);
+    if (c.signal != 0) {
+      ASSERT_EQ(kill(pid, c.signal), 0) << c.what;
+    }
+    ASSERT_TRUE(t.waitForText("probe-exit=")) << c.what << "\n" << t.capture(false);
+    ASSERT_TRUE(t.waitForText("echo")) << c.what << "\n" << t.capture(false);
+    const std::string after = t.capture(false);
+    EXPECT_NE(after.find(c.exitText), std::string::npos) << c.what << "\n" << after;
+    EXPECT_NE(after.find("\nicanon echo"), std::string::npos) << c.what << "\n" << after;
+    EXPECT_EQ(after.find("SELECT ONE"), std::string::npos) << c.what << "\n" << after;
+    EXPECT_EQ(t.tmux("display -p -t probe '#{alternate_on} #{cursor_flag}'"), "0 1\n") << c.what;
+  }
 }
 
 TEST(TerminalPresenter, SmallTerminalShowsWhatFits) {

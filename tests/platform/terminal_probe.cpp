@@ -1,6 +1,10 @@
-// Draws a known screen through the terminal presenter, shows each key it
-// gets on row 10 and ends on Esc. Used by the presenter's tmux test.
+// Draws a known screen through the terminal presenter, shows its process id
+// on row 1 and each key it gets on row 10, and ends on Esc. The key x makes
+// it fail with an uncaught exception. Used by the presenter's tmux test.
+#include <unistd.h>
+
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include "platform/pc.h"
@@ -27,6 +31,7 @@ void drawKnownScreen(Pc& pc) {
   textAt(pc, 21, 20, 14, 1, "ENTER \x11\xC4\xD9");
   const std::string footer = "PROBE FOOTER " + std::string(58, '=');
   for (int row = 23; row <= 25; ++row) textAt(pc, row, 5, 1, 2, footer);
+  textAt(pc, 1, 1, 14, 1, "PID " + std::to_string(getpid()) + " ");
   setColor(pc.screen, 14, 1);
   showCursor(pc.screen, false);
 }
@@ -39,6 +44,7 @@ int main() {
   startTerminal(pc);
   drawKnownScreen(pc);
   for (Key k = waitKey(pc); k != asciiKey(kEscCode); k = waitKey(pc)) {
+    if (k == asciiKey('x')) throw std::runtime_error("probe failure on request");
     locate(pc.screen, 10, 20);
     printText(pc.screen, "KEY " + std::to_string(k.code) + " " + std::to_string(k.scan) + "    ");
   }

@@ -21,10 +21,6 @@ constexpr double kHzPerMHz = 1000000.0;
 float degreeFactor(const EngineConstants& c) { return single(wide(c.pi) / 180.0); }
 float twoPiOf(const EngineConstants& c) { return single(2.0 * wide(c.pi)); }
 
-}  // namespace
-
-namespace {
-
 // Quadrant angle with pi already widened (see quadrantAngle).
 inline float quadrantAngleOf(double pi, float p, float q) {
   if (q < 0) return single(std::atan(wide(p) / wide(q)) + pi);

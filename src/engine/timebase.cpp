@@ -90,6 +90,8 @@ float previousYear(float twoDigitYear) { return twoDigitYear == 0 ? 99.0f : twoD
 float nextYear(float twoDigitYear) { return twoDigitYear == 99 ? 0.0f : twoDigitYear + 1.0f; }
 
 int fullYear(float twoDigitYear) {
+  constexpr float kLargestYear = 1e6f;  // beyond any calendar use; keeps the conversion defined
+  if (!(std::fabs(twoDigitYear) < kLargestYear)) return 0;
   int y = static_cast<int>(basicInt(twoDigitYear));
   return y >= kWindowPivot ? 1900 + y : 2000 + y;
 }

@@ -56,7 +56,7 @@ float siderealBaseFor(const SiderealTable& table, float epochYear, float previou
 double toEpochScale(double dayNumber, float currentYear, float epochYear);
 float previousYear(float twoDigitYear);  // 0 -> 99
 float nextYear(float twoDigitYear);      // 99 -> 0
-int fullYear(float twoDigitYear);        // 57-99 -> 19xx, 0-56 -> 20xx
+int fullYear(float twoDigitYear);        // 57-99 -> 19xx, 0-56 -> 20xx; 0 for a damaged year (NaN, huge)
 
 struct CalendarDate {
   float dayOfMonth;

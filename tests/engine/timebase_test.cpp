@@ -73,6 +73,8 @@ TEST(Years, WindowOfTwoDigitYears) {
   }
   const struct { float four, two; } fromFour[] = {{1990, 90}, {1999, 99}, {2000, 0}, {2024, 24}, {2056, 56}};
   for (const auto& c : fromFour) EXPECT_EQ(engine::twoDigitYear(c.four), c.two) << c.four;
+  EXPECT_EQ(engine::fullYear(NAN), 0);  // a damaged record's year
+  EXPECT_EQ(engine::fullYear(1e30f), 0);
 }
 
 TEST(SiderealTable, YearTestAcrossTheWholeTable) {

@@ -4,11 +4,13 @@
 // to SATKEPN.DAT at once through the record operations of element_file.h.
 #include "data/maintenance.h"
 
-#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
 #include "platform/screen.h"
 #include "shell/console.h"
 
@@ -120,9 +122,17 @@ shell::BasicNumber fieldValue(const ElementRecord& r, const NumberField& f) {
   return f.single ? shell::single(r.*f.single) : shell::dbl(r.*f.wide);
 }
 
+// A value stored into a single field; one beyond the range of the single
+// reals is BASIC's run-time error Overflow, as on the assignment it was.
+float toSingle(double value) {
+  if (std::fabs(value) > std::numeric_limits<float>::max())
+    throw platform::DosError(platform::kOverflow, "Overflow: element value");
+  return static_cast<float>(value);
+}
+
 void setFieldValue(ElementRecord& r, const NumberField& f, double value) {
   if (f.single) {
-    r.*f.single = static_cast<float>(value);
+    r.*f.single = toSingle(value);
   } else {
     r.*f.wide = value;
   }

@@ -16,6 +16,7 @@
 #include "data/catalogue.h"
 #include "data/element_record.h"
 #include "data/maintenance.h"
+#include "platform/error.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 
@@ -281,6 +282,46 @@ TEST_F(MaintenanceScreen, InsertedAndEnterAtTheDesignationTakesTheNameThatWasAtT
   EXPECT_EQ(data::nameField(slot(2)), "SAT-02    ");
   EXPECT_EQ(data::nameField(slot(3)), "SAT-02    ");
   EXPECT_EQ(data::decodeRecord(slot(2)).beaconFreq, 8.0f);
+}
+
+struct KeptNameCase {
+  const char* label;
+  Layout layout;
+  int k;
+  int landsIn;
+  const char* storedName;  // 10 bytes
+};
+
+class EnterAtTheNewDesignation : public MaintenanceScreen,
+                                 public ::testing::WithParamInterface<KeptNameCase> {};
+
+// The kept designation is the name of the free slot the search stopped at.
+TEST_P(EnterAtTheNewDesignation, TakesTheNameOfTheFreeSlot) {
+  writeFile(layoutRecords(GetParam().layout, GetParam().k));
+  type("AN" "\r" "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r" "Y");
+  runToReturn();
+  EXPECT_EQ(data::nameField(slot(GetParam().landsIn)), std::string(GetParam().storedName, 10));
+  EXPECT_EQ(data::decodeRecord(slot(GetParam().landsIn)).meanMotion, 6.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FreeSlots, EnterAtTheNewDesignation,
+    ::testing::Values(KeptNameCase{"blank_slot", Layout::Maintenance, 2, 3, "          "},
+                      KeptNameCase{"past_the_end", Layout::Converter, 2, 4,
+                                   "\0\0\0\0\0\0\0\0\0\0"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MaintenanceScreen, ValueBeyondTheSingleRangeIsAnOverflowAndWritesNothing) {
+  const Records before = maintenanceFile(2);
+  writeFile(before);
+  type("CSAT-01\rY\r\r\r1e39\r");
+  try {
+    data::runMaintenance(host_->pc);
+    ADD_FAILURE() << "no overflow";
+  } catch (const platform::DosError& e) {
+    EXPECT_EQ(e.code, platform::kOverflow);
+  }
+  EXPECT_EQ(readFile(), before);
 }
 
 TEST_F(MaintenanceScreen, EmptyCatalogueRefusesEveryPositionSoOnlyNoLeadsOn) {

@@ -248,6 +248,28 @@ float twoDigitYear(float y) {
   return static_cast<float>(std::floor((hundreds - std::floor(hundreds)) * 100.0 + 0.1));
 }
 
+PredictionRequest requestFrom(const RequestEntries& in) {
+  PredictionRequest r;
+  r.startYear = in.startYear;
+  r.year = twoDigitYear(in.startYear);
+  r.month = in.month;
+  r.day = in.day;
+  r.startHour = in.hour;
+  r.startMinute = in.minute;
+  r.startDay = engine::dayNumberOf(engine::dayOfYear(r.year, r.month, r.day), in.hour, in.minute);
+  r.spanHours = in.spanHours;
+  r.spanMinutes = in.spanMinutes;
+  r.endDay = r.spanHours / 24.0 + r.startDay + static_cast<double>(r.spanMinutes) / 1440.0;
+  r.stepMinutes = in.stepMinutes;
+  r.stepDays = static_cast<double>(r.stepMinutes) / 1440.0;
+  r.minimumElevation = in.minimumElevation;
+  r.satellite = in.satellite;
+  r.startLabel = shell::twoDigits(r.year) + "/" + shell::twoDigits(r.month) + "/" +
+                 shell::twoDigits(r.day) + " at " + shell::twoDigits(in.hour) +
+                 shell::twoDigits(in.minute) + ":00 H";
+  return r;
+}
+
 bool requestDialogue(shell::Vellor& v, const PrinterService& printer, PredictionRequest& r,
                      OutputChannel& ch) {
   Pc& pc = v.pc;
@@ -260,45 +282,40 @@ bool requestDialogue(shell::Vellor& v, const PrinterService& printer, Prediction
   ordinaryColour(pc);
   platform::locate(pc.screen, kDialogueRow, 1);
 
-  r.startYear = askStartYear(pc);
-  r.year = twoDigitYear(r.startYear);
-  r.month = askInRange(pc, "  Month  (1-12) = ", 1, 12, " MONTHS INVALID, ENTER 1-12 !", 20);
-  r.day = askInRange(pc, "   Day = ", 1, 31, " DAY INVALID, ENTER 1-31 !     ", 11);
+  RequestEntries in;
+  in.startYear = askStartYear(pc);
+  in.month = askInRange(pc, "  Month  (1-12) = ", 1, 12, " MONTHS INVALID, ENTER 1-12 !", 20);
+  in.day = askInRange(pc, "   Day = ", 1, 31, " DAY INVALID, ENTER 1-31 !     ", 11);
 
   int row = pc.screen.cursorRow, col = pc.screen.cursorCol;
   if (row > 1) blank(pc, row - 1, 1, 45);
   platform::locate(pc.screen, row, col);
-  r.startLabel = shell::twoDigits(r.year) + "/" + shell::twoDigits(r.month) + "/" +
-                 shell::twoDigits(r.day) + " at ";
-  float doy = engine::dayOfYear(r.year, r.month, r.day);
-  shell::printLine(pc, "   Day No.= " + formatFree(single(doy)));
+  r = requestFrom(in);
+  shell::printLine(pc, "   Day No.= " + formatFree(single(engine::dayOfYear(r.year, r.month, r.day))));
   shell::printLine(pc);
 
-  r.startHour = shell::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
-  r.startMinute = shell::enterSingle(pc, "    Min. = ", kRowEnds);
-  r.startDay = engine::dayNumberOf(doy, r.startHour, r.startMinute);
-  r.startLabel += shell::twoDigits(r.startHour) + shell::twoDigits(r.startMinute) + ":00 H";
-
-  r.spanHours = shell::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
-  r.spanMinutes = shell::enterSingle(pc, "  + Min. = ", kRowEnds);
-  r.endDay = r.spanHours / 24.0 + r.startDay + static_cast<double>(r.spanMinutes) / 1440.0;
-
-  r.stepMinutes = askTimeStep(pc);
-  r.stepDays = static_cast<double>(r.stepMinutes) / 1440.0;
+  in.hour = shell::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
+  in.minute = shell::enterSingle(pc, "    Min. = ", kRowEnds);
+  in.spanHours = shell::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
+  in.spanMinutes = shell::enterSingle(pc, "  + Min. = ", kRowEnds);
+  in.stepMinutes = askTimeStep(pc);
+  r = requestFrom(in);
   shell::printLine(pc, shell::formatUsing("   from ###.#######  to ###.#######",
                                           {dbl(r.startDay), dbl(r.endDay)}));
   shell::printLine(pc);
 
-  r.minimumElevation =
+  in.minimumElevation =
       shell::enterSingle(pc, "MINIMUM ELEVATION ? (Default  0) dgr. = ", kRowEnds);
 
   DeviceChoice device = askOutputDevice(v, printer, ch);
+  r = requestFrom(in);
   if (!passYearTests(v, r.year)) {
     ch.pending.clear();
     ch.open = false;
     return false;
   }
-  r.satellite = askSatellite(v);
+  in.satellite = askSatellite(v);
+  r = requestFrom(in);
   askBeaconFrequency(v, r.satellite);
   if (device == DeviceChoice::File) ch = askDriveAndCreate(v);
   return true;

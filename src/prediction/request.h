@@ -11,6 +11,20 @@ namespace prediction {
 // The two-digit year of a four-digit one (1990 -> 90).
 float twoDigitYear(float fourDigitYear);
 
+// The answers of the dialogue as typed.
+struct RequestEntries {
+  float startYear = 0, month = 0, day = 0;
+  double hour = 0;
+  float minute = 0;
+  double spanHours = 0;
+  float spanMinutes = 0;
+  float stepMinutes = 0;
+  float minimumElevation = 0;
+  int satellite = 0;
+};
+// The request those answers make: day numbers, step and start label.
+PredictionRequest requestFrom(const RequestEntries& in);
+
 // The opening screen and every question up to the prediction run. Answers
 // false when the request ends at the main menu instead (a year test
 // failed, or the catalogue holds no satellite); `ch` is then closed.

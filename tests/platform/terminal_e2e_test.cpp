@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -223,13 +224,19 @@ TEST(TerminalPresenter, TerminalIsRestoredOnEveryWayOut) {
   }
 }
 
-TEST(TerminalPresenter, SmallTerminalShowsWhatFits) {
+TEST(TerminalPresenter, SmallTerminalShowsWhatFitsAndAResizeRedraws) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
   TmuxProbe t;
   t.start(40, 12);
   ASSERT_TRUE(t.waitForText("  SELECT ONE of the F")) << t.capture(false);
   const auto rows = parseCapture(t.capture(true));
   EXPECT_EQ(textOf(rows[6], 20, 21), U"<P> Prediction for ON");
+  // Grown to full size, the screen is drawn again whole.
+  t.tmux("resize-window -t probe -x 80 -y 25");
+  EXPECT_TRUE(t.waitForText("<P> Prediction for ONE satellite")) << t.capture(false);
+  EXPECT_TRUE(t.waitFor([](const std::string& s) {
+    return std::count(s.begin(), s.end(), '\n') >= 25 && s.find("PROBE FOOTER") != std::string::npos;
+  })) << t.capture(false);
   t.tmux("send-keys -t probe Escape");
   ASSERT_TRUE(t.waitForText("probe-exit=")) << t.capture(false);
   EXPECT_NE(t.capture(false).find("probe-exit=0"), std::string::npos) << t.capture(false);

@@ -40,6 +40,20 @@ struct QuietStderr {
 
 }  // namespace
 
+std::vector<std::int16_t> synthesizeTone(const Tone& tone, int sampleRateHz, double& phase) {
+  if (tone.ticks <= 0.0 || sampleRateHz <= 0) return {};
+  const auto samples = static_cast<std::size_t>(std::llround(tone.ticks / kTicksPerSecond * sampleRateHz));
+  std::vector<std::int16_t> wave(samples, 0);
+  if (tone.frequencyHz <= 0.0 || tone.frequencyHz >= kHighestAudibleHz) return wave;
+  const double step = tone.frequencyHz / sampleRateHz;
+  for (std::int16_t& s : wave) {
+    s = phase < 0.5 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
+    phase += step;
+    phase -= std::floor(phase);
+  }
+  return wave;
+}
+
 bool openAudio(Audio& audio) {
   QuietStderr quiet;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -66,17 +80,7 @@ void queueTone(Audio& audio, const Tone& tone) {
   if (audio.device == 0 || tone.ticks <= 0.0) return;
   const double bytesPerSecond = audio.sampleRateHz * 2.0;
   if (tone.background && SDL_GetQueuedAudioSize(audio.device) > kMaxBacklogSeconds * bytesPerSecond) return;
-  const auto samples = static_cast<std::size_t>(std::llround(tone.ticks / kTicksPerSecond * audio.sampleRateHz));
-  std::vector<std::int16_t> wave(samples, 0);
-  const bool audible = tone.frequencyHz > 0.0 && tone.frequencyHz < kHighestAudibleHz;
-  if (audible) {
-    const double step = tone.frequencyHz / audio.sampleRateHz;
-    for (std::int16_t& s : wave) {
-      s = audio.phase < 0.5 ? kAmplitude : static_cast<std::int16_t>(-kAmplitude);
-      audio.phase += step;
-      audio.phase -= std::floor(audio.phase);
-    }
-  }
+  const std::vector<std::int16_t> wave = synthesizeTone(tone, audio.sampleRateHz, audio.phase);
   SDL_QueueAudio(audio.device, wave.data(), static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
 }
 

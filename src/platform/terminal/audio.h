@@ -3,6 +3,7 @@
 // nothing fails.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/speaker.h"
 
@@ -13,6 +14,11 @@ struct Audio {
   int sampleRateHz = 0;
   double phase = 0.0;  // of the square wave, in periods, kept from tone to tone
 };
+
+// The samples of one tone (signed 16-bit mono at `sampleRateHz`): a square
+// wave, or silence for 0 Hz and for the inaudible "rest" tones of SOUND.
+// `phase` carries on from tone to tone so joined tones do not click.
+std::vector<std::int16_t> synthesizeTone(const Tone& tone, int sampleRateHz, double& phase);
 
 // Opens the default output device; false (and silence) when there is none.
 bool openAudio(Audio& audio);

@@ -32,13 +32,19 @@ const std::vector<SiderealRow>& builtInSiderealRows();
 // from JD 2451545.0. Valid for the Gregorian calendar.
 double meanSiderealFractionAt0January(int fourDigitYear);
 
-// Day of the year (1 January = 1) of a two-digit year, month 1-12 and day of
-// month, all whole numbers. Validates nothing: 29 February 1991 gives 60, the
-// same day as 1 March.
+// dayOfYear: day of the year, 1 January = 1 (a 32-bit whole number).
+// Given: two-digit year, month 1-12, day of month (whole numbers).
+// Formula: D + INT(30.55 M + 61.1) - 2 Q - 91, plus 1 after February when
+// the year is divisible by 4; Q = CINT(M + 7) \ 10 (0 for January and
+// February). 30.55 days is near the mean month from March on (306 days in 10), so
+// the INT term counts the days before month M; 61.1 and the 2 Q correction
+// shift the count to begin at January.
+// Validates nothing: 29 February 1991 gives 60, the same day as 1 March.
 float dayOfYear(float year, float month, float day);
-// Prediction start: dayOfYear + hours/24 + minutes/1440, summed in 64 bits.
+// Day number of a prediction start: dayOfYear + hours/24 + minutes/1440,
+// summed in 64 bits (hours may have a fraction).
 double dayNumberOf(float dayOfYear, double hours, float minutes);
-// Clock instant: dayOfYear + h/24 + m/1440 + s/86400.
+// Day number of a clock instant: dayOfYear + h/24 + m/1440 + s/86400.
 double dayNumberOf(float dayOfYear, double hours, double minutes, double seconds);
 
 // Two-digit year of a four-digit year: INT((Y/100 - INT(Y/100)) * 100 + 0.1).

@@ -102,6 +102,13 @@ TEST(Observer, StationVectorOnTheEllipsoid) {
     EXPECT_NEAR(o.Ys, k.Y, 0.01) << k.lat << " " << k.west;
     EXPECT_NEAR(o.Zs, k.Z, 0.01) << k.lat << " " << k.west;
   }
+  // Beyond a pole (the editor stores 95 as typed) the station lies over the
+  // pole, on the opposite meridian, as the horizon frame of 95 degrees does.
+  ObserverSite over = engine::setUpObserver(c, station(95, 10));
+  ObserverSite same = engine::setUpObserver(c, station(85, 190));
+  EXPECT_NEAR(over.Xs, same.Xs, 0.01);
+  EXPECT_NEAR(over.Ys, same.Ys, 0.01);
+  EXPECT_NEAR(over.Zs, same.Zs, 0.01);
   // Mid latitudes: geocentric latitude below the geodetic one by about 0.19 degrees at 45.
   ObserverSite o = engine::setUpObserver(c, station(45, 0));
   double geocentric = std::atan2(o.Zs, std::hypot(o.Xs, o.Ys)) / kDegree;

@@ -43,9 +43,11 @@ TEST(Palette, AttributeToPairAndAttributes) {
       {14, 1, ColourDepth::Sixteen, {1 + 14 + 16, false, false}, 11, 4},
       {4, 6, ColourDepth::Sixteen, {1 + 4 + 96, false, false}, 1, 3},
       // Eight colours: light colours are bold over the dark pair.
-      {14, 1, ColourDepth::Eight, {1 + 6 + 8, true, false}, 3, 4},
-      {28, 1, ColourDepth::Eight, {1 + 4 + 8, true, true}, 1, 4},
-      {2, 0, ColourDepth::Eight, {1 + 2, false, false}, 2, 0},
+      {14, 1, ColourDepth::Eight, {6 + 8, true, false}, 3, 4},
+      {28, 1, ColourDepth::Eight, {4 + 8, true, true}, 1, 4},
+      {2, 0, ColourDepth::Eight, {2, false, false}, 2, 0},
+      {8, 0, ColourDepth::Eight, {0, true, false}, 0, 0},  // dark grey on black: pair 0
+      {15, 7, ColourDepth::Eight, {7 + 56, true, false}, 7, 7},
   };
   for (const StyleCase& c : cases) {
     const CellStyle got = styleOf(makeAttribute(c.foreground, c.background), c.depth);
@@ -55,7 +57,7 @@ TEST(Palette, AttributeToPairAndAttributes) {
     EXPECT_EQ(p.background, c.wantBg) << c.foreground << " on " << c.background;
   }
   EXPECT_EQ(pairsNeeded(ColourDepth::Full256), 128);
-  EXPECT_EQ(pairsNeeded(ColourDepth::Eight), 64);
+  EXPECT_EQ(pairsNeeded(ColourDepth::Eight), 63);
 }
 
 }  // namespace

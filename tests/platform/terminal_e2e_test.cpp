@@ -35,6 +35,7 @@ struct Cell {
   char32_t ch = U' ';
   int fg = -1, bg = -1;  // 256-colour index, -1 the default
   bool blink = false;
+  bool bold = false;
 };
 
 void applySgr(const std::string& params, Cell& pen) {
@@ -49,6 +50,8 @@ void applySgr(const std::string& params, Cell& pen) {
     const int v = p[i];
     if (v == 0) pen = Cell{};
     else if (v == 5) pen.blink = true;
+    else if (v == 1) pen.bold = true;
+    else if (v == 22) pen.bold = false;
     else if (v == 25) pen.blink = false;
     else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
       (v == 38 ? pen.fg : pen.bg) = p[i + 2];
@@ -92,10 +95,10 @@ struct TmuxProbe {
   std::string socket = "vellor-probe-" + std::to_string(getpid());
   std::string tmux(const std::string& args) const { return run("tmux -L " + socket + " " + args); }
 
-  void start(int cols, int rows) {
+  void start(int cols, int rows, const std::string& term = "xterm-256color", const std::string& redirect = "") {
     // After the probe ends the pane shows its exit status and the tty modes.
-    const std::string script = std::string("env TERM=xterm-256color SDL_AUDIODRIVER=dummy '") + PROBE_PATH +
-                               "'; echo probe-exit=\\$?; stty -a | tr ' ;' '\\n\\n' | "
+    const std::string script = "env TERM=" + term + " SDL_AUDIODRIVER=dummy '" + PROBE_PATH + "'" + redirect +
+                               "; echo probe-exit=\\$?; stty -a | tr ' ;' '\\n\\n' | "
                                "grep -E '^-?(icanon|echo)$' | tr '\\n' ' '; echo; sleep 60";
     tmux("-f /dev/null new-session -d -s probe -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
          " \"" + script + "\"");
@@ -164,6 +167,8 @@ TEST(TerminalPresenter, DrawsTextColoursAndGlyphsThenRestoresTheTerminal) {
     EXPECT_EQ(cell.blink, c.blink) << c.what;
   }
 
+  EXPECT_EQ(t.tmux("display -p -t probe '#{cursor_flag}'"), "0\n") << "the probe hides the cursor";
+
   t.tmux("send-keys -t probe F1");
   EXPECT_TRUE(t.waitForText("KEY 0 59")) << t.capture(false);
   t.tmux("send-keys -t probe Up");
@@ -222,6 +227,41 @@ TEST(TerminalPresenter, TerminalIsRestoredOnEveryWayOut) {
     EXPECT_EQ(after.find("SELECT ONE"), std::string::npos) << c.what << "\n" << after;
     EXPECT_EQ(t.tmux("display -p -t probe '#{alternate_on} #{cursor_flag}'"), "0 1\n") << c.what;
   }
+}
+
+TEST(TerminalPresenter, EightColourTerminalShowsLightColoursAsBold) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
+  TmuxProbe t;
+  t.start(80, 25, "xterm");
+  ASSERT_TRUE(t.waitForText("SELECT ONE")) << t.capture(false);
+  const auto rows = parseCapture(t.capture(true));
+  ASSERT_GE(rows.size(), 25u);
+  // ANSI colours: yellow 3 (bold for the PC's light yellow), blue 4, red 1.
+  const Cell& text = rows[6][19];
+  EXPECT_EQ(text.fg, 3);
+  EXPECT_EQ(text.bg, 4);
+  EXPECT_TRUE(text.bold);
+  const Cell& footer = rows[22][4];
+  EXPECT_EQ(footer.fg, 4);
+  EXPECT_EQ(footer.bg, 2);
+  EXPECT_FALSE(footer.bold);
+  const Cell& marker = rows[18][47];
+  EXPECT_EQ(marker.ch, U'\u2591');
+  EXPECT_EQ(marker.bg, 1);
+  EXPECT_TRUE(marker.blink);
+  t.tmux("send-keys -t probe Escape");
+  EXPECT_TRUE(t.waitForText("probe-exit=0")) << t.capture(false);
+}
+
+TEST(TerminalPresenter, InputAtItsEndStopsTheProgramInsteadOfSpinning) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
+  TmuxProbe t;
+  t.start(80, 25, "xterm-256color", " < /dev/null");
+  ASSERT_TRUE(t.waitForText("echo")) << t.capture(false);
+  const std::string after = t.capture(false);
+  EXPECT_EQ(after.find("probe-exit=0"), std::string::npos) << after;
+  EXPECT_NE(after.find("\nicanon echo"), std::string::npos) << after;
+  EXPECT_EQ(t.tmux("display -p -t probe '#{alternate_on} #{cursor_flag}'"), "0 1\n");
 }
 
 TEST(TerminalPresenter, SmallTerminalShowsWhatFitsAndAResizeRedraws) {

@@ -80,7 +80,10 @@ CellStyle styleOf(std::uint8_t attribute, ColourDepth depth) {
       style.pair = static_cast<short>(1 + foreground + 16 * background);
       break;
     case ColourDepth::Eight:
-      style.pair = static_cast<short>(1 + (foreground & 7) + 8 * background);
+      // Pair 0 is black on black here (the terminal's default colours are
+      // set so), which fits the 64 combinations into the 64 pairs that
+      // 8-colour terminals commonly offer.
+      style.pair = static_cast<short>((foreground & 7) + 8 * background);
       style.bold = foreground >= 8;
       break;
     case ColourDepth::None:
@@ -94,14 +97,14 @@ int pairsNeeded(ColourDepth depth) {
   switch (depth) {
     case ColourDepth::Full256:
     case ColourDepth::Sixteen: return 16 * 8;
-    case ColourDepth::Eight: return 8 * 8;
+    case ColourDepth::Eight: return 8 * 8 - 1;  // and pair 0
     default: return 0;
   }
 }
 
 PairColours coloursOfPair(int pair, ColourDepth depth) {
+  if (depth == ColourDepth::Eight) return {terminalColourOf(pair % 8, depth), terminalColourOf(pair / 8, depth)};
   const int n = pair - 1;
-  if (depth == ColourDepth::Eight) return {terminalColourOf(n % 8, depth), terminalColourOf(n / 8, depth)};
   return {terminalColourOf(n % 16, depth), terminalColourOf(n / 16, depth)};
 }
 

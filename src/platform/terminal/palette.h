@@ -24,7 +24,7 @@ int nearestXterm256(Rgb rgb);
 
 enum class ColourDepth {
   None,     // monochrome: attributes only
-  Eight,    // 8 colours, 64 pairs; the light colours as bold
+  Eight,    // 8 colours, pairs 0-63 (0 black on black); the light colours as bold
   Sixteen,  // 16 colours in the ANSI order
   Full256,  // fixed 256-colour indices
 };
@@ -38,7 +38,7 @@ struct CellStyle {
 };
 
 CellStyle styleOf(std::uint8_t attribute, ColourDepth depth);
-// Pairs the depth uses (1 .. pairsNeeded) and what each pair is made of.
+// Pairs the depth sets up (1 .. pairsNeeded) and what each pair is made of.
 int pairsNeeded(ColourDepth depth);
 struct PairColours {
   short foreground = 0, background = 0;  // terminal colour numbers

@@ -72,7 +72,7 @@ ColourDepth chooseDepth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::None;
   if (COLORS >= 256 && COLOR_PAIRS > 128) return ColourDepth::Full256;
   if (COLORS >= 16 && COLOR_PAIRS > 128) return ColourDepth::Sixteen;
-  if (COLORS >= 8 && COLOR_PAIRS > 64) return ColourDepth::Eight;
+  if (COLORS >= 8 && COLOR_PAIRS >= 64) return ColourDepth::Eight;
   return ColourDepth::None;
 }
 
@@ -86,6 +86,7 @@ void setUpColours(ColourDepth depth) {
                  static_cast<short>(c.g * 1000 / 255), static_cast<short>(c.b * 1000 / 255));
     }
   }
+  if (depth == ColourDepth::Eight) assume_default_colors(COLOR_BLACK, COLOR_BLACK);  // pair 0
   for (int pair = 1; pair <= pairsNeeded(depth); ++pair) {
     const PairColours p = coloursOfPair(pair, depth);
     init_pair(static_cast<short>(pair), p.foreground, p.background);
@@ -169,13 +170,17 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
     drainWakePipe();
     repaintAfterResize();
   }
-  // Also after EINTR or a hang-up: whatever is there is taken, and the
-  // caller's loop decides whether to wait again.
-  drainInput(pc);
-  if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fds[0].revents & POLLIN)) {
-    // The terminal is gone: no key can come any more.
-    throw std::runtime_error("the terminal was closed");
+  // Input that is "ready" with no byte to read is an end of input (a
+  // closed terminal, or a file or pipe at its end): no key can come any
+  // more, and waiting on would only spin.
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+    int available = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0)
+      throw std::runtime_error("the terminal's input has ended");
   }
+  // Also after EINTR: whatever is there is taken, and the caller's loop
+  // decides whether to wait again.
+  drainInput(pc);
 }
 
 void soundNow(const Tone& tone) {

@@ -276,6 +276,7 @@ ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
     if (!ec) w.target = resolved;
   }
   w.textMode = textMode;
+  if (fs::is_directory(w.target, ec)) throwDosError(kPathFileAccessError, "Not a file: " + w.target.string());
   fs::path dir = w.target.parent_path();
   std::string pattern = (dir.empty() ? fs::path(".") : dir) / ("." + w.target.filename().string() + ".XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -11,9 +11,6 @@
 namespace platform {
 namespace {
 
-constexpr double kBeepFrequencyHz = 800.0;
-constexpr double kBeepTicks = kTicksPerSecond / 4.0;  // a quarter of a second
-
 std::int64_t nowMs(const Pc& pc) {
   if (pc.host.monotonicMs) return pc.host.monotonicMs();
   return std::chrono::duration_cast<std::chrono::milliseconds>(

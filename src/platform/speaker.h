@@ -9,6 +9,8 @@ namespace platform {
 
 constexpr double kTicksPerSecond = 18.2;  // PC timer: 1193180 Hz / 65536
 constexpr double kRestFrequencyHz = 32000.0;  // "rest" tone of SOUND, above hearing
+constexpr double kBeepFrequencyHz = 800.0;    // BEEP
+constexpr double kBeepTicks = kTicksPerSecond / 4.0;  // BEEP lasts a quarter of a second
 
 struct Tone {
   double frequencyHz = 0.0;  // 0 for silence (the unsounded part of a note, a pause)
@@ -33,7 +35,10 @@ double noteFrequencyHz(int noteNumber);
 
 // The tones of one tune in the music notation, updating `state`.
 // Each note gives its sounding part and, when the articulation leaves one,
-// a silent remainder. An invalid command throws DosError(5).
+// a silent remainder. An invalid command throws DosError(5) and leaves
+// `state` as it was. Commands: A-G with #/+ (sharp), - (flat), a length and
+// dots; On, Ln, Nn (0 a rest), Pn, Tn (32-255), MF/MB, MN/ML/MS, < and >;
+// blanks and ';' are ignored, letters may be lower case.
 std::vector<Tone> parseTune(MusicState& state, std::string_view music);
 
 struct Speaker {

@@ -25,6 +25,15 @@ TEST(Palette, XtermCubeAndGreys) {
   EXPECT_EQ(nearestXterm256({0, 0, 0}), 16);  // never the themable 0-15
 }
 
+TEST(Palette, CurseLevelsConvertBackToTheSameLevel) {
+  for (int level : {0x00, 0x55, 0xAA, 0xFF}) {
+    const int v = curseLevelOf(static_cast<std::uint8_t>(level));
+    EXPECT_LE(v, 1000);
+    EXPECT_EQ(v * 255 / 1000, level) << "truncating back";
+    EXPECT_EQ((v * 255 + 500) / 1000, level) << "rounding back";
+  }
+}
+
 struct StyleCase {
   int foreground, background;
   ColourDepth depth;

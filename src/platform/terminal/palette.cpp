@@ -57,6 +57,8 @@ int nearestXterm256(Rgb rgb) {
   return best;
 }
 
+short curseLevelOf(std::uint8_t level) { return static_cast<short>((level * 1000 + 254) / 255); }
+
 short terminalColourOf(int pcColour, ColourDepth depth) {
   pcColour &= 15;
   switch (depth) {

@@ -22,6 +22,10 @@ Rgb xterm256Rgb(int index);
 // The index of 16-255 nearest to `rgb` (the themable 0-15 are avoided).
 int nearestXterm256(Rgb rgb);
 
+// A level 0-255 on curses' init_color scale 0-1000, rounded up so that the
+// conversion back to 0-255 (truncating or rounding) gives the same level.
+short curseLevelOf(std::uint8_t level);
+
 enum class ColourDepth {
   None,     // monochrome: attributes only
   Eight,    // 8 colours, pairs 0-63 (0 black on black); the light colours as bold

@@ -82,8 +82,7 @@ void setUpColours(ColourDepth depth) {
     // lets us, they are set to the exact CGA values.
     for (int pc = 0; pc < 16; ++pc) {
       const Rgb c = kPcPalette[static_cast<std::size_t>(pc)];
-      init_color(terminalColourOf(pc, depth), static_cast<short>(c.r * 1000 / 255),
-                 static_cast<short>(c.g * 1000 / 255), static_cast<short>(c.b * 1000 / 255));
+      init_color(terminalColourOf(pc, depth), curseLevelOf(c.r), curseLevelOf(c.g), curseLevelOf(c.b));
     }
   }
   if (depth == ColourDepth::Eight) assume_default_colors(COLOR_BLACK, COLOR_BLACK);  // pair 0

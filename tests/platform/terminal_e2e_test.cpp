@@ -92,7 +92,10 @@ std::vector<std::vector<Cell>> parseCapture(const std::string& text) {
 }
 
 struct TmuxProbe {
-  std::string socket = "vellor-probe-" + std::to_string(getpid());
+  // A server of its own for every probe: a server being killed must not
+  // take the next session with it.
+  static inline int serial = 0;
+  std::string socket = "vellor-probe-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
   std::string tmux(const std::string& args) const { return run("tmux -L " + socket + " " + args); }
 
   void start(int cols, int rows, const std::string& term = "xterm-256color", const std::string& redirect = "") {

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang under AddressSanitizer into
+# build-fuzz and runs each for a short while (FUZZ_SECONDS, default 20),
+# seeded with the bulletin fixtures. Exits non-zero when a target crashes.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-20}
+targets=(line_reader element_scan name_list)
+
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer" >/dev/null
+cmake --build build-fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
+  --target "${targets[@]/#/fuzz_}" >/dev/null
+
+for t in "${targets[@]}"; do
+  corpus="build-fuzz/corpus/$t"
+  mkdir -p "$corpus"
+  find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
+  echo "fuzz_$t: ${seconds}s"
+  "build-fuzz/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -max_len=8192 -print_final_stats=0 \
+    "$corpus" 2>"build-fuzz/fuzz_$t.log" || { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
+done
+echo "fuzzing: no crash"

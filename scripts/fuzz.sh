@@ -11,7 +11,7 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer" >/dev/null
 cmake --build build-fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
-  --target "${targets[@]/#/fuzz_}" >/dev/null
+  --target "${targets[@]/#/fuzz_}" >build-fuzz/build.log 2>&1 || { tail -40 build-fuzz/build.log; exit 1; }
 
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"

@@ -5,8 +5,9 @@
 // the DOS library the bulletins were made for.
 #include "converter/element_scan.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -44,11 +45,13 @@ RealPrefix realPrefix(std::string_view s, std::size_t width) {
   std::size_t i = 0;
   RealPrefix best;
   if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  bool mantissaDigits = false;
-  while (i < n && isDigit(s[i])) ++i, mantissaDigits = true;
+  std::size_t digitsStart = i;
+  while (i < n && isDigit(s[i])) ++i;
+  bool mantissaDigits = i > digitsStart;
   if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && isDigit(s[i])) ++i, mantissaDigits = true;
+    std::size_t fractionStart = ++i;
+    while (i < n && isDigit(s[i])) ++i;
+    mantissaDigits = mantissaDigits || i > fractionStart;
   }
   best.length = best.mantissaLength = i;
   best.complete = best.mantissaComplete = mantissaDigits;
@@ -56,8 +59,9 @@ RealPrefix realPrefix(std::string_view s, std::size_t width) {
   if (i < n && (s[i] == 'e' || s[i] == 'E')) {
     std::size_t j = i + 1;
     if (j < n && (s[j] == '+' || s[j] == '-')) ++j;
-    bool expDigits = false;
-    while (j < n && isDigit(s[j])) ++j, expDigits = true;
+    std::size_t expStart = j;
+    while (j < n && isDigit(s[j])) ++j;
+    bool expDigits = j > expStart;
     // Formatted input has taken the exponent characters either way; an
     // exponent without digits spoils the number.
     best.length = j;
@@ -111,7 +115,7 @@ struct Scanner {
   void readInt(std::size_t width, float& target) {
     if (!ok) return;
     passWhite();
-    std::size_t start = pos, end = std::min(s.size(), pos + width);
+    std::size_t end = std::min(s.size(), pos + width);
     bool negative = false;
     if (pos < end && (s[pos] == '+' || s[pos] == '-')) negative = s[pos++] == '-';
     std::size_t digitsStart = pos;
@@ -119,7 +123,6 @@ struct Scanner {
     while (pos < end && isDigit(s[pos])) value = value * 10 + (s[pos++] - '0');
     if (pos == digitsStart) {
       ok = false;
-      pos = start;
       return;
     }
     target = static_cast<float>(negative ? -value : value);

@@ -30,22 +30,37 @@ constexpr std::int64_t kPresentEveryMs = 100;
 struct Progress {
   bool shown = false;
   std::string startLine, endLine;
-  std::int64_t lastPresentMs = -1;
+  std::int64_t lastPresentMs = -1;  // -1: nothing shown yet, -2: not presented yet
 };
 
+void showNow(platform::Pc& pc, double T) {
+  shell::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
+}
+
+// Called at every computed instant. What a person sees is what the
+// presenter copies out, so the running day is written into the screen
+// when it is shown (at most every 100 ms) and once more at the end of the
+// run; formatting it at each of tens of thousands of steps would cost more
+// than the orbit computation itself.
 void showProgress(platform::Pc& pc, Progress& p, double T) {
   if (!p.shown) return;
-  shell::printAt(pc, 21, 33, p.startLine);
-  shell::printAt(pc, 22, 33, p.endLine);
-  shell::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
-  // A long run shows its progress to a person now and then, not at every step.
-  if (pc.host.monotonicMs && pc.host.present) {
-    std::int64_t now = pc.host.monotonicMs();
-    if (p.lastPresentMs < 0 || now - p.lastPresentMs >= kPresentEveryMs) {
-      p.lastPresentMs = now;
-      platform::present(pc);
-    }
+  if (p.lastPresentMs == -1) {  // first instant: all three lines
+    shell::printAt(pc, 21, 33, p.startLine);
+    shell::printAt(pc, 22, 33, p.endLine);
+    showNow(pc, T);
+    p.lastPresentMs = -2;
   }
+  if (!pc.host.monotonicMs || !pc.host.present) return;
+  std::int64_t now = pc.host.monotonicMs();
+  if (p.lastPresentMs < 0 || now - p.lastPresentMs >= kPresentEveryMs) {
+    p.lastPresentMs = now;
+    showNow(pc, T);
+    platform::present(pc);
+  }
+}
+
+void showLastProgress(platform::Pc& pc, const Progress& p, double T) {
+  if (p.shown) showNow(pc, T);
 }
 
 void writeHeaderBlock(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
@@ -186,7 +201,10 @@ void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
       progress.endLine = formatUsing("  END CALCULATION AT DAY  ###.#######", {dbl(end)});
     }
 
-    engine::OrbitState s = engine::orbitAt(c, e, T);
+    // The element-set terms once per run; each step then gives the same
+    // state as orbitAt from the elements alone.
+    const engine::ElementTerms terms = engine::elementTermsOf(c, e);
+    engine::OrbitState s = engine::orbitAt(terms, e, T);
     showProgress(pc, progress, T);
     writeParameterTable(pc, ch, c, e, s);
 
@@ -194,7 +212,7 @@ void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
     for (;;) {
       T += r.stepDays;
       float day = floorToSingle(T);
-      s = engine::orbitAt(c, e, T);
+      s = engine::orbitAt(terms, e, T);
       showProgress(pc, progress, T);
       if (day != lastDay) {
         lastDay = kNone;
@@ -220,6 +238,7 @@ void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
       }
       if (T >= end) break;
     }
+    showLastProgress(pc, progress, T);
     writeLine(pc, ch, ch.pageBreak);
   } catch (...) {
     // Release the file or job before the failure goes on to the trap; what

@@ -15,6 +15,7 @@
 #include "engine/timebase.h"
 #include "platform/error.h"
 #include "platform/headless.h"
+#include "platform/screen.h"
 #include "prediction/report.h"
 #include "prediction/request.h"
 #include "fixtures.h"
@@ -198,6 +199,55 @@ TEST_F(GoldenReport, AFullDiskFallsToTheTrapWithCode61) {
   }
   EXPECT_FALSE(ch.open);
   EXPECT_LT(ch.file.fd, 0) << "the file is released";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace prediction_fixtures;
+
+struct ProgressCase {
+  double epochShift;  // epoch from the preceding year: days on its scale
+  const char* start;
+  const char* end;
+};
+
+TEST_F(GoldenReport, AFileRunShowsItsProgressOnTheScaleOfTheElements) {
+  const std::vector<ProgressCase> cases = {
+      {0, "START CALCULATION AT DAY  105.0000000", "  END CALCULATION AT DAY  105.5000000"},
+      {365, "START CALCULATION AT DAY  470.0000000", "  END CALCULATION AT DAY  470.5000000"},
+  };
+  for (const ProgressCase& c : cases) {
+    data::ElementRecord e = lowOrbit();
+    if (c.epochShift > 0) {
+      e.epochYear = 89;
+      e.epochDay = 362.5;
+    }
+    report(e, entries(1990, 4, 15, 0, 0, 12, 0, 10));
+    const platform::TextScreen& s = h->pc.screen;
+    EXPECT_EQ(platform::rowText(s, 21).substr(32, 37), c.start);
+    EXPECT_EQ(platform::rowText(s, 22).substr(32, 37), c.end);
+    // the last instant computed is the first one at or past the end
+    EXPECT_EQ(platform::rowText(s, 23).substr(32, 26), "  NOW CALCULATING AT DAY  ");
+    double now = std::stod(platform::rowText(s, 23).substr(58, 11));
+    // (here one step past it: the running sum of 72 steps falls short of the end)
+    EXPECT_GE(now, 105.5 + c.epochShift - 1e-7) << platform::screenDump(s);
+    EXPECT_LT(now, 105.5 + c.epochShift + 10.0 / 1440.0 + 1e-7) << platform::screenDump(s);
+  }
+}
+
+TEST_F(GoldenReport, AScreenRunShowsNoProgressLines) {
+  prediction::PredictionRequest r = prediction::requestFrom(entries(1990, 4, 15, 0, 0, 1, 0, 10));
+  ASSERT_TRUE(engine::checkSiderealYears(v->siderealTable, r.year));
+  v->catalogue.entries[0] = equatorial();
+  v->catalogue.stopSlot = 2;
+  prediction::OutputChannel ch = prediction::screenChannel();
+  ch.pageBreak = prediction::kFourLineFeeds;  // as the dialogue sets it for the screen
+  prediction::runReport(*v, r, ch);
+  EXPECT_EQ(platform::screenDump(h->pc.screen).find("CALCULATION AT DAY"), std::string::npos);
+  EXPECT_NE(platform::screenDump(h->pc.screen).find("ORBIT DATA for   EQUATOR-1"), std::string::npos)
+      << platform::screenDump(h->pc.screen);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list)
+targets=(line_reader element_scan name_list records)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \

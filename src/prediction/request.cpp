@@ -58,9 +58,9 @@ void warnAbove(Pc& pc, int promptRow, std::string_view text) {
 
 float askStartYear(Pc& pc) {
   for (;;) {
-    int row = pc.screen.cursorRow;
     float year = shell::enterSingle(pc, "Start  Year (19YY) = ", kStayOnLine);
     if (year >= 1990) return year;
+    int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
     shell::errorBeep(pc);
     warnAbove(pc, row, " enter YEAR 1990 or later !");
     platform::locate(pc.screen, row, 1);
@@ -85,8 +85,8 @@ float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::st
 // A step of no minutes or fewer would never reach the end of the span.
 float askTimeStep(Pc& pc) {
   for (;;) {
-    int row = pc.screen.cursorRow;
     float step = shell::enterSingle(pc, "Timestep    in Min.  = ", kStayOnLine);
+    int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
     if (step > 0) {
       int col = pc.screen.cursorCol;
       if (row < platform::kScrollRows) blank(pc, row + 1, 1, 45);
@@ -115,7 +115,8 @@ DeviceChoice askOutputDevice(shell::Vellor& v, const PrinterService& printer, Ou
     if (k == 0) {
       platform::setColor(pc.screen, shell::kBlinkingLightRed, shell::kBlue, 0);
       shell::errorBeep(pc);
-      // Two rows up, as it always was, but never off the top of the screen.
+      // Two rows up, but never off the top of the screen: a row above the
+      // first would be an illegal position and stop the program.
       int row = pc.screen.cursorRow - 2;
       platform::locate(pc.screen, row < 1 ? 1 : row, 1);
       shell::print(pc, kPrompt);

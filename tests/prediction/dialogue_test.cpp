@@ -118,6 +118,13 @@ TEST_F(Dialogue, DateEntriesOutOfRangeAreAskedAgainWithTheirMessage) {
   }
 }
 
+TEST_F(Dialogue, AYearMessageFollowsThePromptAfterRedoFromStart) {
+  runUntilWaiting("19x0\r1989\r");
+  EXPECT_EQ(row(14), " enter YEAR 1990 or later !") << dump();
+  EXPECT_EQ(h->pc.screen.cursorRow, 15);
+  EXPECT_EQ(h->pc.screen.cursorCol, 22);
+}
+
 TEST_F(Dialogue, TheDateTimeAndStepRowsShowTheDayNumbers) {
   // 31 April is taken: the day is not tested against the month
   runUntilWaiting("1990\r4\r31\r");

@@ -18,9 +18,13 @@
 #include <string>
 #include <thread>
 
+#include "../prediction/fixtures.h"
 #include "platform/error.h"
+#include "platform/headless.h"
+#include "platform/screen.h"
 #include "platform/printer/printer.h"
 #include "prediction/output_channel.h"
+#include "prediction/prediction.h"
 #include "prediction/printer_check.h"
 
 namespace fs = std::filesystem;
@@ -264,6 +268,7 @@ TEST_F(PrivateCupsd, AStoppedOrRefusingQueueIsNotSwitchedOn) {
 
 TEST_F(PrivateCupsd, AQueueWhoseBackendReportsMediaEmptyHasNoPaper) {
   server->addDefaultQueue("nopaper", "?paper=out");
+  fs::remove(out() / "paper");
   std::set<std::string> before = capturedNames();
   std::string job = (server->dir / "job.txt").string();
   writeFile(job, "waiting for paper\r\n");
@@ -290,6 +295,77 @@ TEST_F(PrivateCupsd, AJobTheServiceRefusesIsADeviceFault) {
   } catch (const platform::DosError& e) {
     EXPECT_EQ(e.code, platform::kDeviceFault);
   }
+}
+
+// The whole prediction path to the printer, as a user at the keyboard
+// drives it, with the real print service behind it.
+struct PrintedRequest {
+  fs::path dir;
+  std::unique_ptr<platform::HeadlessPc> h;
+  std::unique_ptr<shell::Vellor> v;
+  PrintedRequest() {
+    char tmpl[] = "/tmp/vellor-printed-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    fs::copy_file(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT", dir / "SATBODN.DAT");
+    prediction_fixtures::writeElementFile(dir, {prediction_fixtures::lowOrbit()});
+    h = std::make_unique<platform::HeadlessPc>(dir);
+    v = std::make_unique<shell::Vellor>(h->pc);
+  }
+  ~PrintedRequest() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  std::string at(int row, int col, std::size_t n) const {
+    return platform::rowText(h->pc.screen, row).substr(static_cast<std::size_t>(col - 1), n);
+  }
+};
+
+// 15 April 1990 for a day at 1-minute steps: the golden low-orbit report.
+constexpr const char* kLowOrbitDay = "1990\r4\r15\r0\r0\r24\r0\r1\r\r";
+
+TEST_F(PrivateCupsd, TheDialogueNamesAStoppedQueueAndAPaperOutQueue) {
+  struct Case {
+    std::string queue, uriSuffix, disable, message;
+  };
+  const std::vector<Case> cases = {
+      {"offline", "", "cupsdisable", "PRINTER IS NOT SWITCHED ON ! "},
+      {"paperout", "?paper=out", "", "NO PAPER ! "},
+  };
+  for (const Case& c : cases) {
+    server->addDefaultQueue(c.queue, c.uriSuffix);
+    if (!c.disable.empty()) ASSERT_TRUE(CupsdProcess::run(server->sbin(c.disable.c_str()) + c.queue));
+    if (!c.uriSuffix.empty()) {  // a job makes the backend report the empty tray
+      fs::remove(out() / "paper");
+      std::string job = (server->dir / "job.txt").string();
+      writeFile(job, "x\r\n");
+      ASSERT_TRUE(CupsdProcess::run("/usr/bin/lp -h " + server->socket.string() + " -d " + c.queue +
+                                    " -o raw " + job + " >/dev/null"));
+      for (int i = 0; i < 150 && platform::readPrinterPort().status != platform::kPrinterPaperEnd; ++i)
+        std::this_thread::sleep_for(100ms);
+    }
+    PrintedRequest p;
+    p.h->type(std::string(kLowOrbitDay) + "P");
+    EXPECT_THROW(prediction::runPrediction(*p.v), platform::ScriptExhausted);
+    EXPECT_EQ(p.at(12, 20, c.message.size()), c.message) << platform::screenDump(p.h->pc.screen);
+    EXPECT_EQ(p.at(14, 20, 29), "CORRECT SITUATION AND REENTER");
+  }
+  writeFile(out() / "paper", "");
+}
+
+TEST_F(PrivateCupsd, AReportToAReadyQueueArrivesAsTheGoldenReportWithFormFeeds) {
+  server->addDefaultQueue("ready");
+  std::set<std::string> before = capturedNames();
+  PrintedRequest p;
+  p.h->type(std::string(kLowOrbitDay) + "P" + "1\r" + "\r" + "N");
+  prediction::runPrediction(*p.v);
+
+  std::string want = prediction_fixtures::readBytes(fs::path(SOURCE_DIR) /
+                                                    "tests/golden/prediction/low_orbit_day.TXT");
+  const std::string fileBreak = "\r\n\n\n\n\n", printerBreak = "\r\n\x0c\x07";
+  for (std::size_t at = want.find(fileBreak); at != std::string::npos; at = want.find(fileBreak, at))
+    want.replace(at, fileBreak.size(), printerBreak);
+  EXPECT_EQ(nextCapturedJob(before), want);
+  EXPECT_EQ(p.at(19, 60, 19), "END OF CALCULATION!");
 }
 
 }  // namespace

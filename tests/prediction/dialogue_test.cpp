@@ -231,6 +231,21 @@ TEST_F(Dialogue, ASatelliteNumberOutOfRangeShowsTheListAgain) {
   EXPECT_EQ(row(6), "SATELLITE No.") << dump();
 }
 
+TEST_F(Dialogue, AFullCatalogueListsTwentyRowsAndAsksOnRow24) {
+  std::vector<data::ElementRecord> twenty;
+  for (int k = 1; k <= 20; ++k) {
+    data::ElementRecord e = lowOrbit();
+    e.name = "SAT-" + std::to_string(k);
+    twenty.push_back(e);
+  }
+  writeElementFile(dir, twenty);
+  runUntilWaiting(std::string(kLowOrbitDay) + "S");
+  EXPECT_EQ(row(3), "ENTER No.: 1  for SAT-1") << dump();
+  EXPECT_EQ(row(22), "ENTER No.: 20  for SAT-20");
+  EXPECT_EQ(row(23), "");
+  EXPECT_EQ(row(24), "SATELLITE No.");
+}
+
 TEST_F(Dialogue, AChangedFrequencyServesThisRequestOnly) {
   runUntilWaiting(std::string(kLowOrbitDay) + "F" + "1\r");
   EXPECT_EQ(at(12, 33, 43), "Doppler Frequency calculated for 435.07 MHz") << dump();

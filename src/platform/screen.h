@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/graphics.h"
+
 namespace platform {
 
 constexpr int kTextRows = 25;
@@ -32,6 +34,11 @@ struct TextScreen {
   int background = 0;  // 0-7
   int border = 0;      // 0-15
   bool keyLineVisible = false;  // the BASIC function-key line is always off here
+  // BASIC SCREEN mode: kTextMode (0) or kGraphicsMode (2). In mode 2 the
+  // cells above still hold cursor, colour and characters, and everything
+  // printed is also drawn into the pixels of `graphics`.
+  int mode = kTextMode;
+  GraphicsScreen graphics;
 };
 
 void initTextScreen(TextScreen& s);  // mode 0 (80 x 25), blanks in 7 on 0, cursor at 1,1

@@ -1,0 +1,41 @@
+// The 8 x 8 PC character face used to draw text into the graphics screen,
+// read at run time from the console fonts of Debian's console-data package
+// (PSF1 or PSF2, gzip-compressed or plain).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace platform {
+
+// 256 glyphs of 8 rows; in each row byte the leftmost pixel is the top bit.
+struct Font8x8 {
+  std::array<std::array<std::uint8_t, 8>, 256> glyphs{};
+};
+
+// Where console-data puts the IBM 8 x 8 face (code page 865) and the
+// code page 850 face that supplies the glyphs where 865 differs from 437.
+inline const std::filesystem::path kConsoleFontDir = "/usr/share/consolefonts";
+inline constexpr const char* kCp865Font8x8 = "cp865-8x8.psf.gz";
+inline constexpr const char* kCp850Font8x8 = "cp850-8x8.psf.gz";
+
+// Code points where code page 865 differs from 437: 155 (o slash vs cent),
+// 157 (O slash vs yen) and 175 (currency sign vs right guillemet).
+inline constexpr std::array<int, 3> kCp865DiffersFrom437 = {155, 157, 175};
+
+// Decodes a PSF1 or PSF2 font (already decompressed) whose glyphs are
+// 8 pixels wide and 8 high; nothing when the bytes are no such font.
+std::optional<Font8x8> parsePsf8x8(std::span<const std::uint8_t> bytes);
+// Reads a font file, gunzipping it when it starts with the gzip magic;
+// nothing when the file is missing, unreadable or not an 8 x 8 font.
+std::optional<Font8x8> readPsf8x8(const std::filesystem::path& path);
+// The CP437 8 x 8 face: cp865-8x8 with the three differing glyphs taken
+// from cp850-8x8, which holds the CP437 shapes at other places: the cent
+// sign at 189, the yen sign at 190, the right guillemet at 175.
+// Null when either file is missing or unreadable in `dir`.
+std::shared_ptr<const Font8x8> loadCp437Font8x8(const std::filesystem::path& dir = kConsoleFontDir);
+
+}  // namespace platform

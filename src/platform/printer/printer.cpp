@@ -35,6 +35,13 @@ bool hasReason(std::string_view reasons, std::string_view prefix) {
   return false;
 }
 
+// The print service may ask for a password; libcups would then prompt on
+// the terminal the program is drawing on. The program never asks: a job
+// that needs one is refused like any other.
+const char* noPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+void quietService() { cupsSetPasswordCB2(noPassword, nullptr); }
+
 }  // namespace
 
 std::uint8_t statusForPrinterState(int ippState, std::string_view stateReasons, bool acceptingJobs) {
@@ -47,6 +54,7 @@ std::uint8_t statusForPrinterState(int ippState, std::string_view stateReasons, 
 }
 
 PrinterPort readPrinterPort() {
+  quietService();
   PrinterPort port;
   DestPtr dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr));
   if (!dest) return port;
@@ -61,6 +69,7 @@ PrinterPort readPrinterPort() {
 }
 
 void printRawJob(const std::string& destination, std::string_view bytes, const std::string& title) {
+  quietService();
   http_t* http = CUPS_HTTP_DEFAULT;
   int job = cupsCreateJob(http, destination.c_str(), title.c_str(), 0, nullptr);
   if (job == 0) throw DosError(kDeviceFault, std::string("print job refused: ") + cupsLastErrorString());

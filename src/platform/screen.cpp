@@ -39,6 +39,7 @@ void scrollUp(TextScreen& s) {
             s.video.begin() + static_cast<std::ptrdiff_t>(rowBytes * kScrollRows),
             s.video.begin());
   fillRow(s, kScrollRows, currentAttribute(s));
+  if (inGraphicsMode(s)) scrollPixelsUp(s.graphics);
 }
 
 // Column 1 of the next row. From row 24 the rows 1-24 scroll and the cursor
@@ -107,6 +108,9 @@ void printText(TextScreen& s, std::string_view cp437) {
     const std::size_t at = cellIndex(s.cursorRow, s.cursorCol);
     s.video[at] = static_cast<std::uint8_t>(c);
     s.video[at + 1] = attribute;
+    // In graphics mode the character is also drawn into its 8 x 8 pixels,
+    // always in the foreground: the mode has no attributes.
+    if (inGraphicsMode(s)) drawGlyph(s.graphics, s.cursorRow, s.cursorCol, static_cast<std::uint8_t>(c));
     if (s.cursorCol < kTextCols) {
       ++s.cursorCol;
     } else if (s.cursorRow < kTextRows) {
@@ -122,6 +126,7 @@ void endLine(TextScreen& s) { nextRow(s); }
 void cls(TextScreen& s) {
   const std::uint8_t attribute = currentAttribute(s);
   for (int row = 1; row <= kTextRows; ++row) fillRow(s, row, attribute);
+  if (inGraphicsMode(s)) clearPixels(s.graphics);
   s.cursorRow = 1;
   s.cursorCol = 1;
 }

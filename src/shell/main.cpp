@@ -17,7 +17,12 @@ int main() {
   pc.files = platform::dosFilesFromEnvironment();
   // The PC clock starts as the system's UTC (offset 0); the terminal host
   // supplies the clocks, the keys and the speaker.
-  platform::startTerminal(pc);
+  try {
+    platform::startTerminal(pc);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vellor: cannot use this terminal: %s\n", e.what());
+    return kInternalFailureStatus;
+  }
   int status = 0;
   try {
     status = shell::runVellor(pc);

@@ -6,7 +6,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -90,10 +90,16 @@ std::optional<Font8x8> parsePsf8x8(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<Font8x8> readPsf8x8(const std::filesystem::path& path) {
+  constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // console fonts are a few KB
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxFileBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
   if (isGzip(bytes)) {
     auto plain = gunzip(bytes);
     if (!plain) return std::nullopt;

@@ -1,4 +1,5 @@
-// The terminal presenter: copies the text screen out through ncursesw,
+// The terminal presenter: copies the text screen (in graphics mode its
+// characters and pixels) out through ncursesw,
 // turns terminal input into PC keys, sounds tones through SDL2 audio.
 //
 // The terminal is one per process, so its session lives in one static
@@ -92,8 +93,8 @@ void setUpColours(ColourDepth depth) {
   }
 }
 
-void drawCell(int row, int col, std::uint8_t code, std::uint8_t attribute) {
-  wchar_t glyph[2] = {static_cast<wchar_t>(cp437ToUnicode(code)), 0};
+void drawGlyph(int row, int col, char32_t character, std::uint8_t attribute) {
+  wchar_t glyph[2] = {static_cast<wchar_t>(character), 0};
   if (wcwidth(glyph[0]) != 1) glyph[0] = L'?';
   const CellStyle style = styleOf(attribute, session.depth);
   attr_t attrs = A_NORMAL;
@@ -104,12 +105,34 @@ void drawCell(int row, int col, std::uint8_t code, std::uint8_t attribute) {
   mvadd_wch(row, col, &cell);  // the bottom-right cell answers ERR but is drawn
 }
 
+void drawCell(int row, int col, std::uint8_t code, std::uint8_t attribute) {
+  drawGlyph(row, col, cp437ToUnicode(code), attribute);
+}
+
+// In graphics mode every cell is drawn in the screen's foreground on black:
+// a cell that holds a character as that character, any other as one
+// braille character of its 8 x 8 pixels (a blank when they are all off).
+void drawGraphicsCell(const TextScreen& s, int row, int col) {
+  const std::uint8_t attribute = makeAttribute(foregroundColor(s.graphics), 0);
+  if (cellShowsText(s, row, col)) {
+    drawCell(row - 1, col - 1, charAt(s, row, col), attribute);
+    return;
+  }
+  const char32_t braille = brailleForCell(cellPixels(s.graphics, row, col));
+  drawGlyph(row - 1, col - 1, braille == 0x2800 ? U' ' : braille, attribute);
+}
+
 void presentNow(const Pc& pc) {
   if (!session.active) return;
   const TextScreen& s = pc.screen;
   const int rows = std::min(LINES, kTextRows), cols = std::min(COLS, kTextCols);
   for (int row = 1; row <= rows; ++row)
-    for (int col = 1; col <= cols; ++col) drawCell(row - 1, col - 1, charAt(s, row, col), attributeAt(s, row, col));
+    for (int col = 1; col <= cols; ++col) {
+      if (inGraphicsMode(s))
+        drawGraphicsCell(s, row, col);
+      else
+        drawCell(row - 1, col - 1, charAt(s, row, col), attributeAt(s, row, col));
+    }
   const bool cursorShown = s.cursorVisible && s.cursorRow <= rows && s.cursorCol <= cols;
   if (cursorShown) {
     move(s.cursorRow - 1, s.cursorCol - 1);

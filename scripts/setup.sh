@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev console-data libsdl2-dev libcups2-dev cups
-          libpng-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev
+          libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev
           python3 python3-sgp4)
 missing=()
 for p in "${packages[@]}"; do

@@ -24,13 +24,6 @@ constexpr std::uint8_t kBlank = 0x20;
 constexpr std::uint8_t kColorSelectAfterGraphicsMode = 0x3F;
 constexpr std::uint8_t kColorSelectAfterTextMode = 0x30;
 
-// The CRT controller registers 0-15 that the BIOS programs for each mode
-// (80 x 25 text, 640 x 200 graphics); 16-17 are the light pen's.
-constexpr std::array<std::uint8_t, kCrtRegisterCount> kCrtText80 = {
-    0x71, 0x50, 0x5A, 0x0A, 0x1F, 0x06, 0x19, 0x1C, 0x02, 0x07, 0x06, 0x07, 0, 0, 0, 0, 0, 0};
-constexpr std::array<std::uint8_t, kCrtRegisterCount> kCrtGraphics = {
-    0x38, 0x28, 0x2D, 0x0A, 0x7F, 0x06, 0x64, 0x70, 0x02, 0x01, 0x06, 0x07, 0, 0, 0, 0, 0, 0};
-
 int rowBytes(int width) { return (width + 7) / 8; }
 
 // The buffer offset of the byte holding cell (row, col)'s pixel row `line`.
@@ -68,17 +61,17 @@ void plotMirrored(GraphicsScreen& g, int cx, int cy, int dx, int dy, int color) 
 
 // --- the mode and the registers ---------------------------------------------
 
+// The CRT controller registers are left as the program wrote them: a
+// horizontal sync shift written before SCREEN stays in force.
 void setScreenMode(TextScreen& s, int mode) {
   if (mode != kTextMode && mode != kGraphicsMode) throwDosError(kIllegalFunctionCall, "SCREEN mode not available");
   clearPixels(s.graphics);
   s.mode = mode;
   if (mode == kGraphicsMode) {
     s.graphics.colorSelect = kColorSelectAfterGraphicsMode;
-    s.graphics.crtRegisters = kCrtGraphics;
     if (!s.graphics.font) s.graphics.font = loadCp437Font8x8();
   } else {
     s.graphics.colorSelect = kColorSelectAfterTextMode;
-    s.graphics.crtRegisters = kCrtText80;
   }
   cls(s);
 }

@@ -85,9 +85,11 @@ struct GraphicsImage {
 
 // --- the mode and the registers -------------------------------------------
 // BASIC SCREEN mode: kGraphicsMode clears the pixel buffer, the cells
-// (blanks in the current colour) and homes the cursor, and reads the 8 x 8
-// face when none is held yet; kTextMode returns to a cleared text screen.
-// Any other mode throws DosError(5).
+// (blanks in the current colour) and homes the cursor, sets the colour
+// select register to 3Fh (white foreground) and reads the 8 x 8 face when
+// none is held yet; kTextMode returns to a cleared text screen. The CRT
+// registers keep what was written to them. Any other mode throws
+// DosError(5).
 void setScreenMode(TextScreen& s, int mode);
 bool inGraphicsMode(const TextScreen& s);
 // OUT port, value for the adapter's ports (3D9h, 3D4h, 3D5h); other ports

@@ -311,6 +311,7 @@ TEST(ScreenMode, Screen2ClearsPixelsAndCellsAndSetsTheAdapterUp) {
   initTextScreen(s);
   printText(s, "HELLO");
   pset(s.graphics, 5, 5);
+  setCrtRegister(s.graphics, kCrtHorizontalSyncRegister, 85);
   setScreenMode(s, kGraphicsMode);
   EXPECT_TRUE(inGraphicsMode(s));
   EXPECT_EQ(litPixels(s.graphics).size(), 0u);
@@ -318,6 +319,7 @@ TEST(ScreenMode, Screen2ClearsPixelsAndCellsAndSetsTheAdapterUp) {
   EXPECT_EQ(s.cursorRow, 1);
   EXPECT_EQ(s.cursorCol, 1);
   EXPECT_EQ(foregroundColor(s.graphics), 15) << "the mode set leaves a white foreground";
+  EXPECT_EQ(s.graphics.crtRegisters[2], 85) << "a sync shift written before SCREEN stays";
   setScreenMode(s, kTextMode);
   EXPECT_FALSE(inGraphicsMode(s));
   EXPECT_EQ(expectDosError([&] { setScreenMode(s, 1); }), kIllegalFunctionCall);

@@ -7,6 +7,7 @@
 #include "prediction/prediction.h"
 #include "shell/console.h"
 #include "shell/startup.h"
+#include "tracking/tracking.h"
 
 namespace shell {
 namespace {
@@ -83,7 +84,7 @@ MenuOutcome showMainMenu(Vellor& v) {
     drawScreen(v);
     switch (askForPath(v.pc)) {
       case Path::Prediction: prediction::runPrediction(v); break;
-      case Path::Tracking: break;  // the tracking screens come back to the menu
+      case Path::Tracking: tracking::runTrackingPath(v); break;
       case Path::Maintenance: data::runMaintenance(v.pc); return MenuOutcome::Restart;
       case Path::Station: data::editStation(v.pc); break;
       case Path::Exit:

@@ -6,6 +6,7 @@
 #include "engine/orbit.h"
 #include "engine/timebase.h"
 #include "platform/pc.h"
+#include "tracking/map_state.h"
 
 namespace shell {
 
@@ -20,6 +21,7 @@ struct Vellor {
   engine::RangeRateMemory rangeRate; // lives for the whole program run
   float page = 0;                    // report page counter, for the whole program run
   std::string printerMessage;        // held from one printer check to the next
+  tracking::MapState map;            // the world map and its tracks, kept from run to run
   int location = 0;                  // step the program-wide trap names: 80, 90, 100, then 180
   explicit Vellor(platform::Pc& pc_) : pc(pc_) {}
 };

@@ -1,0 +1,347 @@
+// The tracking loop: every catalogued satellite in turn against the PC
+// clock, shown as a TABLE line or a GRAPH mark, the function keys F7 to
+// F10 served after each satellite, until ESC.
+#include <cmath>
+#include <string>
+
+#include "engine/basic.h"
+#include "engine/timebase.h"
+#include "platform/screen.h"
+#include "shell/console.h"
+#include "shell/numfmt.h"
+#include "tracking/tracking.h"
+
+namespace tracking {
+namespace {
+
+using platform::Pc;
+using platform::TrapState;
+
+constexpr int kF7 = 0, kF8 = 1, kF9 = 2, kF10 = 3;  // trap indexes
+constexpr int kCyan = 3, kGreen = 2, kBlack = 0;
+constexpr double kSwitchToneHz = 1800;
+constexpr double kSwitchToneTicks = 1;
+constexpr int kFirstTableRow = 9;  // row of entry 1
+constexpr int kLastTableRow = 23;  // rows 24 and 25 hold no lines: entries 1-15 are shown
+constexpr int kNameWidth = 10;
+constexpr std::string_view kValueMask = "###   ###  #####    #####  ###.#   ###.#    ######    ###";
+// How often the wait between TABLE passes looks at the trapped keys.
+constexpr double kTrapLookSeconds = 0.1;
+
+const data::ElementRecord& entryOf(const shell::Vellor& v, int i) {
+  return v.catalogue.entries[static_cast<std::size_t>(i - 1)];
+}
+engine::TrackPoint& pointOf(TrackingState& t, int i) { return t.points[static_cast<std::size_t>(i - 1)]; }
+
+std::string padded(const std::string& name) {
+  std::string p = name;
+  if (p.size() < kNameWidth) p.resize(kNameWidth, ' ');
+  return p;
+}
+
+void blank(Pc& pc, int row, int col, int count) {
+  shell::printAt(pc, row, col, std::string(static_cast<std::size_t>(count), ' '));
+}
+
+// --- screens ------------------------------------------------------------
+
+void buildTableScreen(shell::Vellor& v) {
+  Pc& pc = v.pc;
+  if (platform::inGraphicsMode(pc.screen)) platform::setScreenMode(pc.screen, platform::kTextMode);
+  platform::setColor(pc.screen, kGreen, kBlack, 0);
+  platform::cls(pc.screen);
+  platform::showCursor(pc.screen, false);
+  const double length = static_cast<double>(v.station.label.size());
+  shell::printAt(pc, 1, static_cast<int>(engine::basicCint(40 - length / 2)), v.station.label);
+  shell::printAt(pc, 2, 24, "   REALTIME SATELLITE TRACKING    ");
+  shell::printAt(pc, 3, 29, "COORDINATES ON");
+  shell::printAt(pc, 4, 34, "AT");
+  shell::printAt(pc, 4, 46, "UTC");
+  shell::printAt(pc, 25, 4, "ESC = END                                      F9 = GRAPH <-> TABLE ");
+  shell::printAt(pc, 6, 3, "NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
+  shell::printAt(pc, 7, 3, "DESIGNATOR  deg   deg    km      km     deg     deg       No.    <256>");
+  shell::printAt(pc, 8, 3, "----------  ---   ---  -----   ------  -----   -----    ------    ---");
+}
+
+void buildScreen(shell::Vellor& v, TrackingState& t) {
+  if (t.mode == TrackingMode::Table)
+    buildTableScreen(v);
+  else
+    buildGraphScreen(v, t);
+}
+
+std::string valuesOf(const engine::TrackPoint& p) {
+  using shell::single;
+  return shell::formatUsing(kValueMask, {single(p.azimuth), single(p.elevation), single(p.range),
+                                         single(p.height), single(p.latitude), single(p.longitude),
+                                         single(p.orbitNumber), single(p.phase)});
+}
+
+void writeTableLine(shell::Vellor& v, TrackingState& t, int i) {
+  Pc& pc = v.pc;
+  const int row = i + kFirstTableRow - 1;
+  if (row > kLastTableRow) return;  // computed, but there is no room for its line
+  const engine::TrackPoint& p = pointOf(t, i);
+  platform::setColor(pc.screen, kCyan);
+  shell::printAt(pc, 3, 44, t.shownDate);
+  shell::printAt(pc, 4, 37, t.computedAt);
+  platform::setColor(pc.screen, tableLineColour(p.elevation));
+  if (tableLineBeeps(p.elevation)) platform::beep(pc);
+  blank(pc, row, 15, 50);
+  const std::string& name = entryOf(v, i).name;
+  shell::printAt(pc, row, nameColumn(name), name);
+  shell::printAt(pc, row, 15, valuesOf(p));
+}
+
+void writeDataLine(shell::Vellor& v, TrackingState& t, int i) {
+  Pc& pc = v.pc;
+  blank(pc, 25, 1, 68);
+  const std::string& name = entryOf(v, i).name;
+  shell::printAt(pc, 25, nameColumn(name), name);
+  shell::printAt(pc, 25, 15, valuesOf(pointOf(t, i)));
+  shell::printAt(pc, 20, 65, platform::timeString(pc));
+}
+
+// --- computation ------------------------------------------------------------
+
+void compute(shell::Vellor& v, TrackingState& t, int i) {
+  const data::ElementRecord& e = entryOf(v, i);
+  const platform::CivilTime now = platform::pcClockNow(v.pc);
+  const double T = clockDayNumber(now, e.epochYear);
+  t.computedAt = shell::twoDigits(now.hour) + ":" + shell::twoDigits(now.minute) + ":" +
+                 shell::twoDigits(now.second);
+  t.shownDate = shell::twoDigits(now.day) + "." + shell::twoDigits(now.month) + "." +
+                std::to_string(now.year);
+  const engine::OrbitState s = engine::orbitAt(v.constants, e, T);
+  v.siderealBase = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
+  pointOf(t, i) = engine::trackPointAt(v.constants, e, s, T, v.siderealBase, v.observer);
+}
+
+bool isComputed(const shell::Vellor& v, const TrackingState& t, int i) {
+  return t.singleState != kOneChosen || entryOf(v, i).name == t.chosenName;
+}
+
+// --- keys -----------------------------------------------------------------
+
+void serveKey(shell::Vellor& v, TrackingState& t, int key) {
+  Pc& pc = v.pc;
+  const bool table = t.mode == TrackingMode::Table;
+  switch (key) {
+    case kF7:
+      t.speed = nextSpeed(t.speed);
+      shell::printAt(pc, 1, 26, std::string(1, speedDigit(t.speed)));
+      break;
+    case kF8:
+      t.beepOn = t.beepOn == 1 ? 0 : 1;
+      t.beepLabel = t.beepOn == 1 ? " ON" : "OFF";
+      shell::printAt(pc, 1, 41, t.beepLabel);
+      break;
+    case kF9:
+      if (table) {
+        platform::playTone(pc, kSwitchToneHz, kSwitchToneTicks);
+        t.mode = TrackingMode::Graph;
+      } else {
+        saveMap(v);
+        t.mode = TrackingMode::Table;
+      }
+      t.redrawPending = true;
+      break;
+    case kF10:
+      if (table) {
+        t.singleState = kAllSatellites;
+      } else {
+        t.singleState = kChoiceRequested;
+        platform::playTone(pc, kSwitchToneHz, kSwitchToneTicks);
+      }
+      break;
+    default: break;
+  }
+}
+
+void serveAll(shell::Vellor& v, TrackingState& t) {
+  while (const std::optional<int> key = platform::takePendingTrap(v.pc.keyboard)) serveKey(v, t, *key);
+}
+
+void holdKeys(platform::Keyboard& kb) {
+  for (int key : {kF7, kF8, kF9}) platform::setTrap(kb, key, TrapState::Held);
+}
+
+// The keys are armed in this order; a remembered press is served as soon
+// as its key is armed, then presses arriving now, then all are held again.
+void servicePoint(shell::Vellor& v, TrackingState& t) {
+  platform::Keyboard& kb = v.pc.keyboard;
+  for (int key : {kF9, kF10, kF8, kF7}) {
+    platform::setTrap(kb, key, TrapState::On);
+    serveAll(v, t);
+  }
+  platform::pumpInput(v.pc);
+  serveAll(v, t);
+  holdKeys(kb);
+  platform::setTrap(kb, kF10, TrapState::Held);
+}
+
+// ESC ends tracking; every other ordinary key waiting is taken and ignored.
+bool escapePressed(Pc& pc) {
+  const std::optional<platform::Key> k = platform::pollKey(pc);
+  return k && !platform::isExtended(*k) && k->code == platform::kEscCode;
+}
+
+// --- choice of one satellite -----------------------------------------------
+
+bool isCatalogueName(const shell::Vellor& v, const std::string& name) {
+  for (int i = 1; i <= v.catalogue.count(); ++i)
+    if (entryOf(v, i).name == name) return true;
+  return false;
+}
+
+void chooseSatellite(shell::Vellor& v, TrackingState& t) {
+  Pc& pc = v.pc;
+  constexpr shell::EntryForm kOnRow25{true, true};
+  blank(pc, 25, 1, 79);
+  platform::locate(pc.screen, 25, 1);
+  std::string answer = shell::enterText(pc, "SELECT stellite or hit <CR> for ALL ", kOnRow25);
+  for (;;) {
+    if (answer.empty()) {
+      t.singleState = kAllSatellites;
+      blank(pc, 25, 1, 78);
+      return;
+    }
+    if (isCatalogueName(v, answer)) {
+      t.chosenName = answer;
+      t.chosenPadded = padded(answer);
+      t.singleState = kOneChosen;
+      blank(pc, 25, 1, 78);
+      return;
+    }
+    shell::errorBeep(pc);
+    blank(pc, 25, 1, 79);
+    platform::locate(pc.screen, 25, 1);
+    answer = shell::enterText(pc, "Not found, try again or  <CR> for ALL ", kOnRow25);
+  }
+}
+
+void markIfSelected(shell::Vellor& v, const TrackingState& t, int i) {
+  if (padded(entryOf(v, i).name) == t.chosenPadded) shell::printAt(v.pc, 25, 73, "SELECTED");
+}
+
+// --- the pass ----------------------------------------------------------------
+
+void redrawIfPending(shell::Vellor& v, TrackingState& t) {
+  if (!t.redrawPending) return;
+  platform::cls(v.pc.screen);
+  v.map.firstPassDone = false;
+  t.redrawPending = false;
+  t.singleState = kAllSatellites;
+  buildScreen(v, t);
+}
+
+void showAfterService(shell::Vellor& v, TrackingState& t, int i) {
+  if (t.mode == TrackingMode::Table) {
+    writeTableLine(v, t, i);
+    return;
+  }
+  if (t.singleState == kChoiceRequested) {
+    chooseSatellite(v, t);
+    if (t.singleState == kOneChosen) markIfSelected(v, t, i);
+  } else if (t.singleState == kOneChosen) {
+    markIfSelected(v, t, i);
+  }
+}
+
+// One catalogue entry; false when ESC ends tracking. `drew` notes a mark.
+bool trackEntry(shell::Vellor& v, TrackingState& t, int i, bool& drew) {
+  if (escapePressed(v.pc)) return false;
+  if (isComputed(v, t, i)) {
+    compute(v, t, i);
+    if (t.mode == TrackingMode::Graph) {
+      writeDataLine(v, t, i);
+      const engine::TrackPoint& p = pointOf(t, i);
+      drawMark(v, t, i, projectToMap(p.latitude, p.longitude));
+      drew = true;
+    }
+  }
+  servicePoint(v, t);
+  redrawIfPending(v, t);
+  showAfterService(v, t, i);
+  return true;
+}
+
+// Between passes that drew no mark: until the clock's next whole second, a
+// key or a trapped key, so the loop never spins.
+void waitForNextSecond(Pc& pc) {
+  const platform::CivilTime now = platform::pcClockNow(pc);
+  double left = (1000 - now.millisecond) / 1000.0;
+  while (left > 0) {
+    const double slice = left < kTrapLookSeconds ? left : kTrapLookSeconds;
+    if (platform::waitForKeyOrTimeout(pc, slice)) return;
+    for (bool pending : pc.keyboard.pending)
+      if (pending) return;
+    left -= slice;
+  }
+}
+
+void stopTrapping(platform::Keyboard& kb) {
+  for (int key : {kF7, kF8, kF9, kF10}) platform::setTrap(kb, key, TrapState::Off);
+}
+
+}  // namespace
+
+void runTracking(shell::Vellor& v, TrackingState& t) {
+  platform::Keyboard& kb = v.pc.keyboard;
+  holdKeys(kb);
+  platform::setTrap(kb, kF10, TrapState::Off);
+  t.mode = TrackingMode::Table;
+  t.singleState = kAllSatellites;
+  buildScreen(v, t);
+  for (;;) {
+    bool drew = false;
+    const int n = v.catalogue.count();
+    for (int i = 1; i <= n; ++i) {
+      if (!trackEntry(v, t, i, drew)) {
+        if (t.mode == TrackingMode::Graph) saveMap(v);  // the tracks stay for the next run
+        stopTrapping(kb);
+        return;
+      }
+    }
+    if (n == 0) {  // an empty catalogue: still ESC and the keys
+      if (escapePressed(v.pc)) break;
+      servicePoint(v, t);
+      redrawIfPending(v, t);
+    }
+    if (!drew) waitForNextSecond(v.pc);
+  }
+  if (t.mode == TrackingMode::Graph) saveMap(v);
+  stopTrapping(kb);
+}
+
+// --- pieces ------------------------------------------------------------------
+
+double clockDayNumber(const platform::CivilTime& c, float epochYear) {
+  const float year = static_cast<float>(c.year % 100);
+  const float day = engine::dayOfYear(year, static_cast<float>(c.month), static_cast<float>(c.day));
+  const double T = engine::dayNumberOf(day, c.hour, c.minute, c.second);
+  return engine::toEpochScale(T, year, epochYear);
+}
+
+int tableLineColour(float elevationDeg) {
+  if (tableLineBeeps(elevationDeg)) return shell::kBlinkingLightRed;
+  if (elevationDeg >= 0) return shell::kLightRed;
+  return kCyan;
+}
+
+bool tableLineBeeps(float elevationDeg) { return elevationDeg > 0 && elevationDeg < 1; }
+
+int nameColumn(const std::string& name) {
+  return static_cast<int>(engine::basicCint((12.0 - static_cast<double>(name.size())) / 2 + 1));
+}
+
+char speedDigit(double speed) {
+  return static_cast<char>('0' + static_cast<int>(engine::basicIntDivide(speed, 8)));
+}
+
+double nextSpeed(double speed) {
+  const double next = speed - 8;
+  return next < 1 ? 73 : next;
+}
+
+}  // namespace tracking

@@ -149,7 +149,7 @@ TEST_F(Catalogue, AKeyEndsThePauseAndStaysForTheNextPrompt) {
 TEST_F(Catalogue, AMissingFileIsCreatedEmptyAndReloadsNothing) {
   EXPECT_TRUE(data::reloadForYear(pc, catalogue, 90));
   EXPECT_EQ(catalogue.count(), 0);
-  EXPECT_TRUE(dir.exists("SATKEPN.DAT"));
+  EXPECT_TRUE(dir.has("SATKEPN.DAT"));
 }
 
 }  // namespace

@@ -1,61 +1,23 @@
 // Element and station files for the scenario tests, made with the record
 // codecs in a temporary folder that is removed afterwards.
 #pragma once
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/element_record.h"
 #include "data/station.h"
+#include "support/elements.h"
+#include "support/temp_folder.h"
 
 namespace fixture {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vellor-h5-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  bool exists(const std::string& name) const { return std::filesystem::exists(path / name); }
-};
-
-template <typename Bytes>
-std::string text(const Bytes& b) {
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+using TempDir = test_support::TempFolder;
+using test_support::text;
 
 inline data::ElementRecord satellite(const std::string& name, float year = 90) {
-  data::ElementRecord r;
-  r.name = name;
-  r.epochYear = year;
-  r.epochDay = 105.5;
-  r.inclination = 57.0f;
-  r.raan = 120.25f;
-  r.eccentricity = 0.6f;
-  r.argPerigee = 190.5f;
-  r.meanAnomaly = 45.0f;
-  r.meanMotion = 2.05870021;
-  r.epochOrbit = 4321;
-  r.beaconFreq = 145.81f;
-  return r;
+  return test_support::elementSet(name, year, 105.5, 57.0f, 120.25f, 0.6f, 190.5f, 45.0f, 2.05870021, 4321,
+                                  145.81f);
 }
 
 inline std::string record(const std::string& name, float year = 90) {
@@ -83,13 +45,7 @@ inline std::string slotOf(const std::string& file, int n) {
 
 inline std::string stationFile(const std::string& callSign, const std::string& location,
                                double height_m, float westLongitude, float latitude) {
-  data::GroundStation s;
-  s.callSign = callSign;
-  s.location = location;
-  s.height = height_m;
-  s.westLongitude = westLongitude;
-  s.latitude = latitude;
-  return text(data::encodeStation(s));
+  return text(data::encodeStation(test_support::groundStation(callSign, location, height_m, westLongitude, latitude)));
 }
 
 // Open file descriptors of this process (a leak shows as a larger count).

@@ -104,9 +104,9 @@ TEST_F(ElementFile, ListingShowsTheNamesUpToTheFirstThatEndsIt) {
 }
 
 TEST_F(ElementFile, FullEntryDrawsTheFooterAndCreatesAMissingFile) {
-  ASSERT_FALSE(dir.exists("SATKEPN.DAT"));
+  ASSERT_FALSE(dir.has("SATKEPN.DAT"));
   data::showCatalogue(pc, m, data::CatalogueEntry::Full);
-  EXPECT_TRUE(dir.exists("SATKEPN.DAT"));
+  EXPECT_TRUE(dir.has("SATKEPN.DAT"));
   EXPECT_EQ(file(), "");
   EXPECT_EQ(pc.screen.border, 0);
   EXPECT_EQ(platform::foregroundAt(pc.screen, 1, 1), 14);

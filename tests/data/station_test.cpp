@@ -72,7 +72,7 @@ TEST_F(Station, LoadStationReadsRecord1AndFormsTheLabel) {
 TEST_F(Station, LoadStationOfAMissingFileCreatesItEmpty) {
   std::filesystem::remove(dir.path / "SATBODN.DAT");
   const data::GroundStation s = data::loadStation(pc);
-  EXPECT_TRUE(dir.exists("SATBODN.DAT"));
+  EXPECT_TRUE(dir.has("SATBODN.DAT"));
   EXPECT_EQ(s.callSign, std::string(10, '\0'));
   EXPECT_EQ(s.height, 0.0);
   EXPECT_EQ(s.westLongitude, 0.0f);

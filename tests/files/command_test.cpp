@@ -7,11 +7,12 @@
 #include <cstdlib>
 
 #include "platform/command.h"
-#include "tempdir.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using TempDir = test_support::TempFolder;
 
 struct CopyCase {
   const char* name;

@@ -10,11 +10,12 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
-#include "tempdir.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using TempDir = test_support::TempFolder;
 using platform::DosError;
 
 struct DosFilesTest : ::testing::Test {

@@ -6,12 +6,19 @@
 #include <cstring>
 #include <sstream>
 
-#include "../converter/process.h"
-#include "../converter/record_dump.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/record_dump.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using FixtureDir = test_support::TempFolder;
+using test_support::goldenMismatch;
+using test_support::ProcessOptions;
+using test_support::ProcessResult;
+using test_support::readFile;
+using test_support::runProcess;
 
 const fs::path kSource = SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/fixtures/bulletins";

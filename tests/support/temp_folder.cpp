@@ -12,8 +12,8 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder(const std::string& prefix, const fs::path& copyFrom) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+TempFolder::TempFolder(const fs::path& copyFrom) {
+  std::string pattern = (fs::temp_directory_path() / "vellor-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
   path = pattern;
   if (!copyFrom.empty()) fs::copy(copyFrom, path, fs::copy_options::recursive);

@@ -8,9 +8,9 @@ namespace test_support {
 
 struct TempFolder {
   std::filesystem::path path;
-  // A fresh folder under the system's temporary folder, named
-  // <prefix>-XXXXXX; with `copyFrom`, that folder's files copied into it.
-  explicit TempFolder(const std::string& prefix = "vellor-test", const std::filesystem::path& copyFrom = {});
+  // A fresh folder under the system's temporary folder; with `copyFrom`,
+  // that folder's files copied into it.
+  explicit TempFolder(const std::filesystem::path& copyFrom = {});
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

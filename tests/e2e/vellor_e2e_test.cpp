@@ -3,149 +3,33 @@
 // menu's text and colours, the end on Esc with status 0, the halt on a
 // missing file with a non-zero status, and the terminal restored after.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/element_record.h"
 #include "data/station.h"
 #include "platform/terminal/palette.h"
+#include "support/elements.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string output(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-bool haveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-// A captured cell: the character and the SGR colours it was drawn with.
-struct Cell {
-  char32_t ch = U' ';
-  int fg = -1, bg = -1;  // 256-colour index; -1 the terminal's default
-  bool blink = false;
-};
-
-std::vector<int> sgrNumbers(const std::string& params) {
-  std::vector<int> numbers;
-  std::string item;
-  for (char c : params + ";") {
-    if (c == ';' || c == ':') {
-      numbers.push_back(item.empty() ? 0 : std::stoi(item));
-      item.clear();
-    } else {
-      item += c;
-    }
-  }
-  return numbers;
-}
-
-void applySgr(const std::string& params, Cell& pen) {
-  const std::vector<int> p = sgrNumbers(params);
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    if (p[i] == 0) {
-      pen = Cell{};
-    } else if (p[i] == 5) {
-      pen.blink = true;
-    } else if (p[i] == 25) {
-      pen.blink = false;
-    } else if ((p[i] == 38 || p[i] == 48) && i + 2 < p.size() && p[i + 1] == 5) {
-      (p[i] == 38 ? pen.fg : pen.bg) = p[i + 2];
-      i += 2;
-    } else if (p[i] == 39) {
-      pen.fg = -1;
-    } else if (p[i] == 49) {
-      pen.bg = -1;
-    }
-  }
-}
-
-// `capture-pane -p -e` as rows of cells; UTF-8 decoded.
-std::vector<std::vector<Cell>> cellsOf(const std::string& capture) {
-  std::vector<std::vector<Cell>> rows(1);
-  Cell pen;
-  for (std::size_t i = 0; i < capture.size();) {
-    const auto c = static_cast<unsigned char>(capture[i]);
-    if (c == '\n') {
-      rows.emplace_back();
-      ++i;
-    } else if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
-      const std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmnsu", i + 2);
-      if (end == std::string::npos) break;
-      if (capture[end] == 'm') applySgr(capture.substr(i + 2, end - i - 2), pen);
-      i = end + 1;
-    } else {
-      const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-      char32_t ch = len == 1 ? c : (c & (0x3F >> (len - 1)));
-      for (int k = 1; k < len && i + static_cast<std::size_t>(k) < capture.size(); ++k)
-        ch = (ch << 6) | (static_cast<unsigned char>(capture[i + static_cast<std::size_t>(k)]) & 0x3F);
-      Cell cell = pen;
-      cell.ch = ch;
-      rows.back().push_back(cell);
-      i += static_cast<std::size_t>(len);
-    }
-  }
-  return rows;
-}
-
-struct RunFolder {
-  fs::path path;
-  RunFolder() {
-    std::string pattern = (fs::temp_directory_path() / "vellor-e2e-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-};
-
-template <typename Bytes>
-std::string text(const Bytes& b) {
-  return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
+using test_support::Cell;
+using test_support::haveTmux;
+using RunFolder = test_support::TempFolder;
 
 void writeDataFiles(const RunFolder& dir) {
-  data::ElementRecord r;
-  r.name = "AO-10";
-  r.epochYear = 90;
-  r.epochDay = 105.5;
-  r.meanMotion = 2.05;
+  using test_support::text;
+  const data::ElementRecord r = test_support::elementSet("AO-10", 90, 105.5, 0, 0, 0, 0, 0, 2.05, 0, 0);
   dir.write("SATKEPN.DAT", text(data::encodeRecord(r)) + text(data::terminatorRecord()));
-  data::GroundStation s;
-  s.callSign = "DK1XY";
-  s.location = "BONN";
-  s.height = 60;
-  s.westLongitude = 352.9f;
-  s.latitude = 50.73f;
-  dir.write("SATBODN.DAT", text(data::encodeStation(s)));
+  dir.write("SATBODN.DAT", text(data::encodeStation(test_support::groundStation("DK1XY", "BONN", 60, 352.9f, 50.73f))));
   dir.write("SATMAP.DAT", std::string(7 + 16384, '\0'));
 }
 
@@ -153,38 +37,22 @@ void writeDataFiles(const RunFolder& dir) {
 // shell writes its exit status and the terminal modes into the folder.
 struct Terminal {
   const RunFolder& dir;
-  std::string socket = "vellor-h5-e2e-" + std::to_string(getpid());
-  std::string tmux(const std::string& args) const { return output("tmux -L " + socket + " " + args); }
+  test_support::TmuxSession session;
 
-  explicit Terminal(const RunFolder& d) : dir(d) {
-    const std::string folder = dir.path.string();
-    const std::string script = "cd '" + folder + "' && env TERM=xterm-256color SDL_AUDIODRIVER=dummy '" +
-                               VELLOR_PATH + "'; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60";
-    std::ofstream(dir.path / "start.sh") << script << "\n";
-    tmux("-f /dev/null new-session -d -s main -x 80 -y 25 \"sh '" + folder + "/start.sh'\"");
-  }
-  ~Terminal() { tmux("kill-server"); }
+  explicit Terminal(const RunFolder& d)
+      : dir(d),
+        session("'" + std::string(VELLOR_PATH) + "'; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60",
+                {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
 
-  std::string screen() const { return tmux("capture-pane -p -t main"); }
-  std::vector<std::vector<Cell>> cells() const { return cellsOf(tmux("capture-pane -p -e -N -t main")); }
-  void press(const std::string& key) const { tmux("send-keys -t main " + key); }
-  std::string format(const std::string& f) const { return tmux("display-message -p -t main '" + f + "'"); }
-
-  bool waitFor(const std::function<bool()>& ok) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ok()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  bool waitForText(const std::string& s) const {
-    return waitFor([&] { return screen().find(s) != std::string::npos; });
-  }
+  std::string screen() const { return session.screen(); }
+  std::vector<std::vector<Cell>> cells() const { return test_support::cellsOf(session.screenWithColours()); }
+  void press(const std::string& key) const { session.press(key); }
+  std::string format(const std::string& f) const { return session.format(f); }
+  bool waitForText(const std::string& s) const { return session.waitForText(s); }
   // The status line the pane's shell writes when vellor has ended.
   std::string exitLine() const {
     std::string line;
-    waitFor([&] {
+    session.waitFor([&] {
       line = dir.read("exit.txt");
       return !line.empty() && fs::exists(dir.path / "stty.txt") && !dir.read("stty.txt").empty();
     });
@@ -205,11 +73,7 @@ struct Terminal {
 };
 
 std::u32string textAt(const std::vector<std::vector<Cell>>& rows, int row, int col, std::size_t n) {
-  std::u32string s;
-  const auto& r = rows.at(static_cast<std::size_t>(row - 1));
-  for (std::size_t i = 0; i < n && static_cast<std::size_t>(col - 1) + i < r.size(); ++i)
-    s += r[static_cast<std::size_t>(col - 1) + i].ch;
-  return s;
+  return test_support::textOf(rows.at(static_cast<std::size_t>(row - 1)), col, n);
 }
 
 std::u32string u32(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }

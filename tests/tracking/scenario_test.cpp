@@ -1,0 +1,305 @@
+// Key R's whole path on the headless PC: the date and time screen, the
+// year tests, the TABLE screen and the function keys, GRAPH mode and the
+// choice of one satellite. Keys come from a script with idle periods; a
+// test that lets the script run out looks at the screen of that moment.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data/element_record.h"
+#include "platform/headless.h"
+#include "platform/screen.h"
+#include "tracking/tracking.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using platform::extendedKey;
+namespace scan = platform::scan;
+
+data::ElementRecord satellite(const std::string& name, float epochYear, float raan) {
+  data::ElementRecord e;
+  e.name = name;
+  e.epochYear = epochYear;
+  e.epochDay = 100.5;
+  e.inclination = 98.6f;
+  e.raan = raan;
+  e.eccentricity = 0.001f;
+  e.argPerigee = 20.0f;
+  e.meanAnomaly = 30.0f;
+  e.meanMotion = 14.3;
+  e.epochOrbit = 1000;
+  e.beaconFreq = 145.9f;
+  return e;
+}
+
+struct Tracking : ::testing::Test {
+  fs::path dir;
+  std::unique_ptr<platform::HeadlessPc> h;
+  std::unique_ptr<shell::Vellor> v;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/vellor-tracking-XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    for (const char* name : {"SATBODN.DAT", "SATMAP.DAT"})
+      fs::copy_file(fs::path(SOURCE_DIR) / "sample" / name, dir / name);
+    writeElements({satellite("ALPHA", 90, 10), satellite("BETA-2", 90, 130), satellite("GAMMA", 89, 250)});
+    h = std::make_unique<platform::HeadlessPc>(dir);
+    h->setUtc({1990, 4, 15, 12, 30, 0, 0});
+    h->exhaustedAfterMs = 3000;
+    v = std::make_unique<shell::Vellor>(h->pc);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void writeElements(const std::vector<data::ElementRecord>& records) {
+    std::ofstream out(dir / "SATKEPN.DAT", std::ios::binary);
+    for (const data::ElementRecord& r : records) {
+      const data::RecordBytes b = data::encodeRecord(r);
+      out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    }
+    const data::RecordBytes end = data::terminatorRecord();
+    out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
+  }
+  // Runs the path until the script has run out; the screen stays as it was.
+  void runUntilIdle() { EXPECT_THROW(tracking::runTrackingPath(*v), platform::ScriptExhausted); }
+  void press(std::uint8_t scanCode, std::int64_t idleMs = 1500) {
+    h->press(extendedKey(scanCode));
+    h->idle(idleMs);
+  }
+  std::string at(int r, int c, std::size_t n) const {
+    return platform::rowText(h->pc.screen, r).substr(static_cast<std::size_t>(c - 1), n);
+  }
+  std::string row(int r) const {
+    std::string s = platform::rowText(h->pc.screen, r);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+  }
+  std::string dump() const {
+    return platform::inGraphicsMode(h->pc.screen) ? platform::graphicsDump(h->pc.screen)
+                                                  : platform::screenDump(h->pc.screen);
+  }
+  int tonesOf(double hz, double ticks) const {
+    int n = 0;
+    for (const platform::Tone& t : h->pc.speaker.log) n += t.frequencyHz == hz && t.ticks == ticks;
+    return n;
+  }
+};
+
+TEST_F(Tracking, OpeningScreenShowsTheClockAndTakesANewDate) {
+  h->type("25-04-90\r");  // then the script ends at the time prompt
+  runUntilIdle();
+  EXPECT_TRUE(platform::inGraphicsMode(h->pc.screen));
+  EXPECT_EQ(row(15), std::string(29, ' ') + "UTC DATE  = 15.04.1990");  // as shown before the entry
+  EXPECT_EQ(row(16), std::string(29, ' ') + "UTC TIME  = 12:30:00");
+  EXPECT_EQ(row(20), "  ENTER NEW UTC-TIME  (HH:MM:SS)?..  or       \x11\xC4\xD9");
+  const platform::CivilTime now = platform::pcClockNow(h->pc);
+  EXPECT_EQ(now.year, 1990);
+  EXPECT_EQ(now.month, 4);
+  EXPECT_EQ(now.day, 25);
+  EXPECT_EQ(h->pc.screen.graphics.colorSelect, 10);
+}
+
+TEST_F(Tracking, DatePromptAndItsKeySymbol) {
+  runUntilIdle();
+  EXPECT_EQ(row(20), "  ENTER NEW UTC-DATE       (DD-MM-YY)?..  or  \x11\xC4\xD9");
+  EXPECT_EQ(h->pc.screen.cursorRow, 20);
+  EXPECT_EQ(h->pc.screen.cursorCol, 55);  // behind the prompt of one blank at column 54
+}
+
+struct ClockAnswer {
+  const char* date;
+  const char* time;
+  platform::CivilTime want;
+};
+
+TEST_F(Tracking, ClockAnswers) {
+  const ClockAnswer cases[] = {
+      {"", "", {1990, 4, 15, 12, 30, 0, 0}},  // kept, the time in whole seconds
+      {"25-04-90", "01:02:03", {1990, 4, 25, 1, 2, 3, 0}},
+      {"01-06-18", "", {2018, 6, 1, 12, 30, 0, 0}},           // 00-56 are 20xx
+      {"32-01-90", "25:00:00", {1990, 4, 15, 12, 30, 0, 500}},  // refused: unchanged, no message
+      {"hello", "12", {1990, 4, 15, 12, 0, 0, 0}},
+  };
+  for (const ClockAnswer& c : cases) {
+    TearDown();
+    SetUp();
+    h->setUtc({1990, 4, 15, 12, 30, 0, 500});
+    h->type(std::string(c.date) + "\r" + c.time + "\r");
+    h->exhaustedAfterMs = 0;
+    // Stop at the first wait after the entries: the clock as they left it.
+    EXPECT_THROW(tracking::runTrackingPath(*v), platform::ScriptExhausted);
+    platform::CivilTime now = platform::civilFromUnixMs(
+        platform::unixMsFromCivil(platform::pcClockNow(h->pc)) - h->idleAfterScriptMs);
+    EXPECT_EQ(now.year, c.want.year) << c.date;
+    EXPECT_EQ(now.month, c.want.month) << c.date;
+    EXPECT_EQ(now.day, c.want.day) << c.date;
+    EXPECT_EQ(now.hour, c.want.hour) << c.time;
+    EXPECT_EQ(now.minute, c.want.minute) << c.time;
+    EXPECT_EQ(now.second, c.want.second) << c.time;
+    // An empty time sets the clock to its own reading in whole seconds.
+    if (std::string(c.time).empty() || std::string(c.date) == "32-01-90") {
+      if (std::string(c.date) != "32-01-90") EXPECT_EQ(now.millisecond, 0) << c.date;
+    }
+  }
+}
+
+struct YearCase {
+  int year;
+  bool passes;
+};
+
+TEST_F(Tracking, SiderealTableTestOfTheClockYear) {
+  const YearCase cases[] = {{1989, false}, {1990, true}, {2000, true}, {2026, true}, {2057, false}};
+  for (const YearCase& c : cases) {
+    TearDown();
+    SetUp();
+    const float yy = static_cast<float>(c.year % 100);
+    writeElements({satellite("ALPHA", yy, 10)});
+    h->setUtc({c.year, 6, 1, 0, 0, 0, 0});
+    h->type("\r\r");
+    h->exhaustedAfterMs = 1000;  // ends inside the 3 s pause or the tracking loop
+    runUntilIdle();
+    if (c.passes) {
+      EXPECT_EQ(row(2), std::string(23, ' ') + "   REALTIME SATELLITE TRACKING") << c.year << dump();
+    } else {
+      EXPECT_EQ(row(1), "Requested and/or preceeding YEAR NOT in the SIDERAL TIMETABLES.") << c.year;
+    }
+  }
+}
+
+TEST_F(Tracking, FailedTestReturnsInTextModeAfterThreeSeconds) {
+  h->setUtc({1989, 6, 1, 0, 0, 0, 0});
+  h->type("\r\r");
+  const std::int64_t before = h->monotonicMs;
+  tracking::runTrackingPath(*v);
+  EXPECT_GE(h->monotonicMs - before, 3000);
+  EXPECT_FALSE(platform::inGraphicsMode(h->pc.screen));
+}
+
+TEST_F(Tracking, TableScreenAndLines) {
+  h->type("\r\r");
+  h->idle(1500);
+  runUntilIdle();
+  EXPECT_FALSE(platform::inGraphicsMode(h->pc.screen));
+  EXPECT_EQ(row(1).find_first_not_of(' '), 33u) << row(1);  // the sample station label, centred
+  EXPECT_EQ(row(3).substr(28), "COORDINATES ON 15.04.1990");
+  EXPECT_EQ(at(4, 34, 2), "AT");
+  EXPECT_EQ(at(4, 46, 3), "UTC");
+  EXPECT_EQ(at(4, 37, 3), "12:");
+  EXPECT_EQ(row(25), "   ESC = END                                      F9 = GRAPH <-> TABLE");
+  EXPECT_EQ(row(6), "  NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
+  EXPECT_EQ(at(9, 1, 12), "   ALPHA    ");
+  EXPECT_EQ(at(10, 1, 12), "   BETA-2   ");
+  EXPECT_EQ(at(11, 1, 12), "   GAMMA    ");
+  for (int r = 9; r <= 11; ++r) {
+    // The elevation field (columns 21-23) decides the line's colour.
+    const bool below = at(r, 21, 3).find('-') != std::string::npos;
+    const int fg = platform::foregroundAt(h->pc.screen, r, 18);
+    if (below) EXPECT_EQ(fg, 3) << row(r);
+    else EXPECT_TRUE(fg == 12 || fg == 28) << row(r);
+  }
+  EXPECT_EQ(platform::foregroundAt(h->pc.screen, 3, 44), 3);
+  EXPECT_FALSE(h->pc.screen.cursorVisible);
+}
+
+TEST_F(Tracking, F7StepsTheSpeedDigit) {
+  const std::pair<int, char> cases[] = {{0, '3'}, {1, '2'}, {2, '1'}, {3, '0'}, {4, '9'}, {10, '3'}};
+  for (const auto& [presses, digit] : cases) {
+    TearDown();
+    SetUp();
+    h->type("\r\r");
+    for (int i = 0; i < presses; ++i) press(scan::kF7);
+    runUntilIdle();
+    if (presses > 0) EXPECT_EQ(at(1, 26, 1), std::string(1, digit)) << presses;
+  }
+}
+
+TEST_F(Tracking, F8TogglesTheBeepLabel) {
+  h->type("\r\r");
+  press(scan::kF8);
+  runUntilIdle();
+  EXPECT_EQ(at(1, 41, 3), "OFF");
+}
+
+TEST_F(Tracking, F10InTableChangesNothing) {
+  h->type("\r\r");
+  h->idle(1500);
+  runUntilIdle();
+  const std::string without = platform::screenDump(h->pc.screen);
+  TearDown();
+  SetUp();
+  h->type("\r\r");
+  h->press(extendedKey(scan::kF10));
+  h->idle(1500);
+  runUntilIdle();
+  EXPECT_EQ(platform::screenDump(h->pc.screen), without);
+  EXPECT_EQ(tonesOf(1800, 1), 0);
+}
+
+TEST_F(Tracking, F9SwitchesToGraphWithATone) {
+  h->type("\r\r");
+  press(scan::kF9, 3000);
+  runUntilIdle();
+  ASSERT_TRUE(platform::inGraphicsMode(h->pc.screen));
+  EXPECT_EQ(tonesOf(1800, 1), 1);
+  EXPECT_EQ(row(1), "[ESC]=END     [F7]=SPEED 3     [F8]=BEEP ON      [F9]=LISTING    [F10]=SINGLESAT");
+  EXPECT_EQ(at(20, 2, 14), "Calculated for");
+  EXPECT_EQ(at(20, 48, 16), "on 15.04.1990 at");
+  EXPECT_EQ(at(20, 74, 5), "h-UTC");
+  EXPECT_EQ(at(20, 65, 3), "12:");  // the clock time in the blank field
+  EXPECT_EQ(row(22), "  NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
+  EXPECT_EQ(h->pc.screen.graphics.crtRegisters[2] != 0, true);
+  EXPECT_TRUE(v->map.mapLoaded);
+  // The data line names one of the satellites; each mark ticks when beepOn.
+  const std::string line = row(25);
+  EXPECT_TRUE(line.find("ALPHA") != std::string::npos || line.find("BETA-2") != std::string::npos ||
+              line.find("GAMMA") != std::string::npos)
+      << dump();
+  int ticks = 0;
+  for (const platform::Tone& t : h->pc.speaker.log) ticks += t.background;
+  EXPECT_GT(ticks, 0);
+}
+
+TEST_F(Tracking, GraphAndBackKeepsTheTracksAndEscReturns) {
+  h->type("\r\r");
+  press(scan::kF9, 4000);
+  press(scan::kF9, 1500);
+  ASSERT_FALSE(v->map.mapLoaded);
+  h->press(platform::asciiKey(platform::kEscCode));
+  tracking::runTrackingPath(*v);
+  EXPECT_FALSE(platform::inGraphicsMode(h->pc.screen));
+  EXPECT_TRUE(v->map.mapLoaded);
+  EXPECT_EQ(v->map.mapImage.width, 640);
+  EXPECT_EQ(v->map.mapImage.height, 145);
+  for (platform::TrapState s : h->pc.keyboard.trap) EXPECT_EQ(s, platform::TrapState::Off);
+  // A second run puts the saved map back: the file is not read again.
+  fs::remove(dir / "SATMAP.DAT");
+  h->type("\r\r");
+  press(scan::kF9, 2000);
+  runUntilIdle();
+  EXPECT_TRUE(platform::inGraphicsMode(h->pc.screen));
+  EXPECT_EQ(at(1, 1, 9), "[ESC]=END");
+}
+
+TEST_F(Tracking, ChoiceOfOneSatellite) {
+  h->type("\r\r");
+  press(scan::kF9, 3000);
+  h->press(extendedKey(scan::kF10));
+  h->type("NOSUCH\r");
+  h->type("GAMMA\r");
+  h->idle(5000);
+  runUntilIdle();
+  ASSERT_TRUE(platform::inGraphicsMode(h->pc.screen));
+  EXPECT_EQ(tonesOf(1800, 1), 2);       // F9 and F10
+  EXPECT_GE(tonesOf(990, 1), 8);        // the error beep for the unknown name
+  EXPECT_EQ(at(25, 4, 5), "GAMMA") << dump();
+  EXPECT_EQ(at(25, 73, 8), "SELECTED");
+}
+
+}  // namespace

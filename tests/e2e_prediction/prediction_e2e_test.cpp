@@ -5,84 +5,42 @@
 // The SATDATA.TXT it writes must match the golden file; then a second
 // request goes to the screen, and N leads back to the menu.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
+
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string output(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
-
-std::string readBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-struct Folder {
-  fs::path path;
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "vellor-prediction-e2e-XXXXXX").string();
-    path = ::mkdtemp(pattern.data());
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using test_support::readFile;
+using Folder = test_support::TempFolder;
 
 // The programs in one pane of a private tmux server, started by a script
 // that notes each program's exit status in the folder.
 struct Terminal {
   const Folder& dir;
-  std::string socket = "vellor-h7-e2e-" + std::to_string(::getpid());
+  test_support::TmuxSession session;
 
-  std::string tmux(const std::string& args) const { return output("tmux -L " + socket + " " + args); }
+  explicit Terminal(const Folder& d)
+      : dir(d),
+        session("export PATH='" + std::string(ELCONV_DIR) + "':\"$PATH\"\n" + "'" + BULSEL_PATH +
+                    "' > bulsel.log 2>&1; echo $? > bulsel.status\n" + "'" + VELLOR_PATH +
+                    "'; echo $? > vellor.status\n" + "sleep 60\n",
+                {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
 
-  explicit Terminal(const Folder& d) : dir(d) {
-    const std::string folder = dir.path.string();
-    std::ofstream(dir.path / "start.sh")
-        << "cd '" << folder << "' || exit 1\n"
-        << "export PATH='" << ELCONV_DIR << "':\"$PATH\" TERM=xterm-256color SDL_AUDIODRIVER=dummy\n"
-        << "'" << BULSEL_PATH << "' > bulsel.log 2>&1; echo $? > bulsel.status\n"
-        << "'" << VELLOR_PATH << "'; echo $? > vellor.status\n"
-        << "sleep 60\n";
-    tmux("-f /dev/null new-session -d -s main -x 80 -y 25 \"sh '" + folder + "/start.sh'\"");
-  }
-  ~Terminal() { tmux("kill-server"); }
+  std::string screen() const { return session.screen(); }
+  void keys(const std::string& literal) const { session.type(literal); }
+  void key(const std::string& name) const { session.press(name); }
 
-  std::string screen() const { return tmux("capture-pane -p -t main"); }
-  void keys(const std::string& literal) const { tmux("send-keys -t main -l -- '" + literal + "'"); }
-  void key(const std::string& name) const { tmux("send-keys -t main " + name); }
-
-  bool waitFor(const std::function<bool()>& ok, int seconds = 20) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ok()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
   bool waitForText(const std::string& s, int seconds = 20) const {
-    return waitFor([&] { return screen().find(s) != std::string::npos; }, seconds);
+    return session.waitForText(s, std::chrono::seconds(seconds));
   }
   // Waits for the prompt (a captured row has no trailing blanks), then
   // types the answer and Enter.
@@ -96,14 +54,7 @@ struct Terminal {
     key("Enter");
     return true;
   }
-  std::string status(const std::string& name) const {
-    std::string s;
-    waitFor([&] {
-      s = readBytes(dir.path / name);
-      return !s.empty();
-    });
-    return s;
-  }
+  std::string status(const std::string& name) const { return session.waitForFile(dir.path / name); }
 };
 
 // One request: start date and time, span, step and minimum elevation.
@@ -126,8 +77,8 @@ TEST(PredictionRoad, BulletinToPassTableInATerminal) {
     fs::copy_file(sample / name, dir.path / name);
 
   Terminal t(dir);
-  ASSERT_EQ(t.status("bulsel.status"), "0\n") << readBytes(dir.path / "bulsel.log");
-  ASSERT_TRUE(fs::exists(dir.path / "SATKEPN.DAT")) << readBytes(dir.path / "bulsel.log");
+  ASSERT_EQ(t.status("bulsel.status"), "0\n") << readFile(dir.path / "bulsel.log");
+  ASSERT_TRUE(fs::exists(dir.path / "SATKEPN.DAT")) << readFile(dir.path / "bulsel.log");
   ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
 
   // The ISS over one day at 1-minute steps, to SATDATA.TXT on drive C.
@@ -145,13 +96,13 @@ TEST(PredictionRoad, BulletinToPassTableInATerminal) {
   EXPECT_NE(done.find("END OF CALCULATION!"), std::string::npos) << done;
   EXPECT_NE(done.find("*** DATA SAVED in SATDATA.TXT ON DRIVE C: ***"), std::string::npos) << done;
 
-  const std::string report = readBytes(dir.path / "SATDATA.TXT");
+  const std::string report = readFile(dir.path / "SATDATA.TXT");
   const fs::path golden = fs::path(SOURCE_DIR) / "tests/golden/prediction/e2e_iss_day.TXT";
   if (const char* update = std::getenv("VELLOR_UPDATE_GOLDEN")) {
     fs::path target = update[0] == '/' ? fs::path(update) / golden.filename() : golden;
     std::ofstream(target, std::ios::binary) << report;
   } else {
-    EXPECT_EQ(report, readBytes(golden)) << "SATDATA.TXT differs from " << golden;
+    EXPECT_EQ(report, readFile(golden)) << "SATDATA.TXT differs from " << golden;
   }
 
   // Another request, to the screen: the report scrolls up the terminal.
@@ -177,7 +128,7 @@ TEST(PredictionRoad, BulletinToPassTableInATerminal) {
   ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
   t.key("Escape");
   EXPECT_EQ(t.status("vellor.status"), "0\n") << t.screen();
-  EXPECT_EQ(readBytes(dir.path / "SATDATA.TXT"), report) << "the screen request left the file alone";
+  EXPECT_EQ(readFile(dir.path / "SATDATA.TXT"), report) << "the screen request left the file alone";
 }
 
 }  // namespace

@@ -3,82 +3,38 @@
 // satellite in full at U, A, returns with R and finds the satellite in the
 // element file and in the satellite list of a prediction request.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "data/element_record.h"
+#include "support/elements.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Runs a command and answers what it wrote to standard output.
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  std::array<char, 4096> buf{};
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-  ::pclose(pipe);
-  return out;
-}
-
-std::string shellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 data::ElementRecord satellite(const char* name, double meanMotion) {
-  data::ElementRecord r;
-  r.name = name;
-  r.epochYear = 90;
-  r.epochDay = 100.5;
-  r.inclination = 98.7f;
-  r.raan = 120.0f;
-  r.eccentricity = 0.0011f;
-  r.argPerigee = 80.0f;
-  r.meanAnomaly = 280.0f;
-  r.meanMotion = meanMotion;
-  r.epochOrbit = 5000.0f;
-  r.beaconFreq = 145.825f;
-  return r;
+  return test_support::elementSet(name, 90, 100.5, 98.7f, 120.0f, 0.0011f, 80.0f, 280.0f, meanMotion, 5000.0f,
+                                  145.825f);
 }
 
 data::ElementRecord typedSatellite() {
-  data::ElementRecord r;
-  r.name = "AO-13";
-  r.epochYear = 90;
-  r.epochDay = 104.5;
-  r.inclination = 57.4f;
-  r.raan = 251.3f;
-  r.eccentricity = 0.6984f;
-  r.argPerigee = 204.7f;
-  r.meanAnomaly = 53.8f;
-  r.meanMotion = 2.09701;
-  r.epochOrbit = 1234.0f;
-  r.beaconFreq = 145.812f;
-  return r;
+  return test_support::elementSet("AO-13", 90, 104.5, 57.4f, 251.3f, 0.6984f, 204.7f, 53.8f, 2.09701, 1234.0f,
+                                  145.812f);
 }
 
 class MaintenanceInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("maintenance-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    socket_ = "maint-e2e-" + std::to_string(::getpid());
     const fs::path sample = fs::path(SOURCE_DIR) / "sample";
     fs::copy_file(sample / "SATBODN.DAT", dir_ / "SATBODN.DAT");
     fs::copy_file(sample / "SATMAP.DAT", dir_ / "SATMAP.DAT");
@@ -90,30 +46,16 @@ class MaintenanceInTerminal : public ::testing::Test {
       out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
     }
   }
-  void TearDown() override {
-    tmux("kill-server");
-    fs::remove_all(dir_);
-  }
 
-  std::string tmux(const std::string& args) const {
-    return capture(std::string(TMUX_PATH) + " -L " + socket_ + " " + args + " 2>&1");
-  }
   void start() {
-    tmux("-f /dev/null new-session -d -s main -x 80 -y 25 -c " + shellQuote(dir_.string()) +
-         " " + shellQuote("TERM=xterm-256color " + std::string(VELLOR_PATH)));
+    session_.emplace(test_support::shellQuote(VELLOR_PATH),
+                     test_support::TerminalOptions{.folder = dir_, .wait = std::chrono::seconds(10)});
   }
-  std::string screen() const { return tmux("capture-pane -p -t main"); }
-  // Waits until the screen shows `text`; false after `timeout`.
-  bool waitFor(const std::string& text, std::chrono::milliseconds timeout = 10s) const {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return false;
-  }
-  void sendText(const std::string& text) const { tmux("send-keys -t main -l " + shellQuote(text)); }
-  void sendEnter() const { tmux("send-keys -t main Enter"); }
+  std::string screen() const { return session_->screen(); }
+  // Waits until the screen shows `text`; false after 10 s.
+  bool waitFor(const std::string& text) const { return session_->waitForText(text); }
+  void sendText(const std::string& text) const { session_->type(text); }
+  void sendEnter() const { session_->press("Enter"); }
   // Waits for the prompt, then types the answer and Enter.
   void answer(const std::string& prompt, const std::string& text) {
     ASSERT_TRUE(waitFor(prompt)) << "no prompt \"" << prompt << "\"; screen:\n" << screen();
@@ -135,8 +77,9 @@ class MaintenanceInTerminal : public ::testing::Test {
     return r;
   }
 
-  fs::path dir_;
-  std::string socket_;
+  test_support::TempFolder folder_;
+  const fs::path dir_ = folder_.path;
+  std::optional<test_support::TmuxSession> session_;
 };
 
 TEST_F(MaintenanceInTerminal, SatelliteTypedInFullIsFiledAndOfferedForPrediction) {

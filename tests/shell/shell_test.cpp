@@ -276,7 +276,7 @@ TEST_F(Shell, TrackingComesBackToTheMenu) {
   for (char key : {'R', 'r'}) {
     SCOPED_TRACE(std::string(1, key));
     pc.speaker.log.clear();
-    h.type(std::string(1, key));
+    h.type(std::string(1, key) + "\r\r\x1b");  // date and time kept, ESC ends tracking
     runUntilItWaits();
     EXPECT_EQ(pc.speaker.log, joined({chimeTones(), chimeTones()}));
     EXPECT_EQ(cells(3, 20, 30), "  SELECT ONE of the FOLLOWING ");

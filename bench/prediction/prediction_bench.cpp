@@ -11,37 +11,15 @@
 #include "platform/headless.h"
 #include "prediction/report.h"
 #include "prediction/request.h"
+#include "support/elements.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-data::ElementRecord lowOrbit() {  // a polar 800 km orbit, 14.3 revolutions a day
-  data::ElementRecord e;
-  e.name = "UO-14";
-  e.epochYear = 90;
-  e.epochDay = 103.45678912;
-  e.inclination = 98.6612f;
-  e.raan = 178.2345f;
-  e.eccentricity = 0.0011f;
-  e.argPerigee = 210.3456f;
-  e.meanAnomaly = 149.6543f;
-  e.meanMotion = 14.29257461;
-  e.epochOrbit = 1234;
-  e.beaconFreq = 435.07f;
-  return e;
-}
+using test_support::lowOrbit;
 
-data::GroundStation station() {
-  data::GroundStation s;
-  s.callSign = "DL0XYZ";
-  s.location = "Munich";
-  s.label = "DL0XYZ Munich";
-  s.height = 520;
-  s.westLongitude = 348.42f;
-  s.latitude = 48.14f;
-  return s;
-}
+data::GroundStation station() { return test_support::groundStation("DL0XYZ", "Munich", 520, 348.42f, 48.14f); }
 
 prediction::PredictionRequest thirtyDays() {
   prediction::RequestEntries in;

@@ -19,6 +19,8 @@
 #include "platform/error.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
+#include "support/elements.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,21 +33,11 @@ using platform::ScriptExhausted;
 // A plausible element set for slot i; values with many digits, so that a
 // record written back through the form shows any loss of precision.
 ElementRecord satellite(int i) {
-  ElementRecord r;
   char name[16];
   std::snprintf(name, sizeof name, "SAT-%02d", i);
-  r.name = name;
-  r.epochYear = 90;
-  r.epochDay = 100.0 + i + 0.123456789012;
-  r.inclination = 57.0123f + static_cast<float>(i);
-  r.raan = 123.4567f + static_cast<float>(i);
-  r.eccentricity = 0.00123457f;
-  r.argPerigee = 250.987f;
-  r.meanAnomaly = 109.321f;
-  r.meanMotion = 14.123456789012 + 0.01 * i;
-  r.epochOrbit = 1000.0f + static_cast<float>(i);
-  r.beaconFreq = 145.825f;
-  return r;
+  const auto f = static_cast<float>(i);
+  return test_support::elementSet(name, 90, 100.0 + i + 0.123456789012, 57.0123f + f, 123.4567f + f, 0.00123457f,
+                                  250.987f, 109.321f, 14.123456789012 + 0.01 * i, 1000.0f + f, 145.825f);
 }
 
 using Records = std::vector<RecordBytes>;
@@ -74,19 +66,7 @@ RecordBytes zeroRecord() { return RecordBytes{}; }
 
 // The satellite a user types in full into the form, and its keys.
 ElementRecord typedSatellite() {
-  ElementRecord r;
-  r.name = "AO-13";
-  r.epochYear = 90;
-  r.epochDay = 105.25;
-  r.inclination = 57.1f;
-  r.raan = 250.5f;
-  r.eccentricity = 0.6f;
-  r.argPerigee = 200;
-  r.meanAnomaly = 10;
-  r.meanMotion = 2.097;
-  r.epochOrbit = 1234;
-  r.beaconFreq = 145.812f;
-  return r;
+  return test_support::elementSet("AO-13", 90, 105.25, 57.1f, 250.5f, 0.6f, 200, 10, 2.097, 1234, 145.812f);
 }
 const std::string kTypedForm =
     "ao-13\r90\r105.25\r57.1\r250.5\r.6\r200\r10\r2.097\r1234\r145.812\r";
@@ -95,21 +75,8 @@ constexpr std::int64_t kBeepMs = 1500;  // an error beep sounds for about 0.9 s
 
 class MaintenanceScreen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string leaf = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : leaf) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / ("maintenance-" + std::to_string(::getpid()) + "-" + leaf);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    host_ = std::make_unique<HeadlessPc>(dir_);
-  }
-  void TearDown() override {
-    host_.reset();
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { host_ = std::make_unique<HeadlessPc>(dir_); }
+  void TearDown() override { host_.reset(); }
 
   fs::path elementFile() const { return dir_ / "SATKEPN.DAT"; }
 
@@ -159,7 +126,8 @@ class MaintenanceScreen : public ::testing::Test {
     return tones / 8;
   }
 
-  fs::path dir_;
+  test_support::TempFolder folder_;
+  const fs::path dir_ = folder_.path;
   std::unique_ptr<HeadlessPc> host_;
 };
 

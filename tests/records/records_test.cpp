@@ -8,6 +8,7 @@
 #include "data/element_record.h"
 #include "data/station.h"
 #include "platform/error.h"
+#include "support/elements.h"
 
 namespace {
 
@@ -22,19 +23,7 @@ RecordBytes bytesOf(std::initializer_list<int> values) {
 }
 
 ElementRecord sampleRecord() {
-  ElementRecord r;
-  r.name = "OSCAR_13";
-  r.epochYear = 90;
-  r.epochDay = 105.5;
-  r.inclination = 57.0f;
-  r.raan = 0.25f;
-  r.eccentricity = 0.5f;
-  r.argPerigee = 180.0f;
-  r.meanAnomaly = -1.0f;
-  r.meanMotion = 2.0;
-  r.epochOrbit = 1024.0f;
-  r.beaconFreq = 145.8125f;
-  return r;
+  return test_support::elementSet("OSCAR_13", 90, 105.5, 57.0f, 0.25f, 0.5f, 180.0f, -1.0f, 2.0, 1024.0f, 145.8125f);
 }
 
 // The same record written out by hand from the IEEE 754 bit patterns.
@@ -178,12 +167,7 @@ TEST(ElementRecord, CatalogueNameIsCutBeforeTheFirstBlank) {
 // SATBODN.DAT
 
 TEST(Station, EncodesToTheHandWrittenBytes) {
-  data::GroundStation s;
-  s.callSign = "DL1ABC";
-  s.location = "MUENCHEN";
-  s.height = 520.0;
-  s.westLongitude = 348.5f;
-  s.latitude = 48.25f;
+  const data::GroundStation s = test_support::groundStation("DL1ABC", "MUENCHEN", 520.0, 348.5f, 48.25f);
   data::StationBytes want{};
   const char text[] = "DL1ABC    MUENCHEN            ";
   for (std::size_t i = 0; i < 30; ++i) want[i] = static_cast<std::uint8_t>(text[i]);

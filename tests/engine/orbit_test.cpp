@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/timebase.h"
+#include "support/elements.h"
 
 namespace {
 
@@ -22,28 +23,13 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;  // radians, for the 
 constexpr float kBase1990 = 0.2761045795f;
 
 GroundStation station(float latitude, float westLongitude, double height_m = 0) {
-  GroundStation s;
-  s.latitude = latitude;
-  s.westLongitude = westLongitude;
-  s.height = height_m;
-  return s;
+  return test_support::groundStation("", "", height_m, westLongitude, latitude);
 }
 
 ElementRecord elements(float inclination, float raan, float eccentricity, float argPerigee,
                        float meanAnomaly, double meanMotion, double epochDay = 100.0) {
-  ElementRecord e;
-  e.name = "TEST";
-  e.epochYear = 90;
-  e.epochDay = epochDay;
-  e.inclination = inclination;
-  e.raan = raan;
-  e.eccentricity = eccentricity;
-  e.argPerigee = argPerigee;
-  e.meanAnomaly = meanAnomaly;
-  e.meanMotion = meanMotion;
-  e.epochOrbit = 1000;
-  e.beaconFreq = 145.8f;
-  return e;
+  return test_support::elementSet("TEST", 90, epochDay, inclination, raan, eccentricity, argPerigee, meanAnomaly,
+                                  meanMotion, 1000, 145.8f);
 }
 
 TrackPoint pointAt(const ElementRecord& e, double T, const ObserverSite& o, float base = kBase1990) {

@@ -13,12 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using FixtureDir = test_support::TempFolder;
-using test_support::goldenMismatch;
-using test_support::ProcessOptions;
-using test_support::ProcessResult;
-using test_support::readFile;
-using test_support::runProcess;
+using namespace test_support;
+using FixtureDir = TempFolder;
 
 const fs::path kSource = SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/fixtures/bulletins";

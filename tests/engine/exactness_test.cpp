@@ -9,6 +9,7 @@
 
 #include "engine/orbit.h"
 #include "engine/timebase.h"
+#include "support/elements.h"
 
 namespace {
 
@@ -25,17 +26,8 @@ struct ElementsCase {
 };
 
 ElementRecord recordOf(const ElementsCase& k) {
-  ElementRecord e;
-  e.epochYear = k.year;
-  e.epochDay = k.day;
-  e.inclination = k.inclination;
-  e.raan = k.raan;
-  e.eccentricity = k.eccentricity;
-  e.argPerigee = k.argPerigee;
-  e.meanAnomaly = k.meanAnomaly;
-  e.meanMotion = k.meanMotion;
-  e.epochOrbit = k.epochOrbit;
-  return e;
+  return test_support::elementSet("", k.year, k.day, k.inclination, k.raan, k.eccentricity, k.argPerigee,
+                                  k.meanAnomaly, k.meanMotion, k.epochOrbit, 0);
 }
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }

@@ -4,22 +4,13 @@
 
 #include "engine/orbit.h"
 #include "engine/timebase.h"
+#include "support/elements.h"
 
 namespace {
 
 data::ElementRecord lowOrbit() {  // a sun-synchronous orbit near 800 km
-  data::ElementRecord e;
-  e.epochYear = 90;
-  e.epochDay = 100.51234;
-  e.inclination = 98.7f;
-  e.raan = 123.4f;
-  e.eccentricity = 0.0012f;
-  e.argPerigee = 87.6f;
-  e.meanAnomaly = 272.5f;
-  e.meanMotion = 14.21345678;
-  e.epochOrbit = 25001;
-  e.beaconFreq = 145.825f;
-  return e;
+  return test_support::elementSet("", 90, 100.51234, 98.7f, 123.4f, 0.0012f, 87.6f, 272.5f, 14.21345678, 25001,
+                                  145.825f);
 }
 
 data::ElementRecord highEccentricity() {  // a Molniya-type orbit

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records)
+targets=(line_reader element_scan name_list records map_file)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -16,9 +16,16 @@ cmake --build build-fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
 for t in "${targets[@]}"; do
   corpus="build-fuzz/corpus/$t"
   mkdir -p "$corpus"
-  find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
+  if [ "$t" = map_file ]; then
+    cp sample/SATMAP.DAT "$corpus/"
+    zcat /usr/share/consolefonts/cp865-8x8.psf.gz >"$corpus/cp865-8x8.psf" 2>/dev/null || true
+    max_len=20000
+  else
+    max_len=8192
+    find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
+  fi
   echo "fuzz_$t: ${seconds}s"
-  "build-fuzz/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -max_len=8192 -print_final_stats=0 \
+  "build-fuzz/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
     "$corpus" 2>"build-fuzz/fuzz_$t.log" || { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
 done
 echo "fuzzing: no crash"

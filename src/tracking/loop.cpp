@@ -194,12 +194,48 @@ bool isCatalogueName(const shell::Vellor& v, const std::string& name) {
   return false;
 }
 
+// The name typed after `prompt` and "? " on row 25, read as a whole line:
+// a comma is part of the name, so there is no "Redo from start", whose line
+// end would scroll the map up. The echo stops at column 79, so the cursor
+// never leaves row 25. Blanks around the answer are dropped; a name in
+// double quotes is taken as it stands.
+std::string readChoiceAnswer(Pc& pc, std::string_view prompt) {
+  constexpr std::uint8_t kDelCode = 127;  // what many terminals send for Backspace
+  shell::print(pc, prompt);
+  shell::print(pc, "? ");
+  const bool wasVisible = pc.screen.cursorVisible;
+  platform::showCursor(pc.screen, true);
+  std::string line;
+  for (;;) {
+    const platform::Key k = platform::waitKey(pc);
+    if (platform::isExtended(k)) continue;
+    if (k.code == platform::kEnterCode) break;
+    if (k.code == platform::kBackspaceCode || k.code == kDelCode) {
+      if (line.empty()) continue;
+      line.pop_back();
+      const int col = pc.screen.cursorCol - 1;
+      platform::locate(pc.screen, 25, col);
+      shell::print(pc, " ");
+      platform::locate(pc.screen, 25, col);
+      continue;
+    }
+    if (k.code < 32 || pc.screen.cursorCol >= platform::kTextCols) continue;
+    line += static_cast<char>(k.code);
+    shell::print(pc, line.substr(line.size() - 1));
+  }
+  platform::showCursor(pc.screen, wasVisible);
+  const auto first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  std::string answer = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  if (answer.front() == '"') answer = answer.substr(1, answer.find('"', 1) - 1);
+  return answer;
+}
+
 void chooseSatellite(shell::Vellor& v, TrackingState& t) {
   Pc& pc = v.pc;
-  constexpr shell::EntryForm kOnRow25{true, true};
   blank(pc, 25, 1, 79);
   platform::locate(pc.screen, 25, 1);
-  std::string answer = shell::enterText(pc, "SELECT stellite or hit <CR> for ALL ", kOnRow25);
+  std::string answer = readChoiceAnswer(pc, "SELECT stellite or hit <CR> for ALL ");
   for (;;) {
     if (answer.empty()) {
       t.singleState = kAllSatellites;
@@ -216,7 +252,7 @@ void chooseSatellite(shell::Vellor& v, TrackingState& t) {
     shell::errorBeep(pc);
     blank(pc, 25, 1, 79);
     platform::locate(pc.screen, 25, 1);
-    answer = shell::enterText(pc, "Not found, try again or  <CR> for ALL ", kOnRow25);
+    answer = readChoiceAnswer(pc, "Not found, try again or  <CR> for ALL ");
   }
 }
 

@@ -302,4 +302,43 @@ TEST_F(Tracking, ChoiceOfOneSatellite) {
   EXPECT_EQ(at(25, 73, 8), "SELECTED");
 }
 
+// The answer at the choice prompt is one line on row 25: a comma is part of
+// the name, never a "Redo from start" whose line end would scroll the map.
+struct ChoiceCase {
+  const char* typed;
+  bool chosen;  // GAMMA is chosen; otherwise the "Not found" prompt waits
+};
+
+TEST_F(Tracking, ChoiceAnswersStayOnRow25) {
+  const ChoiceCase cases[] = {
+      {"GAM,MA\r", false},   {"BETA,2\r", false},   {",\r", false},
+      {"  GAMMA  \r", true}, {"\"GAMMA\"\r", true}, {"GAMMAX\b\r", true},
+      {"GA,\bMMA\r", true},
+  };
+  for (const ChoiceCase& c : cases) {
+    TearDown();
+    SetUp();
+    h->type("\r\r");
+    press(scan::kF9, 3000);
+    h->press(extendedKey(scan::kF10));
+    h->type(c.typed);
+    if (c.chosen) h->idle(5000);
+    runUntilIdle();
+    ASSERT_TRUE(platform::inGraphicsMode(h->pc.screen)) << c.typed;
+    const std::string screen = dump();
+    EXPECT_EQ(screen.find("Redo from start"), std::string::npos) << c.typed << "\n" << screen;
+    // Nothing has moved up: the legend, the station line and the header.
+    EXPECT_EQ(at(1, 15, 11), "[F7]=SPEED ") << c.typed << "\n" << screen;
+    EXPECT_EQ(at(20, 2, 14), "Calculated for") << c.typed;
+    EXPECT_EQ(row(22), "  NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE") << c.typed;
+    if (c.chosen) {
+      EXPECT_EQ(at(25, 4, 5), "GAMMA") << c.typed << "\n" << screen;
+      EXPECT_EQ(at(25, 73, 8), "SELECTED") << c.typed;
+    } else {
+      EXPECT_EQ(row(25), "Not found, try again or  <CR> for ALL ?") << c.typed << "\n" << screen;
+      EXPECT_EQ(h->pc.screen.cursorRow, 25) << c.typed;
+    }
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // catalogue screen that lists the slots beside the maintenance menu.
 #include "data/element_file.h"
 
+#include "platform/graphics.h"
 #include "platform/screen.h"
 #include "shell/console.h"
 
@@ -79,6 +80,7 @@ void deleteSlot(platform::Pc& pc, MaintenanceState& m, int n) {
 void showCatalogue(platform::Pc& pc, MaintenanceState& m, CatalogueEntry entry) {
   if (entry == CatalogueEntry::Full) {
     pc.screen.keyLineVisible = false;
+    platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
     platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0);
     platform::cls(pc.screen);
     shell::drawFooter(pc);

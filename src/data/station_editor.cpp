@@ -8,6 +8,7 @@
 
 #include "data/station.h"
 #include "platform/files.h"
+#include "platform/graphics.h"
 #include "platform/screen.h"
 #include "shell/console.h"
 
@@ -146,6 +147,7 @@ GroundStation changeRecord(Pc& pc, const GroundStation& shown) {
 
 void editStation(Pc& pc) {
   pc.screen.keyLineVisible = false;
+  platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
   ordinaryColour(pc);
   platform::cls(pc.screen);
   shell::drawFooter(pc);

@@ -2,6 +2,7 @@
 
 #include "data/maintenance.h"
 #include "data/station_editor.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "prediction/prediction.h"
@@ -51,6 +52,7 @@ void drawMenu(Pc& pc) {
 void drawScreen(Vellor& v) {
   Pc& pc = v.pc;
   pc.screen.keyLineVisible = false;
+  platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
   platform::setColor(pc.screen, kYellow, kBlue, 0);
   platform::cls(pc.screen);
   v.location = kMainMenuLocation;

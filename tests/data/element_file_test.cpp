@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data_fixture.h"
+#include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "shell/console.h"
@@ -105,7 +106,11 @@ TEST_F(ElementFile, ListingShowsTheNamesUpToTheFirstThatEndsIt) {
 
 TEST_F(ElementFile, FullEntryDrawsTheFooterAndCreatesAMissingFile) {
   ASSERT_FALSE(dir.has("SATKEPN.DAT"));
+  pc.screen.keyLineVisible = true;
+  platform::setScreenMode(pc.screen, platform::kGraphicsMode);
   data::showCatalogue(pc, m, data::CatalogueEntry::Full);
+  EXPECT_FALSE(platform::inGraphicsMode(pc.screen)) << "the 80 x 25 text mode is selected";
+  EXPECT_FALSE(pc.screen.keyLineVisible);
   EXPECT_TRUE(dir.has("SATKEPN.DAT"));
   EXPECT_EQ(file(), "");
   EXPECT_EQ(pc.screen.border, 0);

@@ -9,6 +9,7 @@
 #include "data/station_editor.h"
 #include "data/station_file.h"
 #include "data_fixture.h"
+#include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 
@@ -79,8 +80,12 @@ TEST_F(Station, LoadStationOfAMissingFileCreatesItEmpty) {
 }
 
 TEST_F(Station, NoChangeShowsTheRecordAndTheUnchangedNotice) {
+  pc.screen.keyLineVisible = true;
+  platform::setScreenMode(pc.screen, platform::kGraphicsMode);
   h.type("n");
   run();
+  EXPECT_FALSE(platform::inGraphicsMode(pc.screen)) << "the 80 x 25 text mode is selected";
+  EXPECT_FALSE(pc.screen.keyLineVisible);
   EXPECT_EQ(cells(3, 29, 22), "  GROUNDSTATION DATA  ");
   EXPECT_EQ(rowFrom(5, 22), "CALLSIGN                   : DK1XY");
   EXPECT_EQ(rowFrom(6, 22), "LOCATION                   : BONN");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data_fixture.h"
+#include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "shell/startup.h"
@@ -179,7 +180,9 @@ TEST_F(Shell, TheMenuShowsItsTextsColoursAndPromptAndChimes) {
   for (int i = 0; i < platform::kTrapKeys; ++i)
     platform::setTrap(pc.keyboard, i, platform::TrapState::On);
   pc.screen.keyLineVisible = true;
+  platform::setScreenMode(pc.screen, platform::kGraphicsMode);
   runUntilItWaits();
+  EXPECT_FALSE(platform::inGraphicsMode(pc.screen)) << "the menu selects the text mode";
   EXPECT_EQ(cells(3, 20, 30), "  SELECT ONE of the FOLLOWING ");
   expectColour(3, 20, 10, 4);
   expectColour(3, 49, 10, 4);

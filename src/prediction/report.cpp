@@ -131,8 +131,11 @@ void writePageHeader(shell::Vellor& v, const PredictionRequest& r, OutputChannel
   writeLine(pc, ch);
   engine::CalendarDate date = engine::dateOfDayNumber(day, e.epochYear);
   // The year of the date shown: the start year, or a later one when the
-  // run has walked past the end of the year.
-  float shownYear = r.startYear + (yearOfWalk(day, e.epochYear) - r.year);
+  // run has walked past the end of the year. The walk counts from the
+  // epoch year, which is the start's year or the one before it (99 before
+  // 00), so the years walked are counted from there.
+  float epochLag = std::fmod(r.year - e.epochYear + 100.0f, 100.0f);
+  float shownYear = r.startYear - epochLag + (yearOfWalk(day, e.epochYear) - e.epochYear);
   tabTo(pc, ch, kHeaderIndent);
   writeLine(pc, ch, "- - DAY No." + formatFree(single(day)) + "- - -  " +
                         formatFree(single(date.dayOfMonth)) + ". " + date.monthName +

@@ -185,6 +185,35 @@ TEST_F(GoldenReport, RunIntoTheNextYearDatesItsPagesInThatYear) {
   EXPECT_NE(bytes.find("- - DAY No. 366 - - -   1 . JANUARY 1991 - - -"), std::string::npos);
 }
 
+// The year in each page header is the calendar year of that page's day,
+// also where the two-digit years wrap from 99 to 00.
+TEST_F(GoldenReport, PageHeadersDateTheirDayInItsOwnYear) {
+  struct Case {
+    float epochYear;
+    double epochDay;
+    float startYear, month, day;
+    const char* header;  // the date part of the first page header
+  };
+  const std::vector<Case> cases = {
+      {90, 100.5, 1990, 4, 15, "- - DAY No. 105 - - -   15 . APRIL 1990 - - -"},
+      {89, 362.5, 1990, 1, 2, "- - DAY No. 367 - - -   2 . JANUARY 1990 - - -"},
+      {99, 362.5, 2000, 1, 2, "- - DAY No. 367 - - -   2 . JANUARY 2000 - - -"},
+      {99, 120.5, 2000, 3, 1, "- - DAY No. 426 - - -   1 . MARCH 2000 - - -"},
+      {0, 30.5, 2000, 3, 1, "- - DAY No. 61 - - -   1 . MARCH 2000 - - -"},
+      {3, 300.5, 2004, 2, 29, "- - DAY No. 425 - - -   29 . FEBRUARY 2004 - - -"},
+  };
+  for (const Case& c : cases) {
+    data::ElementRecord e = lowOrbit();
+    e.epochYear = c.epochYear;
+    e.epochDay = c.epochDay;
+    // every point written: one page for the day
+    std::string bytes = report(e, entries(c.startYear, c.month, c.day, 6, 0, 1, 0, 30, -90));
+    std::size_t at = bytes.find("- - DAY No.");
+    ASSERT_NE(at, std::string::npos) << c.startYear;
+    EXPECT_EQ(bytes.substr(at, bytes.find('\r', at) - at), c.header) << "epoch " << c.epochYear;
+  }
+}
+
 TEST_F(GoldenReport, AFullDiskFallsToTheTrapWithCode61) {
   prediction::PredictionRequest r = prediction::requestFrom(entries(1990, 4, 15, 0, 0, 24, 0, 1));
   ASSERT_TRUE(engine::checkSiderealYears(v->siderealTable, r.year));

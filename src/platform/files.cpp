@@ -277,6 +277,12 @@ ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
   }
   w.textMode = textMode;
   if (fs::is_directory(w.target, ec)) throwDosError(kPathFileAccessError, "Not a file: " + w.target.string());
+  // The rename below would replace a file the user may not write, such as
+  // one made read-only to keep it: that file cannot be opened for writing,
+  // so it cannot be replaced either.
+  if (::faccessat(AT_FDCWD, w.target.c_str(), F_OK, AT_EACCESS) == 0 &&
+      ::faccessat(AT_FDCWD, w.target.c_str(), W_OK, AT_EACCESS) != 0)
+    throwErrno(errno, w.target.string());
   fs::path dir = w.target.parent_path();
   std::string pattern = (dir.empty() ? fs::path(".") : dir) / ("." + w.target.filename().string() + ".XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());

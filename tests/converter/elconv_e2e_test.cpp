@@ -1,6 +1,9 @@
 // elconv as a process in fixture folders: standard output, exit status and
 // the bytes of SATKEPN.DAT.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <optional>
@@ -194,6 +197,46 @@ TEST(Elconv, OutputThatCannotBeCreatedIsStatus3) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, kBanner + "Open of output file 'SATKEPN.DAT' failed\n");
   EXPECT_TRUE(fs::is_directory(dir.path / "SATKEPN.DAT"));
+}
+
+// elconv run in `dir` by an ordinary user (nobody when the test runs as
+// root, who may write any file); standard output through a pipe.
+ProcessResult elconvAsOrdinaryUser(const FixtureDir& dir) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    ::dup2(pipeFds[1], STDOUT_FILENO);
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(98);
+    ::execl(ELCONV, "elconv", static_cast<char*>(nullptr));
+    ::_exit(97);
+  }
+  ::close(pipeFds[1]);
+  ProcessResult r;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) r.out.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
+  return r;
+}
+
+TEST(Elconv, ReadOnlyElementFileIsStatus3AndKept) {
+  FixtureDir dir;
+  ::chmod(dir.path.c_str(), 0777);  // the folder itself would let a new file in
+  dir.write("NASADATA.ORB", bulletinOf(1));
+  dir.write("SATKEPN.DAT", "old catalogue");
+  ::chmod((dir.path / "SATKEPN.DAT").c_str(), 0444);
+  ProcessResult r = elconvAsOrdinaryUser(dir);
+  if (r.status == 99) GTEST_SKIP() << "cannot change to an ordinary user here";
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, kBanner + "Open of output file 'SATKEPN.DAT' failed\n");
+  EXPECT_EQ(dir.read("SATKEPN.DAT"), "old catalogue");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "SATKEPN.DAT"}));
 }
 
 struct FullDiskCase {

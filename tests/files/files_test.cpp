@@ -1,6 +1,7 @@
 // The DOS file layer on a temporary directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,6 +251,34 @@ TEST_F(DosFilesTest, ReplacementKeepsPermissionsAndGivesNewFilesOrdinaryOnes) {
   ::umask(mask);
   EXPECT_EQ(fs::status(dir.path / "NEW.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// The exit status of `action` run in a child process as an ordinary user
+// (nobody when the test runs as root, who may write any file).
+int statusAsOrdinaryUser(auto&& action) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
+    ::_exit(action());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(DosFilesTest, ReadOnlyFileIsNotReplaced) {
+  // The folder lets the user create files beside the target, so only the
+  // target's own protection can refuse the replacement.
+  ::chmod(dir.path.c_str(), 0777);
+  dir.write("SATKEPN.DAT", "kept");
+  ::chmod((dir.path / "SATKEPN.DAT").c_str(), 0444);
+  fs::path target = dir.path / "SATKEPN.DAT";
+  int code = statusAsOrdinaryUser([&] { return codeOf([&] { platform::beginReplace(target, false); }); });
+  if (code == 99) GTEST_SKIP() << "cannot change to an ordinary user here";
+  EXPECT_EQ(code, platform::kPermissionDenied);
+  EXPECT_EQ(dir.read("SATKEPN.DAT"), "kept");
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"SATKEPN.DAT"});
 }
 
 TEST_F(DosFilesTest, ReplacingThroughASymlinkReplacesItsTarget) {

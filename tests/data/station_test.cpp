@@ -128,6 +128,9 @@ TEST_F(Station, EnterFiveTimesRewritesTheRecordUnchanged) {
   EXPECT_EQ(rowFrom(16, 1), "") << "the entry area is blanked";
   EXPECT_EQ(rowFrom(20, 1), "");
   EXPECT_EQ(cells(12, 17, 18), std::string(18, ' ')) << "the heading is blanked";
+  EXPECT_EQ(rowFrom(13, 1), std::string(21, ' ') + "Do YOU want to CHANGE AGAIN ? (Y/N)")
+      << "nothing of the latitude hint is left beside the question";
+  EXPECT_EQ(rowFrom(14, 1), "");
 }
 
 TEST_F(Station, TheEmptyFileOfAVanishedStationIsShownAsZeros) {

@@ -49,7 +49,7 @@ class MaintenanceInTerminal : public ::testing::Test {
 
   void start() {
     session_.emplace(test_support::shellQuote(VELLOR_PATH),
-                     test_support::TerminalOptions{.folder = dir_, .wait = std::chrono::seconds(10)});
+                     test_support::TerminalOptions{.env = {}, .folder = dir_, .wait = std::chrono::seconds(10)});
   }
   std::string screen() const { return session_->screen(); }
   // Waits until the screen shows `text`; false after 10 s.

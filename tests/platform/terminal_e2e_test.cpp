@@ -34,6 +34,7 @@ struct TmuxProbe {
                                                           .rows = rows,
                                                           .term = term,
                                                           .env = {{"SDL_AUDIODRIVER", "dummy"}},
+                                                          .folder = {},
                                                           .wait = std::chrono::seconds(15)});
   }
   std::string tmux(const std::string& args) const { return session->tmux(args); }

@@ -333,7 +333,9 @@ TEST_F(PrivateCupsd, TheDialogueNamesAStoppedQueueAndAPaperOutQueue) {
   };
   for (const Case& c : cases) {
     server->addDefaultQueue(c.queue, c.uriSuffix);
-    if (!c.disable.empty()) ASSERT_TRUE(CupsdProcess::run(server->sbin(c.disable.c_str()) + c.queue));
+    if (!c.disable.empty()) {
+      ASSERT_TRUE(CupsdProcess::run(server->sbin(c.disable.c_str()) + c.queue));
+    }
     if (!c.uriSuffix.empty()) {  // a job makes the backend report the empty tray
       fs::remove(out() / "paper");
       std::string job = (server->dir / "job.txt").string();

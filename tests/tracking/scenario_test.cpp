@@ -144,7 +144,9 @@ TEST_F(Tracking, ClockAnswers) {
     EXPECT_EQ(now.second, c.want.second) << c.time;
     // An empty time sets the clock to its own reading in whole seconds.
     if (std::string(c.time).empty() || std::string(c.date) == "32-01-90") {
-      if (std::string(c.date) != "32-01-90") EXPECT_EQ(now.millisecond, 0) << c.date;
+      if (std::string(c.date) != "32-01-90") {
+        EXPECT_EQ(now.millisecond, 0) << c.date;
+      }
     }
   }
 }
@@ -216,7 +218,9 @@ TEST_F(Tracking, F7StepsTheSpeedDigit) {
     h->type("\r\r");
     for (int i = 0; i < presses; ++i) press(scan::kF7);
     runUntilIdle();
-    if (presses > 0) EXPECT_EQ(at(1, 26, 1), std::string(1, digit)) << presses;
+    if (presses > 0) {
+      EXPECT_EQ(at(1, 26, 1), std::string(1, digit)) << presses;
+    }
   }
 }
 

@@ -61,7 +61,9 @@ bool isPrintable(Key k) { return !platform::isExtended(k) && k.code >= 32 && k.c
 // BASIC's INPUT line: prompt, "? " in the question form, echoed typing with
 // Backspace, Enter. Extended and other control keys are ignored. The cursor
 // is shown while the user types and its visibility restored afterwards.
-std::string enterLine(Pc& pc, std::string_view prompt, EntryForm form) {
+// Typing stops echoing once the cursor is past `lastColumn` of its row.
+std::string enterLine(Pc& pc, std::string_view prompt, EntryForm form,
+                      int lastColumn = platform::kTextCols) {
   platform::printText(pc.screen, prompt);
   if (form.question) platform::printText(pc.screen, "? ");
   const bool wasVisible = pc.screen.cursorVisible;
@@ -84,6 +86,7 @@ std::string enterLine(Pc& pc, std::string_view prompt, EntryForm form) {
       continue;
     }
     if (!isPrintable(k) || line.size() >= kMaxLineLength) continue;
+    if (pc.screen.cursorCol > lastColumn) continue;
     const int row = pc.screen.cursorRow, col = pc.screen.cursorCol;
     line += static_cast<char>(k.code);
     cells.emplace_back(row, col);
@@ -260,6 +263,10 @@ double enterDouble(Pc& pc, std::string_view prompt, EntryForm form) {
   double v = 0;
   enterUntilAccepted(pc, prompt, form, [&](const std::string& line) { return readNumber(line, v, false); });
   return v;
+}
+
+std::string enterLineAsTyped(Pc& pc, std::string_view prompt, EntryForm form, int lastColumn) {
+  return enterLine(pc, prompt, form, lastColumn);
 }
 
 double valueOf(std::string_view text) {

@@ -35,6 +35,10 @@ std::string enterText(Pc& pc, std::string_view prompt, EntryForm form);
 std::int16_t enterInteger(Pc& pc, std::string_view prompt, EntryForm form);
 float enterSingle(Pc& pc, std::string_view prompt, EntryForm form);
 double enterDouble(Pc& pc, std::string_view prompt, EntryForm form);
+// LINE INPUT: the typed line as it stands (commas and blanks included);
+// echo stops once the cursor is past `lastColumn`, so a line on row 25
+// never wraps or scrolls.
+std::string enterLineAsTyped(Pc& pc, std::string_view prompt, EntryForm form, int lastColumn);
 
 double valueOf(std::string_view text);  // VAL
 std::string twoDigits(double x);        // 5 -> "05"

@@ -200,30 +200,8 @@ bool isCatalogueName(const shell::Vellor& v, const std::string& name) {
 // never leaves row 25. Blanks around the answer are dropped; a name in
 // double quotes is taken as it stands.
 std::string readChoiceAnswer(Pc& pc, std::string_view prompt) {
-  constexpr std::uint8_t kDelCode = 127;  // what many terminals send for Backspace
-  shell::print(pc, prompt);
-  shell::print(pc, "? ");
-  const bool wasVisible = pc.screen.cursorVisible;
-  platform::showCursor(pc.screen, true);
-  std::string line;
-  for (;;) {
-    const platform::Key k = platform::waitKey(pc);
-    if (platform::isExtended(k)) continue;
-    if (k.code == platform::kEnterCode) break;
-    if (k.code == platform::kBackspaceCode || k.code == kDelCode) {
-      if (line.empty()) continue;
-      line.pop_back();
-      const int col = pc.screen.cursorCol - 1;
-      platform::locate(pc.screen, 25, col);
-      shell::print(pc, " ");
-      platform::locate(pc.screen, 25, col);
-      continue;
-    }
-    if (k.code < 32 || pc.screen.cursorCol >= platform::kTextCols) continue;
-    line += static_cast<char>(k.code);
-    shell::print(pc, line.substr(line.size() - 1));
-  }
-  platform::showCursor(pc.screen, wasVisible);
+  const std::string line =
+      shell::enterLineAsTyped(pc, prompt, {.question = true, .stayOnLine = true}, platform::kTextCols - 1);
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   std::string answer = line.substr(first, line.find_last_not_of(' ') - first + 1);

@@ -186,7 +186,7 @@ bool slotIsListed(MaintenanceState& m, int n) {
 
 // Pads a message row with blanks from `col`, as the position question does
 // before it is asked again.
-void blankRowFrom(Pc& pc, int row, int col) { shell::printAt(pc, row, col, std::string(40, ' ')); }
+void blankRowFrom(Pc& pc, int row, int col) { shell::blankAt(pc, row, col, 40); }
 
 }  // namespace
 

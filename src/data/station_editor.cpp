@@ -121,8 +121,8 @@ GroundStation enterNewValues(Pc& pc, const GroundStation& shown) {
 }
 
 void blankEntryArea(Pc& pc) {
-  shell::printAt(pc, 12, kEntryCol, std::string(255, ' '));
-  for (int row = 16; row <= 21; ++row) shell::printAt(pc, row, kEntryCol, std::string(55, ' '));
+  shell::blankAt(pc, 12, kEntryCol, 255);
+  for (int row = 16; row <= 21; ++row) shell::blankAt(pc, row, kEntryCol, 55);
 }
 
 // One round of the change: heading, entries, the write, the record again.

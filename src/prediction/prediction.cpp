@@ -23,7 +23,7 @@ void showEndNotices(Pc& pc, const OutputChannel& ch) {
   platform::locate(pc.screen, 20, 33);
   if (ch.kind == ChannelKind::File)
     shell::print(pc, std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + ch.drive + ": ***");
-  for (int row = 21; row <= 23; ++row) shell::printAt(pc, row, 33, std::string(46, ' '));
+  for (int row = 21; row <= 23; ++row) shell::blankAt(pc, row, 33, 46);
 }
 
 // "Another REQUEST ?": true for Y, false for N.

@@ -29,10 +29,6 @@ constexpr double kYearTestPauseSeconds = 3;
 void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0); }
 void noticeColour(Pc& pc) { platform::setColor(pc.screen, shell::kLightGreen, shell::kRed); }
 
-void blank(Pc& pc, int row, int col, int count) {
-  shell::printAt(pc, row, col, std::string(static_cast<std::size_t>(count), ' '));
-}
-
 // The seven lines of the opening screen, on rows 1, 2, 3, 5, 7, 8 and 9.
 void showOpeningScreen(Pc& pc) {
   ordinaryColour(pc);
@@ -89,12 +85,12 @@ float askTimeStep(Pc& pc) {
     int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
     if (step > 0) {
       int col = pc.screen.cursorCol;
-      if (row < platform::kScrollRows) blank(pc, row + 1, 1, 45);
+      if (row < platform::kScrollRows) shell::blankAt(pc, row + 1, 1, 45);
       platform::locate(pc.screen, row, col);
       return step;
     }
     shell::errorBeep(pc);
-    blank(pc, row, 1, 79);
+    shell::blankAt(pc, row, 1, 79);
     if (row < platform::kScrollRows) {
       platform::setColor(pc.screen, shell::kLightRed);
       shell::printAt(pc, row + 1, 1, " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !");
@@ -210,19 +206,19 @@ OutputChannel askDriveAndCreate(shell::Vellor& v) {
     platform::locate(pc.screen, 18, 36);
     std::string entry =
         shell::enterText(pc, "==> enter drive identifier (A.....J): ", shell::EntryForm{true, false});
-    blank(pc, 16, 33, 45);
+    shell::blankAt(pc, 16, 33, 45);
     if (!isDriveLetter(entry)) {
       noticeColour(pc);
       shell::printAt(pc, 17, 36, "*** INVALID DRIVE identifier ***  ");
       shell::playTune(pc, "AFCEG");
       shell::pauseSeconds(pc, 1);
       platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
-      blank(pc, 18, 74, 5);
-      blank(pc, 17, 36, 35);
+      shell::blankAt(pc, 18, 74, 5);
+      shell::blankAt(pc, 17, 36, 35);
       continue;
     }
-    blank(pc, 19, 33, 46);
-    blank(pc, 20, 33, 46);
+    shell::blankAt(pc, 19, 33, 46);
+    shell::blankAt(pc, 20, 33, 46);
     char letter = entry[0];
     try {
       platform::OutputFile file =
@@ -238,7 +234,7 @@ OutputChannel askDriveAndCreate(shell::Vellor& v) {
     shell::printAt(pc, 18, 33, std::string(" *** CAN'T OPEN FILE - CHECK DRIVE ") + letter + ":   ***  ");
     shell::playTune(pc, "CGCGCG");
     platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
-    blank(pc, 18, 33, 46);
+    shell::blankAt(pc, 18, 33, 46);
   }
 }
 
@@ -289,7 +285,7 @@ bool requestDialogue(shell::Vellor& v, const PrinterService& printer, Prediction
   in.day = askInRange(pc, "   Day = ", 1, 31, " DAY INVALID, ENTER 1-31 !     ", 11);
 
   int row = pc.screen.cursorRow, col = pc.screen.cursorCol;
-  if (row > 1) blank(pc, row - 1, 1, 45);
+  if (row > 1) shell::blankAt(pc, row - 1, 1, 45);
   platform::locate(pc.screen, row, col);
   r = requestFrom(in);
   shell::printLine(pc, "   Day No.= " + formatFree(single(engine::dayOfYear(r.year, r.month, r.day))));

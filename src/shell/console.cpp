@@ -309,6 +309,10 @@ void printAt(Pc& pc, int row, int col, std::string_view text) {
   platform::printText(pc.screen, text);
 }
 
+void blankAt(Pc& pc, int row, int col, int count) {
+  printAt(pc, row, col, std::string(static_cast<std::size_t>(count), ' '));
+}
+
 void printFree(Pc& pc, BasicNumber n) {
   const std::string text = formatFree(n);
   // BASIC starts a number on a new row when it does not fit on this one.

@@ -50,6 +50,7 @@ void pauseSeconds(Pc& pc, double seconds);
 void print(Pc& pc, std::string_view text);  // no line end
 void printLine(Pc& pc, std::string_view text = {});  // with line end
 void printAt(Pc& pc, int row, int col, std::string_view text);
+void blankAt(Pc& pc, int row, int col, int count);  // `count` blanks from (row, col)
 void printFree(Pc& pc, BasicNumber n);  // PRINT n;
 void printUsing(Pc& pc, std::string_view mask, std::initializer_list<BasicNumber> values);
 void tabTo(Pc& pc, int col);  // TAB(col)

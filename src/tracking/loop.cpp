@@ -39,10 +39,6 @@ std::string padded(const std::string& name) {
   return p;
 }
 
-void blank(Pc& pc, int row, int col, int count) {
-  shell::printAt(pc, row, col, std::string(static_cast<std::size_t>(count), ' '));
-}
-
 // --- screens ------------------------------------------------------------
 
 void buildTableScreen(shell::Vellor& v) {
@@ -87,7 +83,7 @@ void writeTableLine(shell::Vellor& v, TrackingState& t, int i) {
   shell::printAt(pc, 4, 37, t.computedAt);
   platform::setColor(pc.screen, tableLineColour(p.elevation));
   if (tableLineBeeps(p.elevation)) platform::beep(pc);
-  blank(pc, row, 15, 50);
+  shell::blankAt(pc, row, 15, 50);
   const std::string& name = entryOf(v, i).name;
   shell::printAt(pc, row, nameColumn(name), name);
   shell::printAt(pc, row, 15, valuesOf(p));
@@ -95,7 +91,7 @@ void writeTableLine(shell::Vellor& v, TrackingState& t, int i) {
 
 void writeDataLine(shell::Vellor& v, TrackingState& t, int i) {
   Pc& pc = v.pc;
-  blank(pc, 25, 1, 68);
+  shell::blankAt(pc, 25, 1, 68);
   const std::string& name = entryOf(v, i).name;
   shell::printAt(pc, 25, nameColumn(name), name);
   shell::printAt(pc, 25, 15, valuesOf(pointOf(t, i)));
@@ -211,24 +207,24 @@ std::string readChoiceAnswer(Pc& pc, std::string_view prompt) {
 
 void chooseSatellite(shell::Vellor& v, TrackingState& t) {
   Pc& pc = v.pc;
-  blank(pc, 25, 1, 79);
+  shell::blankAt(pc, 25, 1, 79);
   platform::locate(pc.screen, 25, 1);
   std::string answer = readChoiceAnswer(pc, "SELECT stellite or hit <CR> for ALL ");
   for (;;) {
     if (answer.empty()) {
       t.singleState = kAllSatellites;
-      blank(pc, 25, 1, 78);
+      shell::blankAt(pc, 25, 1, 78);
       return;
     }
     if (isCatalogueName(v, answer)) {
       t.chosenName = answer;
       t.chosenPadded = padded(answer);
       t.singleState = kOneChosen;
-      blank(pc, 25, 1, 78);
+      shell::blankAt(pc, 25, 1, 78);
       return;
     }
     shell::errorBeep(pc);
-    blank(pc, 25, 1, 79);
+    shell::blankAt(pc, 25, 1, 79);
     platform::locate(pc.screen, 25, 1);
     answer = readChoiceAnswer(pc, "Not found, try again or  <CR> for ALL ");
   }

@@ -57,7 +57,7 @@ void askDate(Pc& pc) {
 }
 
 void askTime(Pc& pc) {
-  shell::printAt(pc, kEntryRow, 50, std::string(13, ' '));
+  shell::blankAt(pc, kEntryRow, 50, 13);
   const std::string answer = askLine(pc, "ENTER NEW UTC-TIME  (HH:MM:SS)?..  or       ");
   // An empty answer sets the clock to its own reading in whole seconds.
   platform::setPcTime(pc, answer.empty() ? platform::timeString(pc) : answer);

@@ -111,9 +111,15 @@ void tabTo(platform::Pc& pc, OutputChannel& ch, int col) {
 
 void flushChannel(OutputChannel& ch) {
   if (ch.kind != ChannelKind::File || ch.pending.empty()) return;
-  std::string bytes;
-  bytes.swap(ch.pending);
-  platform::writeOutput(ch.file, bytes);
+  // The buffer keeps its room for the next 64 KB; what failed to be
+  // written is dropped all the same.
+  try {
+    platform::writeOutput(ch.file, ch.pending);
+  } catch (...) {
+    ch.pending.clear();
+    throw;
+  }
+  ch.pending.clear();
 }
 
 void closeChannel(OutputChannel& ch) {

@@ -19,8 +19,19 @@ constexpr std::string_view kColumnHeader1 =
     " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
 constexpr std::string_view kColumnHeader2 =
     "HHMM:SS   dgr:  dgr:   Hz       km       km    dgr.   dgr.  <256>";
-constexpr std::string_view kRowMaskLook = "   ###   ###  #####";  // azimuth, elevation, Doppler Hz
-constexpr std::string_view kRowMaskPlace = "    #####    #####  ###.#  ###.#  ###";
+// The masks of a data row and of the progress lines, each taken apart once.
+const shell::UsingMask& rowMaskLook() {  // azimuth, elevation, Doppler Hz
+  static const shell::UsingMask mask = shell::parseUsingMask("   ###   ###  #####");
+  return mask;
+}
+const shell::UsingMask& rowMaskPlace() {  // range, height, latitude, longitude, phase
+  static const shell::UsingMask mask = shell::parseUsingMask("    #####    #####  ###.#  ###.#  ###");
+  return mask;
+}
+const shell::UsingMask& nowMask() {
+  static const shell::UsingMask mask = shell::parseUsingMask("  NOW CALCULATING AT DAY  ###.#######");
+  return mask;
+}
 
 constexpr int kValueColumn = 20, kStartColumn = 40;
 constexpr int kPageColumn = 71, kHeaderIndent = 14, kOrbitColumn = 20;
@@ -34,7 +45,7 @@ struct Progress {
 };
 
 void showNow(platform::Pc& pc, double T) {
-  shell::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
+  shell::printAt(pc, 23, 33, formatUsing(nowMask(), {dbl(T)}));
 }
 
 // Called at every computed instant. What a person sees is what the
@@ -153,20 +164,36 @@ float floorToSingle(double x) { return static_cast<float>(std::floor(x)); }
 
 }  // namespace
 
-std::string timeOfDayField(double T, float day) {
+void appendTimeOfDay(std::string& out, double T, float day) {
   double f = T - static_cast<double>(day);
   float s = floorToSingle(f * 86400.0);
   float h = floorToSingle(static_cast<double>(s) / 3600.0 + 0.000001);
   float m = floorToSingle((static_cast<double>(s) - 3600.0 * h) / 60.0 + 0.000001);
   s = static_cast<float>(static_cast<double>(s) - 3600.0 * h - 60.0 * m);
-  return shell::twoDigits(h) + shell::twoDigits(m) + ":" + shell::twoDigits(s);
+  shell::appendTwoDigits(out, h);
+  shell::appendTwoDigits(out, m);
+  out += ':';
+  shell::appendTwoDigits(out, s);
+}
+
+std::string timeOfDayField(double T, float day) {
+  std::string out;
+  appendTimeOfDay(out, T, day);
+  return out;
+}
+
+void appendDataRow(std::string& out, double T, float day, const engine::TrackPoint& p) {
+  appendTimeOfDay(out, T, day);
+  shell::appendUsing(out, rowMaskLook(), {single(p.azimuth), single(p.elevation), single(p.doppler)});
+  shell::appendUsing(out, rowMaskPlace(),
+                     {single(p.range), single(p.height), single(p.latitude), single(p.longitude),
+                      single(p.phase)});
 }
 
 std::string dataRow(double T, float day, const engine::TrackPoint& p) {
-  return timeOfDayField(T, day) +
-         formatUsing(kRowMaskLook, {single(p.azimuth), single(p.elevation), single(p.doppler)}) +
-         formatUsing(kRowMaskPlace, {single(p.range), single(p.height), single(p.latitude),
-                                     single(p.longitude), single(p.phase)});
+  std::string out;
+  appendDataRow(out, T, day, p);
+  return out;
 }
 
 float yearOfWalk(float wholeDay, float epochYear) {
@@ -212,6 +239,7 @@ void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
     writeParameterTable(pc, ch, c, e, s);
 
     float lastDay = kNone, lastOrbit = kNone;
+    std::string row;  // one buffer for every data row of the run
     for (;;) {
       T += r.stepDays;
       float day = floorToSingle(T);
@@ -237,7 +265,9 @@ void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
           writeOrbitSeparator(pc, ch, p.orbitNumber);
           lastOrbit = p.orbitNumber;
         }
-        writeLine(pc, ch, dataRow(T, day, p));
+        row.clear();
+        appendDataRow(row, T, day, p);
+        writeLine(pc, ch, row);
       }
       if (T >= end) break;
     }

@@ -280,16 +280,20 @@ double valueOf(std::string_view text) {
   return v;
 }
 
-std::string twoDigits(double x) {
+void appendTwoDigits(std::string& out, double x) {
   const double tens = std::floor(x / 10);
   const double codes[2] = {roundHalfEven(48 + tens), roundHalfEven(48 + (x - 10 * tens))};
-  std::string out;
   for (double c : codes) {
     // CHR$ of a code outside 0-255 is an illegal function call in BASIC.
     if (!(c >= 0 && c <= 255))
       throw platform::DosError(platform::kIllegalFunctionCall, "two-digit field out of range");
-    out += static_cast<char>(static_cast<unsigned char>(c));
   }
+  for (double c : codes) out += static_cast<char>(static_cast<unsigned char>(c));
+}
+
+std::string twoDigits(double x) {
+  std::string out;
+  appendTwoDigits(out, x);
   return out;
 }
 

@@ -92,8 +92,17 @@ void writeText(platform::Pc& pc, OutputChannel& ch, std::string_view text) {
 }
 
 void writeLine(platform::Pc& pc, OutputChannel& ch, std::string_view text) {
-  writeText(pc, ch, text);
-  writeText(pc, ch, kLineEnd);
+  if (ch.kind == ChannelKind::Screen) {
+    writeToScreen(pc, text);
+    writeToScreen(pc, kLineEnd);
+    return;
+  }
+  // After the line end the column is 1 whatever the text held, so the
+  // text needs no column count of its own.
+  ch.pending.append(text);
+  ch.pending.append(kLineEnd);
+  ch.column = 1;
+  if (ch.kind == ChannelKind::File && ch.pending.size() >= kFlushBytes) flushChannel(ch);
 }
 
 int columnOf(const platform::Pc& pc, const OutputChannel& ch) {

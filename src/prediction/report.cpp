@@ -42,6 +42,7 @@ struct Progress {
   bool shown = false;
   std::string startLine, endLine;
   std::int64_t lastPresentMs = -1;  // -1: nothing shown yet, -2: not presented yet
+  unsigned sinceClock = 0;          // instants since the clock was read
 };
 
 void showNow(platform::Pc& pc, double T) {
@@ -62,6 +63,9 @@ void showProgress(platform::Pc& pc, Progress& p, double T) {
     p.lastPresentMs = -2;
   }
   if (!pc.host.monotonicMs || !pc.host.present) return;
+  // The clock is read every 64th instant: well under a millisecond of
+  // computing apart, and the cost of reading it stays out of the run.
+  if (p.lastPresentMs >= 0 && (++p.sinceClock & 63) != 0) return;
   std::int64_t now = pc.host.monotonicMs();
   if (p.lastPresentMs < 0 || now - p.lastPresentMs >= kPresentEveryMs) {
     p.lastPresentMs = now;

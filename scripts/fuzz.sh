@@ -5,11 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file)
+targets=(line_reader element_scan name_list records map_file orbit_map)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer" >/dev/null
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" >/dev/null
 cmake --build build-fuzz -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
   --target "${targets[@]/#/fuzz_}" >build-fuzz/build.log 2>&1 || { tail -40 build-fuzz/build.log; exit 1; }
 
@@ -20,6 +20,13 @@ for t in "${targets[@]}"; do
     cp sample/SATMAP.DAT "$corpus/"
     zcat /usr/share/consolefonts/cp865-8x8.psf.gz >"$corpus/cp865-8x8.psf" 2>/dev/null || true
     max_len=20000
+  elif [ "$t" = orbit_map ]; then
+    # An element record of the sample catalogue, the sample station, an offset.
+    for n in 0 1 2 3; do
+      { dd if=sample/SATKEPN.DAT bs=56 skip=$n count=1 2>/dev/null; cat sample/SATBODN.DAT
+        printf '\x00\x00\x00\x00\x00\x00\xf0\x3f'; } >"$corpus/seed$n"
+    done
+    max_len=128
   else
     max_len=8192
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;

@@ -53,6 +53,7 @@ bool reloadForYear(Pc& pc, ElementCatalogue& catalogue, float currentYear) {
     ElementRecord& entry = catalogue.entries[static_cast<std::size_t>(n - 1)];
     entry = decodeRecord(bytes);
     entry.name = name;
+    catalogue.unusable[static_cast<std::size_t>(n - 1)] = !elementsUsable(entry);
     if (entry.epochYear == currentYear || entry.epochYear == precedingYear) continue;
     shell::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
     shell::pauseSeconds(pc, kEpochFailurePauseSeconds);

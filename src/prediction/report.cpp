@@ -206,8 +206,15 @@ float yearOfWalk(float wholeDay, float epochYear) {
   auto lengthOf = [](float y) {
     return engine::dateOfDayNumber(366.0f, y).monthName == "DECEMBER" ? 366.0f : 365.0f;
   };
-  float y = epochYear;
-  float d = wholeDay;
+  if (!std::isfinite(wholeDay) || !std::isfinite(epochYear)) return epochYear;
+  // Whole four-year cycles of 1461 days first, as the date walk skips
+  // them (its leap rule repeats every four years): a day number far off
+  // needs no long walk, and one whose float no longer changes by a year's
+  // length cannot keep the walk going.
+  constexpr double kCycleDays = 1461.0;
+  double cycles = wholeDay > kCycleDays ? std::floor((static_cast<double>(wholeDay) - 1.0) / kCycleDays) : 0.0;
+  float y = static_cast<float>(epochYear + 4.0 * cycles);
+  float d = static_cast<float>(wholeDay - cycles * kCycleDays);
   while (d > lengthOf(y)) {
     d -= lengthOf(y);
     y += 1.0f;

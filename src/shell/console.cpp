@@ -280,15 +280,32 @@ double valueOf(std::string_view text) {
   return v;
 }
 
-void appendTwoDigits(std::string& out, double x) {
-  const double tens = std::floor(x / 10);
-  const double codes[2] = {roundHalfEven(48 + tens), roundHalfEven(48 + (x - 10 * tens))};
-  for (double c : codes) {
-    // CHR$ of a code outside 0-255 is an illegal function call in BASIC.
-    if (!(c >= 0 && c <= 255))
-      throw platform::DosError(platform::kIllegalFunctionCall, "two-digit field out of range");
+namespace {
+
+// The character codes of a two-digit field: CHR$(48 + tens), CHR$(48 + units).
+struct TwoDigitCodes {
+  double codes[2];
+  // CHR$ of a code outside 0-255 is an illegal function call in BASIC.
+  bool valid() const {
+    for (double c : codes)
+      if (!(c >= 0 && c <= 255)) return false;
+    return true;
   }
-  for (double c : codes) out += static_cast<char>(static_cast<unsigned char>(c));
+};
+
+TwoDigitCodes twoDigitCodes(double x) {
+  const double tens = std::floor(x / 10);
+  return {{roundHalfEven(48 + tens), roundHalfEven(48 + (x - 10 * tens))}};
+}
+
+}  // namespace
+
+bool fitsTwoDigits(double x) { return twoDigitCodes(x).valid(); }
+
+void appendTwoDigits(std::string& out, double x) {
+  const TwoDigitCodes field = twoDigitCodes(x);
+  if (!field.valid()) throw platform::DosError(platform::kIllegalFunctionCall, "two-digit field out of range");
+  for (double c : field.codes) out += static_cast<char>(static_cast<unsigned char>(c));
 }
 
 std::string twoDigits(double x) {

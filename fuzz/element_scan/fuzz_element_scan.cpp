@@ -7,7 +7,7 @@
 
 #include "converter/elconv.h"
 #include "converter/element_scan.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   data::RecordBytes rec{};

@@ -4,7 +4,7 @@
 
 #include "converter/bulletin.h"
 #include "converter/element_scan.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/error.h"
 #include "platform/files.h"
 

@@ -14,7 +14,7 @@
 #pragma once
 #include <string_view>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 namespace converter {
 

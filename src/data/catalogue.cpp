@@ -6,7 +6,7 @@
 #include "engine/timebase.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/pc.h"
 
 namespace data {

@@ -5,7 +5,7 @@
 
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {

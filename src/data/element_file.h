@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/files.h"
 #include "platform/pc.h"
 

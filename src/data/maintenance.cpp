@@ -12,7 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {

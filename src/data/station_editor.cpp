@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "data/station.h"
+#include "records/station.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {

@@ -1,6 +1,6 @@
 // SATBODN.DAT on channel 1: the station read for each request and run.
 #pragma once
-#include "data/station.h"
+#include "records/station.h"
 #include "platform/pc.h"
 
 namespace data {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 
 namespace engine {
 

@@ -14,8 +14,8 @@
 // degrees in records and results, radians only inside sines, cosines and
 // arctangents. Longitudes are west longitudes.
 #pragma once
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include "platform/screen.h"
 #include "prediction/report.h"
 #include "prediction/request.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace prediction {
 

@@ -2,7 +2,7 @@
 // dialogue, the run with its report, and "Another REQUEST ?".
 #pragma once
 #include "prediction/printer_check.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
 

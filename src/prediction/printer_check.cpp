@@ -1,6 +1,6 @@
 #include "prediction/printer_check.h"
 
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace prediction {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/timebase.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 
 namespace prediction {
 

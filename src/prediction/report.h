@@ -6,7 +6,7 @@
 
 #include "engine/orbit.h"
 #include "prediction/output_channel.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
 

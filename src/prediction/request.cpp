@@ -8,8 +8,8 @@
 #include "engine/timebase.h"
 #include "platform/error.h"
 #include "platform/screen.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 
 namespace prediction {
 

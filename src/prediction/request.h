@@ -4,7 +4,7 @@
 #include "prediction/output_channel.h"
 #include "prediction/printer_check.h"
 #include "prediction/report.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
 

@@ -6,7 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "prediction/prediction.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/startup.h"
 #include "tracking/tracking.h"
 

@@ -1,6 +1,6 @@
 // The main menu: one key chooses one path; every path comes back here.
 #pragma once
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace shell {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/pc.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace shell {
 

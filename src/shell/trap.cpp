@@ -4,7 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/startup.h"
 
 namespace shell {

@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/error.h"
 #include "platform/pc.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace shell {
 

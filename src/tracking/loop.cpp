@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 #include "engine/timebase.h"
 #include "platform/screen.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 #include "tracking/tracking.h"
 
 namespace tracking {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "tracking/tracking.h"
 
 namespace tracking {

@@ -7,7 +7,7 @@
 #include "data/station_file.h"
 #include "engine/timebase.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "tracking/tracking.h"
 
 namespace tracking {

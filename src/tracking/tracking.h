@@ -7,7 +7,7 @@
 
 #include "engine/orbit.h"
 #include "platform/clock.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace tracking {
 

@@ -1,6 +1,6 @@
 // The console pieces on the headless PC: keys from a script, virtual time,
 // assertions on the cells, the cursor and the tone log.
-#include "shell/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 

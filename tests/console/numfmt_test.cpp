@@ -1,5 +1,5 @@
 // BASIC number output: free format, masks, zones and TAB, as tables.
-#include "shell/numfmt.h"
+#include "console/numfmt.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
+#include "support/element_files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace {
 

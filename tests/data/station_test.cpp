@@ -8,7 +8,7 @@
 
 #include "data/station_editor.h"
 #include "data/station_file.h"
-#include "data_fixture.h"
+#include "support/element_files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"

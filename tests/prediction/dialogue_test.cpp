@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
+#include "support/prediction_entries.h"
 #include "platform/error.h"
 #include "platform/headless.h"
 #include "platform/screen.h"

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "data/station.h"
+#include "records/station.h"
 #include "engine/timebase.h"
 #include "platform/error.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "prediction/report.h"
 #include "prediction/request.h"
-#include "fixtures.h"
+#include "support/prediction_entries.h"
 
 namespace fs = std::filesystem;
 

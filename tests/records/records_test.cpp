@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <limits>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 #include "platform/error.h"
 #include "support/elements.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 
 namespace test_support {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 inline std::string hexBytes(const std::string& bytes, std::size_t from, std::size_t n) {
   std::string out;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tracking/tracking.h"

@@ -1,0 +1,65 @@
+// The 42-byte record of SATBODN.DAT: call sign 0-9, location 10-29, then
+// height (m), west longitude and latitude (degrees) as little-endian singles.
+#include "records/station.h"
+
+#include <bit>
+
+namespace data {
+
+namespace {
+
+constexpr std::size_t kCallSignBytes = 10;
+constexpr std::size_t kLocationBytes = 20;
+constexpr std::size_t kHeightOffset = 30;
+constexpr std::size_t kLongitudeOffset = 34;
+constexpr std::size_t kLatitudeOffset = 38;
+
+void putText(StationBytes& b, std::size_t offset, std::size_t width, const std::string& text) {
+  for (std::size_t i = 0; i < width; ++i) b[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
+}
+
+void putSingle(StationBytes& b, std::size_t offset, float value) {
+  auto bits = std::bit_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < 4; ++i) b[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+float getSingle(const StationBytes& b, std::size_t offset) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(b[offset + i]) << (8 * i);
+  return std::bit_cast<float>(bits);
+}
+
+std::string withoutTrailingBlanks(const std::string& text) {
+  auto end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+StationBytes encodeStation(const GroundStation& s) {
+  StationBytes b{};
+  putText(b, 0, kCallSignBytes, s.callSign);
+  putText(b, kCallSignBytes, kLocationBytes, s.location);
+  putSingle(b, kHeightOffset, static_cast<float>(s.height));
+  putSingle(b, kLongitudeOffset, s.westLongitude);
+  putSingle(b, kLatitudeOffset, s.latitude);
+  return b;
+}
+
+GroundStation decodeStation(const StationBytes& b) {
+  GroundStation s;
+  s.callSign.assign(reinterpret_cast<const char*>(b.data()), kCallSignBytes);
+  s.location.assign(reinterpret_cast<const char*>(b.data()) + kCallSignBytes, kLocationBytes);
+  s.height = static_cast<double>(getSingle(b, kHeightOffset));
+  s.westLongitude = getSingle(b, kLongitudeOffset);
+  s.latitude = getSingle(b, kLatitudeOffset);
+  s.label = stationLabel(s.callSign, s.location);
+  return s;
+}
+
+// Only blanks (code 32) count as trailing: NUL bytes of an empty record stay.
+std::string stationLabel(const std::string& callSign, const std::string& location) {
+  return withoutTrailingBlanks(callSign) + " " + withoutTrailingBlanks(location);
+}
+
+}  // namespace data

@@ -1,0 +1,51 @@
+// Element sets, requests and file helpers shared by the prediction tests.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "records/element_record.h"
+#include "prediction/request.h"
+#include "support/elements.h"
+#include "support/temp_folder.h"
+
+namespace prediction_fixtures {
+
+inline std::string readBytes(const std::filesystem::path& p) { return test_support::readFile(p); }
+
+// Element sets of the kinds the reports must cope with (epoch 1990).
+using test_support::equatorial;
+using test_support::highEccentricity;
+using test_support::lowOrbit;
+
+inline prediction::RequestEntries entries(float year, float month, float day, double hour, float minute,
+                                   double spanHours, float spanMinutes, float stepMinutes,
+                                   float minimumElevation = 0) {
+  prediction::RequestEntries in;
+  in.startYear = year;
+  in.month = month;
+  in.day = day;
+  in.hour = hour;
+  in.minute = minute;
+  in.spanHours = spanHours;
+  in.spanMinutes = spanMinutes;
+  in.stepMinutes = stepMinutes;
+  in.minimumElevation = minimumElevation;
+  in.satellite = 1;
+  return in;
+}
+
+// SATKEPN.DAT holding `records` and the END record.
+inline void writeElementFile(const std::filesystem::path& dir,
+                             const std::vector<data::ElementRecord>& records) {
+  std::ofstream out(dir / "SATKEPN.DAT", std::ios::binary);
+  for (const data::ElementRecord& r : records) {
+    data::RecordBytes b = data::encodeRecord(r);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  }
+  data::RecordBytes end = data::terminatorRecord();
+  out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
+}
+
+}  // namespace prediction_fixtures

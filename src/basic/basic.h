@@ -5,7 +5,7 @@
 #pragma once
 #include <cmath>
 
-namespace engine {
+namespace basic {
 
 // INT(x): the largest whole number not above x.
 inline double basicInt(double x) { return std::floor(x); }
@@ -22,4 +22,4 @@ inline bool divisibleByFour(float year) {
   return basicInt(quarter) == quarter;
 }
 
-}  // namespace engine
+}  // namespace basic

@@ -10,7 +10,7 @@
 
 #include "platform/error.h"
 
-namespace shell {
+namespace console {
 namespace {
 
 using platform::Key;
@@ -344,4 +344,4 @@ void nextPrintZone(Pc& pc) {
   platform::printText(pc.screen, std::string(blanks, ' '));
 }
 
-}  // namespace shell
+}  // namespace console

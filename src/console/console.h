@@ -9,7 +9,7 @@
 #include "platform/pc.h"
 #include "console/numfmt.h"
 
-namespace shell {
+namespace console {
 
 using platform::Pc;
 
@@ -56,4 +56,4 @@ void printUsing(Pc& pc, std::string_view mask, std::initializer_list<BasicNumber
 void tabTo(Pc& pc, int col);  // TAB(col)
 void nextPrintZone(Pc& pc);   // PRINT a, b
 
-}  // namespace shell
+}  // namespace console

@@ -7,7 +7,7 @@
 
 #include "platform/error.h"
 
-namespace shell {
+namespace console {
 namespace {
 
 constexpr int kSingleDigits = 7;
@@ -256,4 +256,4 @@ int blanksToTab(int col, int target) {
   return col <= target ? target - col : -1;
 }
 
-}  // namespace shell
+}  // namespace console

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-namespace shell {
+namespace console {
 
 // A value with its BASIC width: single (7 significant digits) or double (16).
 struct BasicNumber {
@@ -50,4 +50,4 @@ int blanksToNextZone(int col);
 // column of the next line).
 int blanksToTab(int col, int target);
 
-}  // namespace shell
+}  // namespace console

@@ -6,6 +6,6 @@
 namespace data {
 
 // Opens SATBODN.DAT (created empty if it has gone), reads record 1, closes it.
-GroundStation loadStation(platform::Pc& pc);
+records::GroundStation loadStation(platform::Pc& pc);
 
 }  // namespace data

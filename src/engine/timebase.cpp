@@ -46,7 +46,7 @@ const std::array<const char*, 12> kMonthName{"JANUARY", "FEBRUARY", "MARCH",    
                                              "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
 float monthLength(int month, float year) {
-  return month == 1 && divisibleByFour(year) ? 29.0f : kMonthLength[month];
+  return month == 1 && basic::divisibleByFour(year) ? 29.0f : kMonthLength[month];
 }
 
 }  // namespace
@@ -68,10 +68,10 @@ const std::vector<SiderealRow>& builtInSiderealRows() {
 
 float dayOfYear(float year, float month, float day) {
   // Q is 0 for January and February, 1 from March on.
-  double q = basicIntDivide(static_cast<double>(month) + 7.0, 10.0);
-  double offset = basicInt(static_cast<double>(30.55f) * month + static_cast<double>(61.1f));
+  double q = basic::basicIntDivide(static_cast<double>(month) + 7.0, 10.0);
+  double offset = basic::basicInt(static_cast<double>(30.55f) * month + static_cast<double>(61.1f));
   double result = static_cast<double>(day) + offset - 2.0 * q - 91.0;
-  if (month > 2 && divisibleByFour(year)) result += 1.0;
+  if (month > 2 && basic::divisibleByFour(year)) result += 1.0;
   return static_cast<float>(result);
 }
 
@@ -85,7 +85,7 @@ double dayNumberOf(float dayOfYear, double hours, double minutes, double seconds
 
 float twoDigitYear(float fourDigitYear) {
   double hundreds = static_cast<double>(fourDigitYear) / 100.0;
-  return static_cast<float>(basicInt((hundreds - basicInt(hundreds)) * 100.0 + 0.1));
+  return static_cast<float>(basic::basicInt((hundreds - basic::basicInt(hundreds)) * 100.0 + 0.1));
 }
 
 float previousYear(float twoDigitYear) { return twoDigitYear == 0 ? 99.0f : twoDigitYear - 1.0f; }
@@ -95,7 +95,7 @@ float nextYear(float twoDigitYear) { return twoDigitYear == 99 ? 0.0f : twoDigit
 int fullYear(float twoDigitYear) {
   constexpr float kLargestYear = 1e6f;  // beyond any calendar use; keeps the conversion defined
   if (!(std::fabs(twoDigitYear) < kLargestYear)) return 0;
-  int y = static_cast<int>(basicInt(twoDigitYear));
+  int y = static_cast<int>(basic::basicInt(twoDigitYear));
   return y >= kWindowPivot ? 1900 + y : 2000 + y;
 }
 
@@ -124,7 +124,7 @@ float siderealBaseFor(const SiderealTable& table, float epochYear, float previou
 double toEpochScale(double dayNumber, float currentYear, float epochYear) {
   if (epochYear != previousYear(currentYear)) return dayNumber;
   dayNumber += 365.0;
-  if (divisibleByFour(epochYear)) dayNumber += 1.0;
+  if (basic::divisibleByFour(epochYear)) dayNumber += 1.0;
   return dayNumber;
 }
 
@@ -137,7 +137,7 @@ CalendarDate dateOfDayNumber(float wholeDay, float epochYear) {
   double d = wholeDay;
   double year = epochYear;
   if (d > kCycleDays) {
-    double cycles = basicInt((d - 1.0) / kCycleDays);
+    double cycles = basic::basicInt((d - 1.0) / kCycleDays);
     d -= cycles * kCycleDays;
     year += 4.0 * std::fmod(cycles, 25.0);  // the leap rule looks at the year modulo 4 only
   }

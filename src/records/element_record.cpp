@@ -9,7 +9,7 @@
 
 #include "platform/error.h"
 
-namespace data {
+namespace records {
 
 namespace {
 
@@ -96,4 +96,4 @@ bool endsListing(const RecordBytes& bytes) { return bytes[0] < 33 || bytes[0] > 
 
 std::string catalogueName(const std::string& field) { return field.substr(0, field.find(' ')); }
 
-}  // namespace data
+}  // namespace records

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace data {
+namespace records {
 
 constexpr int kRecordBytes = 56;
 constexpr int kCatalogueSlots = 20;
@@ -43,4 +43,4 @@ bool endsListing(const RecordBytes& bytes);
 // Catalogue name: the field cut before its first blank (whole when it has none).
 std::string catalogueName(const std::string& field);
 
-}  // namespace data
+}  // namespace records

@@ -4,7 +4,7 @@
 
 #include <bit>
 
-namespace data {
+namespace records {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string stationLabel(const std::string& callSign, const std::string& locatio
   return withoutTrailingBlanks(callSign) + " " + withoutTrailingBlanks(location);
 }
 
-}  // namespace data
+}  // namespace records

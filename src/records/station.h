@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace data {
+namespace records {
 
 constexpr int kStationBytes = 42;
 using StationBytes = std::array<std::uint8_t, kStationBytes>;
@@ -23,4 +23,4 @@ StationBytes encodeStation(const GroundStation& s);  // fields padded with blank
 GroundStation decodeStation(const StationBytes& bytes);  // label formed too
 std::string stationLabel(const std::string& callSign, const std::string& location);
 
-}  // namespace data
+}  // namespace records

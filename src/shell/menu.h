@@ -12,6 +12,6 @@ enum class MenuOutcome { Exit, Restart };
 constexpr std::string_view kMenuChoices = "PpRrUuGg\x1b";
 
 // Draws the menu and runs the chosen paths until Esc or maintenance.
-MenuOutcome showMainMenu(Vellor& v);
+MenuOutcome showMainMenu(state::Vellor& v);
 
 }  // namespace shell

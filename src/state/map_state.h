@@ -7,7 +7,7 @@
 #include "records/element_record.h"
 #include "platform/graphics.h"
 
-namespace tracking {
+namespace state {
 
 // Top-left corner (x - 4, y - 2) of a 9 x 5 mark block, pixels.
 struct MarkCorner {
@@ -20,9 +20,9 @@ struct MapState {
   bool mapLoaded = false;          // SATMAP.DAT was loaded in this program run
   platform::GraphicsImage mapImage;  // pixel rows 0-144, all 640 columns, as left by GRAPH mode
   bool firstPassDone = false;      // drawing a mark also retires the entry's previous one
-  std::array<MarkCorner, data::kCatalogueSlots> previous{};
+  std::array<MarkCorner, records::kCatalogueSlots> previous{};
   platform::GraphicsImage satelliteIcon;  // 9 x 5, a large plus sign
   platform::GraphicsImage trackMark;      // 9 x 5, a small plus sign in the middle
 };
 
-}  // namespace tracking
+}  // namespace state

@@ -1,19 +1,19 @@
 // The program-wide state of the main program: one record, taken by
 // reference by every path. A test builds as many as it likes.
 #pragma once
-#include "data/catalogue.h"
+#include "records/catalogue.h"
 #include "records/station.h"
 #include "engine/orbit.h"
 #include "engine/timebase.h"
 #include "platform/pc.h"
 #include "state/map_state.h"
 
-namespace shell {
+namespace state {
 
 struct Vellor {
   platform::Pc& pc;
-  data::ElementCatalogue catalogue;
-  data::GroundStation station;
+  records::ElementCatalogue catalogue;
+  records::GroundStation station;
   engine::EngineConstants constants;
   engine::ObserverSite observer;
   engine::SiderealTable siderealTable;
@@ -21,7 +21,7 @@ struct Vellor {
   engine::RangeRateMemory rangeRate; // lives for the whole program run
   float page = 0;                    // report page counter, for the whole program run
   std::string printerMessage;        // held from one printer check to the next
-  tracking::MapState map;            // the world map and its tracks, kept from run to run
+  state::MapState map;            // the world map and its tracks, kept from run to run
   int location = 0;                  // step the program-wide trap names: 80, 90, 100, then 180
   explicit Vellor(platform::Pc& pc_) : pc(pc_) {}
 };
@@ -34,4 +34,4 @@ struct ProgramHalt {
   bool startupNotFound = false;  // the missing-file halt of the start-up checks
 };
 
-}  // namespace shell
+}  // namespace state

@@ -23,7 +23,7 @@ struct Catalogue : ::testing::Test {
   fixture::TempDir dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
-  data::ElementCatalogue catalogue;
+  records::ElementCatalogue catalogue;
 
   std::string row(int r) const {
     std::string s = platform::rowText(pc.screen, r);
@@ -94,8 +94,8 @@ TEST_F(Catalogue, ReloadPassesUpToTheEndOfTheList) {
 TEST_F(Catalogue, ReloadStoresEveryFieldOfTheRecord) {
   dir.write("SATKEPN.DAT", record("AO-10", 89) + terminator());
   ASSERT_TRUE(data::reloadForYear(pc, catalogue, 90));
-  const data::ElementRecord want = fixture::satellite("AO-10", 89);
-  const data::ElementRecord& got = catalogue.entries[0];
+  const records::ElementRecord want = fixture::satellite("AO-10", 89);
+  const records::ElementRecord& got = catalogue.entries[0];
   EXPECT_EQ(got.name, "AO-10");
   EXPECT_EQ(got.epochYear, 89.0f);
   EXPECT_EQ(got.epochDay, want.epochDay);

@@ -75,7 +75,7 @@ TEST_F(ElementFile, ListingShowsTheNamesUpToTheFirstThatEndsIt) {
   for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> want = c.listed;
-    if (want.empty() && c.file.size() > 20 * data::kRecordBytes) {
+    if (want.empty() && c.file.size() > 20 * records::kRecordBytes) {
       for (int i = 1; i <= 20; ++i) {
         std::string n = "SAT-" + std::to_string(i);
         n.resize(10, ' ');
@@ -158,7 +158,7 @@ TEST_F(ElementFile, FindByNameStopsAtTheNameOrTheEndOfTheList) {
     EXPECT_EQ(m.currentSlot, c.stopSlot);
     std::string key = m.searchName.substr(0, 10);
     key.resize(10, ' ');
-    EXPECT_EQ(data::nameField(m.buffer) == key, c.hit) << data::nameField(m.buffer);
+    EXPECT_EQ(records::nameField(m.buffer) == key, c.hit) << records::nameField(m.buffer);
     for (char ch : m.searchName) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << m.searchName;
     const int inBuffer = c.stopSlot > 20 ? 20 : c.stopSlot;
     EXPECT_EQ(fixture::text(m.buffer), slotOf(c.file, inBuffer));
@@ -186,11 +186,11 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.year));
     open(converterFile({"AO-10"}));
-    shell::printAt(pc, 5, 5, "OLD TEXT");
+    console::printAt(pc, 5, 5, "OLD TEXT");
     m.working = fixture::satellite(c.name, c.year);
     data::writeSlot(pc, m, 4);  // past the end: the file grows, slot 3 reads as zeros
     const std::string bytes = file();
-    ASSERT_EQ(bytes.size(), 4u * data::kRecordBytes);
+    ASSERT_EQ(bytes.size(), 4u * records::kRecordBytes);
     EXPECT_EQ(slotOf(bytes, 3), zeroSlot());
     const std::string slot = slotOf(bytes, 4);
     EXPECT_EQ(slot.substr(0, 10), c.storedName);
@@ -215,7 +215,7 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
   std::string afterFirst;
   for (int i = 2; i <= 20; ++i) afterFirst += record("SAT-" + std::to_string(i));
   afterFirst += blankSlot();
-  std::string afterLast = twentyNames().substr(0, 19 * data::kRecordBytes) + blankSlot();
+  std::string afterLast = twentyNames().substr(0, 19 * records::kRecordBytes) + blankSlot();
   std::string shortAfter = record("A") + record("C") + terminator();
   for (int i = 4; i <= 19; ++i) shortAfter += zeroSlot();
   shortAfter += blankSlot();
@@ -227,10 +227,10 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open(c.file);
-    shell::printAt(pc, 5, 5, "OLD TEXT");
+    console::printAt(pc, 5, 5, "OLD TEXT");
     m.working = fixture::satellite("LEFT");
     data::deleteSlot(pc, m, c.slot);
-    EXPECT_EQ(file().substr(0, 20 * data::kRecordBytes), c.want);
+    EXPECT_EQ(file().substr(0, 20 * records::kRecordBytes), c.want);
     EXPECT_EQ(m.currentSlot, 20);
     EXPECT_EQ(m.working.name, std::string(10, ' '));
     EXPECT_EQ(m.working.epochYear, 0);

@@ -25,8 +25,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using data::ElementRecord;
-using data::RecordBytes;
+using records::ElementRecord;
+using records::RecordBytes;
 using platform::HeadlessPc;
 using platform::ScriptExhausted;
 
@@ -44,21 +44,21 @@ using Records = std::vector<RecordBytes>;
 
 Records satellites(int k) {
   Records out;
-  for (int i = 1; i <= k; ++i) out.push_back(data::encodeRecord(satellite(i)));
+  for (int i = 1; i <= k; ++i) out.push_back(records::encodeRecord(satellite(i)));
   return out;
 }
 
 // As maintenance leaves a file: the satellites, then a blank record.
 Records maintenanceFile(int k) {
   Records out = satellites(k);
-  out.push_back(data::blankRecordBytes());
+  out.push_back(records::blankRecordBytes());
   return out;
 }
 
 // As the converter writes it: the satellites, then the END record.
 Records converterFile(int k) {
   Records out = satellites(k);
-  out.push_back(data::terminatorRecord());
+  out.push_back(records::terminatorRecord());
   return out;
 }
 
@@ -88,10 +88,10 @@ class MaintenanceScreen : public ::testing::Test {
   Records readFile() const {
     std::ifstream in(elementFile(), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes.size() % data::kRecordBytes, 0u) << "file is not whole records";
-    Records out(bytes.size() / data::kRecordBytes);
+    EXPECT_EQ(bytes.size() % records::kRecordBytes, 0u) << "file is not whole records";
+    Records out(bytes.size() / records::kRecordBytes);
     for (std::size_t i = 0; i < bytes.size(); ++i)
-      out[i / data::kRecordBytes][i % data::kRecordBytes] = static_cast<std::uint8_t>(bytes[i]);
+      out[i / records::kRecordBytes][i % records::kRecordBytes] = static_cast<std::uint8_t>(bytes[i]);
     return out;
   }
   // Slot n counted from 1; past the end of the file a slot reads as zeros.
@@ -174,7 +174,7 @@ TEST_P(AddSatellite, AnsweredNoTheNewRecordLandsInTheFirstFreeSlot) {
   const Records before = layoutRecords(GetParam().layout, GetParam().k);
   type("AN" + kTypedForm + "Y");
   runToReturn();
-  EXPECT_EQ(slot(GetParam().landsIn), data::encodeRecord(typedSatellite()));
+  EXPECT_EQ(slot(GetParam().landsIn), records::encodeRecord(typedSatellite()));
   const Records after = readFile();
   ASSERT_EQ(after.size(), std::max<std::size_t>(before.size(), GetParam().landsIn));
   for (std::size_t i = 0; i < before.size(); ++i) {
@@ -206,7 +206,7 @@ TEST_F(MaintenanceScreen, AddedAfterTheConverterEndRecordIsListedButNotReloaded)
   EXPECT_TRUE(shows(6, 10, "END       ")) << dump();
   EXPECT_TRUE(shows(7, 10, "AO-13     ")) << dump();
 
-  data::ElementCatalogue catalogue;
+  records::ElementCatalogue catalogue;
   EXPECT_TRUE(data::reloadForYear(host_->pc, catalogue, 90));
   EXPECT_EQ(catalogue.count(), 3);
   EXPECT_EQ(catalogue.stopName, "END");
@@ -229,7 +229,7 @@ TEST_P(InsertSatellite, MovesTheLaterSlotsDownAndWritesAtThePosition) {
   const Records after = readFile();
   ASSERT_EQ(after.size(), 20u) << "the moves reach down to slot 20";
   for (int n = 1; n < c.position; ++n) EXPECT_EQ(after[n - 1], before[n - 1]) << "slot " << n;
-  EXPECT_EQ(after[c.position - 1], data::encodeRecord(typedSatellite()));
+  EXPECT_EQ(after[c.position - 1], records::encodeRecord(typedSatellite()));
   for (int n = c.position + 1; n <= 20; ++n) {
     const RecordBytes old = n - 1 <= static_cast<int>(before.size()) ? before[n - 2] : zeroRecord();
     EXPECT_EQ(after[n - 1], old) << "slot " << n;
@@ -247,9 +247,9 @@ TEST_F(MaintenanceScreen, InsertedAndEnterAtTheDesignationTakesTheNameThatWasAtT
   writeFile(maintenanceFile(5));
   type("AY2\r" "\r" "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r" "Y");
   runToReturn();
-  EXPECT_EQ(data::nameField(slot(2)), "SAT-02    ");
-  EXPECT_EQ(data::nameField(slot(3)), "SAT-02    ");
-  EXPECT_EQ(data::decodeRecord(slot(2)).beaconFreq, 8.0f);
+  EXPECT_EQ(records::nameField(slot(2)), "SAT-02    ");
+  EXPECT_EQ(records::nameField(slot(3)), "SAT-02    ");
+  EXPECT_EQ(records::decodeRecord(slot(2)).beaconFreq, 8.0f);
 }
 
 struct KeptNameCase {
@@ -268,8 +268,8 @@ TEST_P(EnterAtTheNewDesignation, TakesTheNameOfTheFreeSlot) {
   writeFile(layoutRecords(GetParam().layout, GetParam().k));
   type("AN" "\r" "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r" "Y");
   runToReturn();
-  EXPECT_EQ(data::nameField(slot(GetParam().landsIn)), std::string(GetParam().storedName, 10));
-  EXPECT_EQ(data::decodeRecord(slot(GetParam().landsIn)).meanMotion, 6.0);
+  EXPECT_EQ(records::nameField(slot(GetParam().landsIn)), std::string(GetParam().storedName, 10));
+  EXPECT_EQ(records::decodeRecord(slot(GetParam().landsIn)).meanMotion, 6.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,7 +301,7 @@ TEST_F(MaintenanceScreen, EmptyCatalogueRefusesEveryPositionSoOnlyNoLeadsOn) {
   type("N" + kTypedForm + "Y");
   runToReturn();
   EXPECT_EQ(errorBeeps(), 2);
-  EXPECT_EQ(slot(1), data::encodeRecord(typedSatellite()));
+  EXPECT_EQ(slot(1), records::encodeRecord(typedSatellite()));
 }
 
 TEST_F(MaintenanceScreen, PositionAboveTheRangeIsAskedAgainOnACleanRow) {
@@ -317,7 +317,7 @@ TEST_F(MaintenanceScreen, FormAnsweredNoOffersTheValuesJustEnteredTheDesignation
   writeFile(maintenanceFile(2));
   type("AN" + kTypedForm + "N" + kEnterEveryField + "Y");
   runToReturn();
-  EXPECT_EQ(slot(3), data::encodeRecord(typedSatellite()));
+  EXPECT_EQ(slot(3), records::encodeRecord(typedSatellite()));
 }
 
 TEST_F(MaintenanceScreen, FormShowsKeptValuesThroughTheirMasks) {
@@ -377,8 +377,8 @@ TEST_F(MaintenanceScreen, LowerCaseDesignationIsFoundAndStoredInUpperCase) {
   writeFile(maintenanceFile(3));
   type("Csat-02\rY" "fo-20\r" + std::string(10, '\r') + "Y");
   runToReturn();
-  EXPECT_EQ(data::nameField(slot(2)), "FO-20     ");
-  const ElementRecord kept = data::decodeRecord(slot(2));
+  EXPECT_EQ(records::nameField(slot(2)), "FO-20     ");
+  const ElementRecord kept = records::decodeRecord(slot(2));
   EXPECT_EQ(kept.epochDay, satellite(2).epochDay);
   EXPECT_EQ(kept.meanMotion, satellite(2).meanMotion);
 }
@@ -387,15 +387,15 @@ TEST_F(MaintenanceScreen, LongDesignationIsStoredCutToTenCharacters) {
   writeFile(maintenanceFile(1));
   type("CSAT-01\rY" "OSCAR-13-PHASE3\r" + std::string(10, '\r') + "Y");
   runToReturn();
-  EXPECT_EQ(data::nameField(slot(1)), "OSCAR-13-P");
+  EXPECT_EQ(records::nameField(slot(1)), "OSCAR-13-P");
 }
 
 TEST_F(MaintenanceScreen, NumberFieldAnsweredWithTextStoresZero) {
   writeFile(maintenanceFile(1));
   type("CSAT-01\rY\r\r\rabc\r" + std::string(7, '\r') + "Y");
   runToReturn();
-  EXPECT_EQ(data::decodeRecord(slot(1)).inclination, 0.0f);
-  EXPECT_EQ(data::decodeRecord(slot(1)).raan, satellite(1).raan);
+  EXPECT_EQ(records::decodeRecord(slot(1)).inclination, 0.0f);
+  EXPECT_EQ(records::decodeRecord(slot(1)).raan, satellite(1).raan);
 }
 
 TEST_F(MaintenanceScreen, ChangeAnsweredNoLeavesTheFileAlone) {
@@ -475,7 +475,7 @@ TEST_P(DeleteSatellite, LaterSlotsMoveUpAndSlot20BecomesBlank) {
   auto old = [&](int n) { return n <= static_cast<int>(before.size()) ? before[n - 1] : zeroRecord(); };
   for (int n = 1; n < c.slot; ++n) EXPECT_EQ(after[n - 1], old(n)) << "slot " << n;
   for (int n = c.slot; n < 20; ++n) EXPECT_EQ(after[n - 1], old(n + 1)) << "slot " << n;
-  EXPECT_EQ(after[19], data::blankRecordBytes());
+  EXPECT_EQ(after[19], records::blankRecordBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -520,10 +520,10 @@ TEST_F(MaintenanceScreen, ReviewCorrectionWritesTheReviewedSlot) {
   writeFile(converterFile(3));
   type("LYN" "\r\r\r" "99.5\r" + std::string(7, '\r') + "YYY");
   runToReturn();
-  EXPECT_EQ(data::decodeRecord(slot(2)).inclination, 99.5f);
-  EXPECT_EQ(data::nameField(slot(2)), "SAT-02    ");
-  EXPECT_EQ(slot(1), data::encodeRecord(satellite(1)));
-  EXPECT_EQ(slot(3), data::encodeRecord(satellite(3)));
+  EXPECT_EQ(records::decodeRecord(slot(2)).inclination, 99.5f);
+  EXPECT_EQ(records::nameField(slot(2)), "SAT-02    ");
+  EXPECT_EQ(slot(1), records::encodeRecord(satellite(1)));
+  EXPECT_EQ(slot(3), records::encodeRecord(satellite(3)));
 }
 
 TEST_F(MaintenanceScreen, MenuStandsBesideTheListingWithTheKeyMarker) {

@@ -33,11 +33,11 @@ struct Station : ::testing::Test {
     std::string s = platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1));
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
-  data::GroundStation stored() const {
+  records::GroundStation stored() const {
     const std::string bytes = dir.read("SATBODN.DAT");
-    data::StationBytes b{};
+    records::StationBytes b{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), b.size()), b.begin());
-    return data::decodeStation(b);
+    return records::decodeStation(b);
   }
   // Every wait for a key answered; what is left in the script is a fault.
   void run() {
@@ -59,7 +59,7 @@ TEST_F(Station, LoadStationReadsRecord1AndFormsTheLabel) {
     dir.write("SATBODN.DAT", fixture::stationFile(c.callSign, c.location, 60, 352.9f, 50.73f) +
                                  fixture::stationFile("SECOND", "RECORD", 1, 2, 3));
     const int descriptors = fixture::openDescriptors();
-    const data::GroundStation s = data::loadStation(pc);
+    const records::GroundStation s = data::loadStation(pc);
     EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the station file is closed";
     EXPECT_EQ(s.label, c.label);
     EXPECT_EQ(s.callSign.size(), 10u);
@@ -72,7 +72,7 @@ TEST_F(Station, LoadStationReadsRecord1AndFormsTheLabel) {
 
 TEST_F(Station, LoadStationOfAMissingFileCreatesItEmpty) {
   std::filesystem::remove(dir.path / "SATBODN.DAT");
-  const data::GroundStation s = data::loadStation(pc);
+  const records::GroundStation s = data::loadStation(pc);
   EXPECT_TRUE(dir.has("SATBODN.DAT"));
   EXPECT_EQ(s.callSign, std::string(10, '\0'));
   EXPECT_EQ(s.height, 0.0);
@@ -189,7 +189,7 @@ TEST_F(Station, EachEntryIsStoredAndShownAgain) {
     platform::cls(pc.screen);
     h.type("y" + c.keys + "n");
     run();
-    const data::GroundStation s = stored();
+    const records::GroundStation s = stored();
     std::string callSign = c.callSign, location = c.location;
     callSign.resize(10, ' ');
     location.resize(20, ' ');

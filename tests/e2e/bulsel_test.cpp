@@ -87,10 +87,10 @@ void expectRecordsMatchTheElementLines(const std::string& orb, const std::string
   std::getline(in, line);  // header
   int n = 0;
   while (std::getline(in, line) && std::getline(in, l1) && std::getline(in, l2)) {
-    data::RecordBytes b{};
+    records::RecordBytes b{};
     ASSERT_LE(static_cast<std::size_t>(n + 1) * 56, file.size());
     std::memcpy(b.data(), file.data() + n * 56, 56);
-    data::ElementRecord r = data::decodeRecord(b);
+    records::ElementRecord r = records::decodeRecord(b);
     ++n;
     EXPECT_EQ(r.epochYear, std::stof(l1.substr(18, 2))) << l1;
     EXPECT_EQ(r.epochDay, std::stod(l1.substr(20, 12))) << l1;

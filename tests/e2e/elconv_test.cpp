@@ -26,10 +26,10 @@ const std::string kHeader = "- Current NASA Prediction *** \r\n";
 
 ProcessResult elconv(const FixtureDir& dir, const ProcessOptions& opt = {}) { return runProcess(ELCONV_PATH, dir.path, opt); }
 
-data::ElementRecord recordAt(const std::string& file, int n) {
-  data::RecordBytes b{};
-  std::memcpy(b.data(), file.data() + (n - 1) * data::kRecordBytes, data::kRecordBytes);
-  return data::decodeRecord(b);
+records::ElementRecord recordAt(const std::string& file, int n) {
+  records::RecordBytes b{};
+  std::memcpy(b.data(), file.data() + (n - 1) * records::kRecordBytes, records::kRecordBytes);
+  return records::decodeRecord(b);
 }
 
 // n entries named SAT1, SAT2, ... with plain standard element lines.
@@ -59,7 +59,7 @@ TEST(Elconv, EdgeCasesMatchTheGoldenFiles) {
   EXPECT_EQ(goldenMismatch(kGolden / "edge.SATKEPN.DAT.txt", dumpElementFile(file)), "");
 
   // The values that matter most, checked here as well as in the golden.
-  data::ElementRecord oscar = recordAt(file, 1), tabbed = recordAt(file, 2), mir = recordAt(file, 3);
+  records::ElementRecord oscar = recordAt(file, 1), tabbed = recordAt(file, 2), mir = recordAt(file, 3);
   EXPECT_EQ(oscar.name, "OSCAR_13  ");
   EXPECT_EQ(tabbed.name, "OSCAR_13  ");
   EXPECT_EQ(oscar.epochYear, 91.0f);
@@ -77,7 +77,7 @@ TEST(Elconv, EdgeCasesMatchTheGoldenFiles) {
   EXPECT_EQ(recordAt(file, 6).name, "AB CD     ");
   // The malformed entry keeps the entry before's values, the eccentricity
   // scaled once more.
-  data::ElementRecord garbage = recordAt(file, 7), before = recordAt(file, 6);
+  records::ElementRecord garbage = recordAt(file, 7), before = recordAt(file, 6);
   EXPECT_EQ(garbage.name, "GARBAGE   ");
   EXPECT_EQ(garbage.epochDay, before.epochDay);
   EXPECT_EQ(garbage.inclination, 12.3456f);
@@ -85,7 +85,7 @@ TEST(Elconv, EdgeCasesMatchTheGoldenFiles) {
   EXPECT_EQ(garbage.eccentricity, static_cast<float>(static_cast<double>(before.eccentricity) * 1e-7));
   EXPECT_EQ(garbage.meanMotion, 0.0);
   for (int n = 1; n <= 7; ++n) EXPECT_EQ(recordAt(file, n).beaconFreq, 0.0f) << n;
-  data::RecordBytes end = data::terminatorRecord();
+  records::RecordBytes end = records::terminatorRecord();
   EXPECT_EQ(file.substr(7 * 56), std::string(end.begin(), end.end()));
 }
 
@@ -150,7 +150,7 @@ TEST(Elconv, HeaderOnlyGivesTheEndRecordAlone) {
     ProcessResult r = elconv(dir);
     EXPECT_EQ(r.status, 0) << header;
     EXPECT_EQ(r.out, kBanner + "\n0 satellites processed.\n") << header;
-    data::RecordBytes end = data::terminatorRecord();
+    records::RecordBytes end = records::terminatorRecord();
     EXPECT_EQ(dir.read("SATKEPN.DAT"), std::string(end.begin(), end.end())) << header;
   }
 }

@@ -302,14 +302,14 @@ TEST_F(PrivateCupsd, AJobTheServiceRefusesIsADeviceFault) {
 struct PrintedRequest {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
-  std::unique_ptr<shell::Vellor> v;
+  std::unique_ptr<state::Vellor> v;
   PrintedRequest() {
     char tmpl[] = "/tmp/vellor-printed-XXXXXX";
     dir = ::mkdtemp(tmpl);
     fs::copy_file(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT", dir / "SATBODN.DAT");
     prediction_fixtures::writeElementFile(dir, {prediction_fixtures::lowOrbit()});
     h = std::make_unique<platform::HeadlessPc>(dir);
-    v = std::make_unique<shell::Vellor>(h->pc);
+    v = std::make_unique<state::Vellor>(h->pc);
   }
   ~PrintedRequest() {
     std::error_code ec;

@@ -22,12 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-data::ElementRecord satellite(const char* name, double meanMotion) {
+records::ElementRecord satellite(const char* name, double meanMotion) {
   return test_support::elementSet(name, 90, 100.5, 98.7f, 120.0f, 0.0011f, 80.0f, 280.0f, meanMotion, 5000.0f,
                                   145.825f);
 }
 
-data::ElementRecord typedSatellite() {
+records::ElementRecord typedSatellite() {
   return test_support::elementSet("AO-13", 90, 104.5, 57.4f, 251.3f, 0.6984f, 204.7f, 53.8f, 2.09701, 1234.0f,
                                   145.812f);
 }
@@ -40,9 +40,9 @@ class MaintenanceInTerminal : public ::testing::Test {
     fs::copy_file(sample / "SATMAP.DAT", dir_ / "SATMAP.DAT");
     // Two satellites as maintenance leaves them, a blank record after them.
     std::ofstream out(dir_ / "SATKEPN.DAT", std::ios::binary);
-    for (const data::RecordBytes& r :
-         {data::encodeRecord(satellite("NOAA-10", 14.2)), data::encodeRecord(satellite("UO-11", 14.6)),
-          data::blankRecordBytes()}) {
+    for (const records::RecordBytes& r :
+         {records::encodeRecord(satellite("NOAA-10", 14.2)), records::encodeRecord(satellite("UO-11", 14.6)),
+          records::blankRecordBytes()}) {
       out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
     }
   }
@@ -67,11 +67,11 @@ class MaintenanceInTerminal : public ::testing::Test {
     sendText(k);
   }
 
-  data::RecordBytes slot(int n) const {
+  records::RecordBytes slot(int n) const {
     std::ifstream in(dir_ / "SATKEPN.DAT", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    data::RecordBytes r{};
-    const std::size_t at = static_cast<std::size_t>(n - 1) * data::kRecordBytes;
+    records::RecordBytes r{};
+    const std::size_t at = static_cast<std::size_t>(n - 1) * records::kRecordBytes;
     for (std::size_t i = 0; i < r.size() && at + i < bytes.size(); ++i)
       r[i] = static_cast<std::uint8_t>(bytes[at + i]);
     return r;
@@ -103,8 +103,8 @@ TEST_F(MaintenanceInTerminal, SatelliteTypedInFullIsFiledAndOfferedForPrediction
   ASSERT_TRUE(waitFor("AO-13")) << "the listing shows the new name\n" << screen();
 
   // On disk at once, in the first free slot.
-  EXPECT_EQ(slot(3), data::encodeRecord(typedSatellite()));
-  EXPECT_EQ(slot(1), data::encodeRecord(satellite("NOAA-10", 14.2)));
+  EXPECT_EQ(slot(3), records::encodeRecord(typedSatellite()));
+  EXPECT_EQ(slot(1), records::encodeRecord(satellite("NOAA-10", 14.2)));
 
   key("select    <A,D,C,L,R> -->", "R");
   // The restart checks the files again and shows the main menu.

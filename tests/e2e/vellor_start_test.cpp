@@ -27,9 +27,9 @@ using RunFolder = test_support::TempFolder;
 
 void writeDataFiles(const RunFolder& dir) {
   using test_support::text;
-  const data::ElementRecord r = test_support::elementSet("AO-10", 90, 105.5, 0, 0, 0, 0, 0, 2.05, 0, 0);
-  dir.write("SATKEPN.DAT", text(data::encodeRecord(r)) + text(data::terminatorRecord()));
-  dir.write("SATBODN.DAT", text(data::encodeStation(test_support::groundStation("DK1XY", "BONN", 60, 352.9f, 50.73f))));
+  const records::ElementRecord r = test_support::elementSet("AO-10", 90, 105.5, 0, 0, 0, 0, 0, 2.05, 0, 0);
+  dir.write("SATKEPN.DAT", text(records::encodeRecord(r)) + text(records::terminatorRecord()));
+  dir.write("SATBODN.DAT", text(records::encodeStation(test_support::groundStation("DK1XY", "BONN", 60, 352.9f, 50.73f))));
   dir.write("SATMAP.DAT", std::string(7 + 16384, '\0'));
 }
 

@@ -28,7 +28,7 @@ constexpr const char* kLowOrbitDay = "1990\r4\r15\r0\r0\r24\r0\r1\r\r";
 struct Dialogue : ::testing::Test {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
-  std::unique_ptr<shell::Vellor> v;
+  std::unique_ptr<state::Vellor> v;
   std::deque<platform::PrinterPort> ports;  // what the print service answers, in turn
   std::vector<std::string> jobs;           // what it was sent
   prediction::PrinterService printer;
@@ -39,7 +39,7 @@ struct Dialogue : ::testing::Test {
     fs::copy_file(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT", dir / "SATBODN.DAT");
     writeElementFile(dir, {lowOrbit(), highEccentricity()});
     h = std::make_unique<platform::HeadlessPc>(dir);
-    v = std::make_unique<shell::Vellor>(h->pc);
+    v = std::make_unique<state::Vellor>(h->pc);
     printer.readPort = [this] {
       platform::PrinterPort p = ports.empty() ? platform::PrinterPort{} : ports.front();
       if (ports.size() > 1) ports.pop_front();
@@ -202,10 +202,10 @@ TEST_F(Dialogue, AReadyPrinterGetsTheReportAsOneJobWithFormFeeds) {
 TEST_F(Dialogue, FailedYearTestsGoBackToTheMenu) {
   struct Case {
     const char* year;
-    std::vector<data::ElementRecord> elements;
+    std::vector<records::ElementRecord> elements;
     const char* message;
   };
-  data::ElementRecord old = lowOrbit();
+  records::ElementRecord old = lowOrbit();
   old.name = "OLD-1";
   old.epochYear = 88;
   const std::vector<Case> cases = {
@@ -232,9 +232,9 @@ TEST_F(Dialogue, ASatelliteNumberOutOfRangeShowsTheListAgain) {
 }
 
 TEST_F(Dialogue, AFullCatalogueListsTwentyRowsAndAsksOnRow24) {
-  std::vector<data::ElementRecord> twenty;
+  std::vector<records::ElementRecord> twenty;
   for (int k = 1; k <= 20; ++k) {
-    data::ElementRecord e = lowOrbit();
+    records::ElementRecord e = lowOrbit();
     e.name = "SAT-" + std::to_string(k);
     twenty.push_back(e);
   }
@@ -256,7 +256,7 @@ TEST_F(Dialogue, AChangedFrequencyServesThisRequestOnly) {
   std::string report = readBytes(dir / "SATDATA.TXT");
   EXPECT_NE(report.find("Freq.,MHz           145.5 \r\n"), std::string::npos);
   EXPECT_EQ(v->catalogue.entries[0].beaconFreq, 145.5f);
-  EXPECT_EQ(readBytes(dir / "SATKEPN.DAT").size(), 3u * data::kRecordBytes) << "file untouched";
+  EXPECT_EQ(readBytes(dir / "SATKEPN.DAT").size(), 3u * records::kRecordBytes) << "file untouched";
 }
 
 TEST_F(Dialogue, DriveEntriesAreCheckedAndTheFileGoesToTheMappedFolder) {

@@ -102,10 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SampleStation, IsTheMunichClubStation) {
   const std::vector<std::uint8_t> file = readAll(kSample / "SATBODN.DAT");
-  ASSERT_EQ(file.size(), static_cast<std::size_t>(data::kStationBytes));
-  data::StationBytes bytes{};
+  ASSERT_EQ(file.size(), static_cast<std::size_t>(records::kStationBytes));
+  records::StationBytes bytes{};
   std::copy(file.begin(), file.end(), bytes.begin());
-  const data::GroundStation s = data::decodeStation(bytes);
+  const records::GroundStation s = records::decodeStation(bytes);
   EXPECT_EQ(s.callSign, "DL0XYZ    ");
   EXPECT_EQ(s.location, "Munich              ");
   EXPECT_EQ(s.label, "DL0XYZ Munich");

@@ -15,17 +15,17 @@ namespace fixture {
 using TempDir = test_support::TempFolder;
 using test_support::text;
 
-inline data::ElementRecord satellite(const std::string& name, float year = 90) {
+inline records::ElementRecord satellite(const std::string& name, float year = 90) {
   return test_support::elementSet(name, year, 105.5, 57.0f, 120.25f, 0.6f, 190.5f, 45.0f, 2.05870021, 4321,
                                   145.81f);
 }
 
 inline std::string record(const std::string& name, float year = 90) {
-  return text(data::encodeRecord(satellite(name, year)));
+  return text(records::encodeRecord(satellite(name, year)));
 }
-inline std::string terminator() { return text(data::terminatorRecord()); }
-inline std::string blankSlot() { return text(data::blankRecordBytes()); }
-inline std::string zeroSlot() { return std::string(data::kRecordBytes, '\0'); }
+inline std::string terminator() { return text(records::terminatorRecord()); }
+inline std::string blankSlot() { return text(records::blankRecordBytes()); }
+inline std::string zeroSlot() { return std::string(records::kRecordBytes, '\0'); }
 
 // The element file of the converter: the satellites and the END record.
 inline std::string converterFile(const std::vector<std::string>& names, float year = 90) {
@@ -36,16 +36,16 @@ inline std::string converterFile(const std::vector<std::string>& names, float ye
 
 // Slot n (from 1) of an element file's bytes; zeros past its end.
 inline std::string slotOf(const std::string& file, int n) {
-  const std::size_t at = static_cast<std::size_t>(n - 1) * data::kRecordBytes;
+  const std::size_t at = static_cast<std::size_t>(n - 1) * records::kRecordBytes;
   if (at >= file.size()) return zeroSlot();
-  std::string s = file.substr(at, data::kRecordBytes);
-  s.resize(data::kRecordBytes, '\0');
+  std::string s = file.substr(at, records::kRecordBytes);
+  s.resize(records::kRecordBytes, '\0');
   return s;
 }
 
 inline std::string stationFile(const std::string& callSign, const std::string& location,
                                double height_m, float westLongitude, float latitude) {
-  return text(data::encodeStation(test_support::groundStation(callSign, location, height_m, westLongitude, latitude)));
+  return text(records::encodeStation(test_support::groundStation(callSign, location, height_m, westLongitude, latitude)));
 }
 
 // Open file descriptors of this process (a leak shows as a larger count).

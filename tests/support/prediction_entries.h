@@ -38,13 +38,13 @@ inline prediction::RequestEntries entries(float year, float month, float day, do
 
 // SATKEPN.DAT holding `records` and the END record.
 inline void writeElementFile(const std::filesystem::path& dir,
-                             const std::vector<data::ElementRecord>& records) {
+                             const std::vector<records::ElementRecord>& records) {
   std::ofstream out(dir / "SATKEPN.DAT", std::ios::binary);
-  for (const data::ElementRecord& r : records) {
-    data::RecordBytes b = data::encodeRecord(r);
+  for (const records::ElementRecord& r : records) {
+    records::RecordBytes b = records::encodeRecord(r);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-  data::RecordBytes end = data::terminatorRecord();
+  records::RecordBytes end = records::terminatorRecord();
   out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
 }
 

@@ -16,12 +16,12 @@
 
 namespace {
 
-using fixture::blankSlot;
-using fixture::converterFile;
-using fixture::record;
-using fixture::slotOf;
-using fixture::terminator;
-using fixture::zeroSlot;
+using test_support::blankSlot;
+using test_support::converterFile;
+using test_support::record;
+using test_support::slotOf;
+using test_support::terminator;
+using test_support::zeroSlot;
 
 std::string twentyNames() {
   std::string bytes;
@@ -30,7 +30,7 @@ std::string twentyNames() {
 }
 
 struct ElementFile : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
   data::MaintenanceState m;
@@ -161,7 +161,7 @@ TEST_F(ElementFile, FindByNameStopsAtTheNameOrTheEndOfTheList) {
     EXPECT_EQ(records::nameField(m.buffer) == key, c.hit) << records::nameField(m.buffer);
     for (char ch : m.searchName) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << m.searchName;
     const int inBuffer = c.stopSlot > 20 ? 20 : c.stopSlot;
-    EXPECT_EQ(fixture::text(m.buffer), slotOf(c.file, inBuffer));
+    EXPECT_EQ(test_support::text(m.buffer), slotOf(c.file, inBuffer));
     data::closeElementFile(m);
   }
 }
@@ -187,7 +187,7 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.year));
     open(converterFile({"AO-10"}));
     console::printAt(pc, 5, 5, "OLD TEXT");
-    m.working = fixture::satellite(c.name, c.year);
+    m.working = test_support::satellite(c.name, c.year);
     data::writeSlot(pc, m, 4);  // past the end: the file grows, slot 3 reads as zeros
     const std::string bytes = file();
     ASSERT_EQ(bytes.size(), 4u * records::kRecordBytes);
@@ -197,9 +197,9 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
     const int year = static_cast<std::int16_t>(static_cast<std::uint8_t>(slot[10]) |
                                                (static_cast<std::uint8_t>(slot[11]) << 8));
     EXPECT_EQ(year, c.storedYear);
-    EXPECT_EQ(slot.substr(12), fixture::record("X", static_cast<float>(c.storedYear)).substr(12))
+    EXPECT_EQ(slot.substr(12), test_support::record("X", static_cast<float>(c.storedYear)).substr(12))
         << "the other fields at their own widths";
-    EXPECT_EQ(fixture::text(m.buffer), slot);
+    EXPECT_EQ(test_support::text(m.buffer), slot);
     EXPECT_EQ(cells(5, 5, 8), std::string(8, ' ')) << "the screen is cleared";
     data::closeElementFile(m);
   }
@@ -228,7 +228,7 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
     SCOPED_TRACE(c.what);
     open(c.file);
     console::printAt(pc, 5, 5, "OLD TEXT");
-    m.working = fixture::satellite("LEFT");
+    m.working = test_support::satellite("LEFT");
     data::deleteSlot(pc, m, c.slot);
     EXPECT_EQ(file().substr(0, 20 * records::kRecordBytes), c.want);
     EXPECT_EQ(m.currentSlot, 20);

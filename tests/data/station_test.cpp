@@ -17,10 +17,10 @@ namespace {
 
 using platform::extendedKey;
 
-const std::string kBonn = fixture::stationFile("DK1XY", "BONN", 987.6, 352.9f, 50.73f);
+const std::string kBonn = test_support::stationFile("DK1XY", "BONN", 987.6, 352.9f, 50.73f);
 
 struct Station : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
 
@@ -56,11 +56,11 @@ TEST_F(Station, LoadStationReadsRecord1AndFormsTheLabel) {
       {"dl0abc", "Bad Honnef", "dl0abc Bad Honnef"},
   };
   for (const Case& c : cases) {
-    dir.write("SATBODN.DAT", fixture::stationFile(c.callSign, c.location, 60, 352.9f, 50.73f) +
-                                 fixture::stationFile("SECOND", "RECORD", 1, 2, 3));
-    const int descriptors = fixture::openDescriptors();
+    dir.write("SATBODN.DAT", test_support::stationFile(c.callSign, c.location, 60, 352.9f, 50.73f) +
+                                 test_support::stationFile("SECOND", "RECORD", 1, 2, 3));
+    const int descriptors = test_support::openDescriptors();
     const records::GroundStation s = data::loadStation(pc);
-    EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the station file is closed";
+    EXPECT_EQ(test_support::openDescriptors(), descriptors) << "the station file is closed";
     EXPECT_EQ(s.label, c.label);
     EXPECT_EQ(s.callSign.size(), 10u);
     EXPECT_EQ(s.location.size(), 20u);

@@ -307,7 +307,7 @@ struct PrintedRequest {
     char tmpl[] = "/tmp/vellor-printed-XXXXXX";
     dir = ::mkdtemp(tmpl);
     fs::copy_file(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT", dir / "SATBODN.DAT");
-    prediction_fixtures::writeElementFile(dir, {prediction_fixtures::lowOrbit()});
+    test_support::writeElementFile(dir, {test_support::lowOrbit()});
     h = std::make_unique<platform::HeadlessPc>(dir);
     v = std::make_unique<state::Vellor>(h->pc);
   }
@@ -361,7 +361,7 @@ TEST_F(PrivateCupsd, AReportToAReadyQueueArrivesAsTheGoldenReportWithFormFeeds) 
   p.h->type(std::string(kLowOrbitDay) + "P" + "1\r" + "\r" + "N");
   prediction::runPrediction(*p.v);
 
-  std::string want = prediction_fixtures::readBytes(fs::path(SOURCE_DIR) /
+  std::string want = test_support::readFile(fs::path(SOURCE_DIR) /
                                                     "tests/golden/prediction/low_orbit_day.TXT");
   const std::string fileBreak = "\r\n\n\n\n\n", printerBreak = "\r\n\x0c\x07";
   for (std::size_t at = want.find(fileBreak); at != std::string::npos; at = want.find(fileBreak, at))

@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TempDir = test_support::TempFolder;
+using test_support::TempFolder;
 
 struct CopyCase {
   const char* name;
@@ -33,7 +33,7 @@ TEST(CopyDosFile, CopiesWithTheDosNameLookup) {
       {"empty source copies empty", {{"NASADATA.ORB", ""}}, 0, {"NASADATA.ORB", "NASADATA.SAV"}, ""},
   };
   for (const auto& c : cases) {
-    TempDir dir;
+    TempFolder dir;
     for (const auto& [name, bytes] : c.before) dir.write(name, bytes);
     EXPECT_EQ(platform::copyDosFile(dir.path, "nasadata.orb", "nasadata.sav"), c.status) << c.name;
     EXPECT_EQ(dir.names(), c.after) << c.name;
@@ -46,7 +46,7 @@ TEST(CopyDosFile, CopiesWithTheDosNameLookup) {
 }
 
 struct RunFixture : ::testing::Test {
-  TempDir self, onPath, work;
+  TempFolder self, onPath, work;
   std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
   fs::path oldCwd = fs::current_path();
 
@@ -59,7 +59,7 @@ struct RunFixture : ::testing::Test {
     ::setenv("PATH", oldPath.c_str(), 1);
   }
   // A program that records where it ran from and its first argument.
-  static void script(const TempDir& d, const std::string& name, const std::string& tag, int status) {
+  static void script(const TempFolder& d, const std::string& name, const std::string& tag, int status) {
     d.write(name, "#!/bin/sh\nprintf '%s|%s|%s' '" + tag + "' \"$1\" \"$#\" > ran.txt\nexit " +
                       std::to_string(status) + "\n");
     ::chmod((d.path / name).c_str(), 0755);

@@ -16,11 +16,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using TempDir = test_support::TempFolder;
+using test_support::TempFolder;
 using platform::DosError;
 
 struct DosFilesTest : ::testing::Test {
-  TempDir dir;
+  TempFolder dir;
   platform::DosFiles files{dir.path, {{'C', dir.path}}};
 };
 
@@ -62,7 +62,7 @@ TEST_F(DosFilesTest, NamesThatLeaveTheDirectoryAreRefused) {
 }
 
 TEST_F(DosFilesTest, DriveLettersResolveThroughTheMap) {
-  TempDir other;
+  TempFolder other;
   files.drives['A'] = other.path;
   EXPECT_EQ(platform::resolveDosName(files, "c:SATDATA.TXT"), dir.path / "SATDATA.TXT");
   EXPECT_EQ(platform::resolveDosName(files, "C:SATDATA.TXT"), dir.path / "SATDATA.TXT");
@@ -77,7 +77,7 @@ TEST_F(DosFilesTest, DriveCWithoutEntryIsTheWorkDirectory) {
 }
 
 TEST_F(DosFilesTest, EnvironmentMapsDrivesAndCIsTheCurrentDirectory) {
-  TempDir other;
+  TempFolder other;
   ::setenv("VELLOR_DRIVE_B", other.path.c_str(), 1);
   ::unsetenv("VELLOR_DRIVE_C");
   ::unsetenv("VELLOR_DRIVE_E");
@@ -282,7 +282,7 @@ TEST_F(DosFilesTest, ReadOnlyFileIsNotReplaced) {
 }
 
 TEST_F(DosFilesTest, ReplacingThroughASymlinkReplacesItsTarget) {
-  TempDir other;
+  TempFolder other;
   other.write("REAL.DAT", "old");
   fs::create_symlink(other.path / "REAL.DAT", dir.path / "SATKEPN.DAT");
   platform::ReplacingWriter w = platform::beginReplace(dir.path / "SATKEPN.DAT", false);

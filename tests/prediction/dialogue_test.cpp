@@ -17,7 +17,7 @@
 #include "prediction/prediction.h"
 
 namespace fs = std::filesystem;
-using namespace prediction_fixtures;
+using namespace test_support;
 
 namespace {
 
@@ -70,7 +70,7 @@ struct Dialogue : ::testing::Test {
   }
   std::string dump() const { return platform::screenDump(h->pc.screen); }
   std::string golden(const std::string& name) const {
-    return readBytes(fs::path(SOURCE_DIR) / "tests/golden/prediction" / name);
+    return readFile(fs::path(SOURCE_DIR) / "tests/golden/prediction" / name);
   }
   bool errorBeepSounded() const {
     for (const platform::Tone& t : h->pc.speaker.log)
@@ -81,7 +81,7 @@ struct Dialogue : ::testing::Test {
 
 TEST_F(Dialogue, AFileRequestWritesTheReportAndSaysWhereItIs) {
   run(std::string(kLowOrbitDay) + "F" + "1\r" + "\r" + "C\r" + "N");
-  EXPECT_EQ(readBytes(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT"));
+  EXPECT_EQ(readFile(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT"));
   EXPECT_EQ(at(19, 60, 19), "END OF CALCULATION!") << dump();
   EXPECT_EQ(platform::foregroundAt(h->pc.screen, 19, 60), 10);
   EXPECT_EQ(at(20, 33, 45), "*** DATA SAVED in SATDATA.TXT ON DRIVE C: ***");
@@ -253,10 +253,10 @@ TEST_F(Dialogue, AChangedFrequencyServesThisRequestOnly) {
   TearDown();
   SetUp();
   run(std::string(kLowOrbitDay) + "F" + "1\r" + "145.5\r" + "C\r" + "N");
-  std::string report = readBytes(dir / "SATDATA.TXT");
+  std::string report = readFile(dir / "SATDATA.TXT");
   EXPECT_NE(report.find("Freq.,MHz           145.5 \r\n"), std::string::npos);
   EXPECT_EQ(v->catalogue.entries[0].beaconFreq, 145.5f);
-  EXPECT_EQ(readBytes(dir / "SATKEPN.DAT").size(), 3u * records::kRecordBytes) << "file untouched";
+  EXPECT_EQ(readFile(dir / "SATKEPN.DAT").size(), 3u * records::kRecordBytes) << "file untouched";
 }
 
 TEST_F(Dialogue, DriveEntriesAreCheckedAndTheFileGoesToTheMappedFolder) {
@@ -281,7 +281,7 @@ TEST_F(Dialogue, DriveEntriesAreCheckedAndTheFileGoesToTheMappedFolder) {
     }
     run(std::string(kLowOrbitDay) + "F" + "1\r" + "\r" + c.entries + "N");
     fs::path where = (c.mapD ? other : dir) / "SATDATA.TXT";
-    EXPECT_EQ(readBytes(where), golden("low_orbit_day.TXT")) << c.entries;
+    EXPECT_EQ(readFile(where), golden("low_orbit_day.TXT")) << c.entries;
     EXPECT_EQ(at(20, 33, 45),
               std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + c.letter + ": ***")
         << dump();
@@ -316,7 +316,7 @@ TEST_F(Dialogue, AnotherRequestGoesOnWithThePageNumbers) {
   EXPECT_EQ(v->page, 2);
   EXPECT_NE(dump().find("Page   2"), std::string::npos) << dump();
   EXPECT_EQ(at(22, 33, 25), "Another REQUEST ?  (Y/N) ");
-  EXPECT_EQ(readBytes(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT")) << "the file stays";
+  EXPECT_EQ(readFile(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT")) << "the file stays";
 }
 
 }  // namespace

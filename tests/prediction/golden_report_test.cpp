@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using namespace prediction_fixtures;
+using namespace test_support;
 
 
 struct GoldenReport : ::testing::Test {
@@ -37,7 +37,7 @@ struct GoldenReport : ::testing::Test {
     dir = ::mkdtemp(tmpl);
     h = std::make_unique<platform::HeadlessPc>(dir);
     v = std::make_unique<state::Vellor>(h->pc);
-    std::string bytes = readBytes(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT");
+    std::string bytes = readFile(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT");
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(records::kStationBytes));
     records::StationBytes raw{};
     std::copy(bytes.begin(), bytes.end(), raw.begin());
@@ -59,7 +59,7 @@ struct GoldenReport : ::testing::Test {
     prediction::OutputChannel ch = prediction::fileChannel(platform::createOutputFile(file), 'C');
     prediction::runReport(*v, r, ch);
     EXPECT_FALSE(ch.open);
-    return readBytes(file);
+    return readFile(file);
   }
 
   static void expectGolden(const std::string& name, const std::string& bytes) {
@@ -73,7 +73,7 @@ struct GoldenReport : ::testing::Test {
       return;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " missing (VELLOR_UPDATE_GOLDEN=1 writes it)";
-    std::string want = readBytes(golden);
+    std::string want = readFile(golden);
     if (bytes == want) return;
     std::size_t at = 0;
     while (at < bytes.size() && at < want.size() && bytes[at] == want[at]) ++at;
@@ -234,7 +234,7 @@ TEST_F(GoldenReport, AFullDiskFallsToTheTrapWithCode61) {
 
 namespace {
 
-using namespace prediction_fixtures;
+using namespace test_support;
 
 struct ProgressCase {
   double epochShift;  // epoch from the preceding year: days on its scale

@@ -10,13 +10,10 @@
 #include "support/elements.h"
 #include "support/temp_folder.h"
 
-namespace fixture {
-
-using TempDir = test_support::TempFolder;
-using test_support::text;
+namespace test_support {
 
 inline records::ElementRecord satellite(const std::string& name, float year = 90) {
-  return test_support::elementSet(name, year, 105.5, 57.0f, 120.25f, 0.6f, 190.5f, 45.0f, 2.05870021, 4321,
+  return elementSet(name, year, 105.5, 57.0f, 120.25f, 0.6f, 190.5f, 45.0f, 2.05870021, 4321,
                                   145.81f);
 }
 
@@ -45,7 +42,7 @@ inline std::string slotOf(const std::string& file, int n) {
 
 inline std::string stationFile(const std::string& callSign, const std::string& location,
                                double height_m, float westLongitude, float latitude) {
-  return text(records::encodeStation(test_support::groundStation(callSign, location, height_m, westLongitude, latitude)));
+  return text(records::encodeStation(groundStation(callSign, location, height_m, westLongitude, latitude)));
 }
 
 // Open file descriptors of this process (a leak shows as a larger count).
@@ -55,4 +52,4 @@ inline int openDescriptors() {
   return n;
 }
 
-}  // namespace fixture
+}  // namespace test_support

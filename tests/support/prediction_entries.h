@@ -10,14 +10,7 @@
 #include "support/elements.h"
 #include "support/temp_folder.h"
 
-namespace prediction_fixtures {
-
-inline std::string readBytes(const std::filesystem::path& p) { return test_support::readFile(p); }
-
-// Element sets of the kinds the reports must cope with (epoch 1990).
-using test_support::equatorial;
-using test_support::highEccentricity;
-using test_support::lowOrbit;
+namespace test_support {
 
 inline prediction::RequestEntries entries(float year, float month, float day, double hour, float minute,
                                    double spanHours, float spanMinutes, float stepMinutes,
@@ -48,4 +41,4 @@ inline void writeElementFile(const std::filesystem::path& dir,
   out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
 }
 
-}  // namespace prediction_fixtures
+}  // namespace test_support

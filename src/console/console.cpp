@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "basic/basic.h"
+#include "basic/text.h"
 #include "platform/error.h"
 
 namespace console {
@@ -42,8 +44,6 @@ void writeFooterLines(Pc& pc) {
   }
 }
 
-// CINT: to the nearest whole number, halves to the even neighbour.
-double roundHalfEven(double x) { return std::nearbyint(x); }
 
 // --- line entry ---
 
@@ -107,39 +107,6 @@ std::string_view trimBlanks(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-// The longest leading number of `s`: sign, digits, point, exponent E or D
-// (BASIC's double exponent letter). Answers its length, 0 when there is none.
-struct ScannedNumber {
-  std::size_t length = 0;
-  std::string normalized;  // for strtod: the prefix with D as E, no dangling exponent
-  bool hasDigits = false;
-};
-
-ScannedNumber scanNumber(std::string_view s) {
-  ScannedNumber r;
-  std::size_t i = 0;
-  auto digitAt = [&](std::size_t j) { return j < s.size() && s[j] >= '0' && s[j] <= '9'; };
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  while (digitAt(i)) ++i, r.hasDigits = true;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (digitAt(i)) ++i, r.hasDigits = true;
-  }
-  if (!r.hasDigits) return r;
-  r.normalized = std::string(s.substr(0, i));
-  r.length = i;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-    std::size_t j = i + 1;
-    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-    const std::size_t digitsStart = j;
-    while (digitAt(j)) ++j;
-    // "1E" reads as 1, with the letter taken as part of the number.
-    r.length = j;
-    if (j > digitsStart) r.normalized += "E" + std::string(s.substr(i + 1, j - i - 1));
-  }
-  return r;
-}
-
 enum class Reading { Ok, NotANumber, Overflow };
 
 // One number from an entry line: blanks around it ignored, empty gives 0.
@@ -147,7 +114,7 @@ Reading readNumber(std::string_view line, double& value, bool asSingle) {
   const std::string_view s = trimBlanks(line);
   value = 0;
   if (s.empty()) return Reading::Ok;
-  const ScannedNumber n = scanNumber(s);
+  const basic::ScannedNumber n = basic::scanNumber(s);
   if (!n.hasDigits || n.length != s.size()) return Reading::NotANumber;
   errno = 0;
   if (asSingle) {
@@ -247,7 +214,7 @@ std::int16_t enterInteger(Pc& pc, std::string_view prompt, EntryForm form) {
     double v = 0;
     const Reading r = readNumber(line, v, false);
     if (r != Reading::Ok) return r;
-    whole = roundHalfEven(v);
+    whole = basic::basicCint(v);
     return whole < -32768.0 || whole > 32767.0 ? Reading::Overflow : Reading::Ok;
   });
   return static_cast<std::int16_t>(whole);
@@ -270,11 +237,7 @@ std::string enterLineAsTyped(Pc& pc, std::string_view prompt, EntryForm form, in
 }
 
 double valueOf(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
-  const ScannedNumber n = scanNumber(text.substr(first));
-  if (!n.hasDigits) return 0;
-  const double v = std::strtod(n.normalized.c_str(), nullptr);
+  const double v = basic::val(text);
   // As BASIC's VAL: a number beyond the range of the reals is an overflow.
   if (std::isinf(v)) throw platform::DosError(platform::kOverflow, "Overflow");
   return v;
@@ -282,7 +245,7 @@ double valueOf(std::string_view text) {
 
 std::string twoDigits(double x) {
   const double tens = std::floor(x / 10);
-  const double codes[2] = {roundHalfEven(48 + tens), roundHalfEven(48 + (x - 10 * tens))};
+  const double codes[2] = {basic::basicCint(48 + tens), basic::basicCint(48 + (x - 10 * tens))};
   std::string out;
   for (double c : codes) {
     // CHR$ of a code outside 0-255 is an illegal function call in BASIC.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "basic/text.h"
 #include "converter/bulletin.h"
 #include "converter/element_scan.h"
 #include "records/element_record.h"
@@ -71,9 +72,7 @@ std::string cleanName(std::string_view nameLine) {
       seenVisible = true;
     }
   }
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return basic::upperCase(name);
 }
 
 int runConverter(const std::filesystem::path& dir, std::ostream& out) {

@@ -3,6 +3,7 @@
 // year before, or the run it serves cannot place the satellite in time.
 #include "data/catalogue.h"
 
+#include "basic/year.h"
 #include "engine/timebase.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -33,7 +34,7 @@ bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYe
   catalogue = records::ElementCatalogue{};
   platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", records::kRecordBytes);
   FileCloser closer{file};
-  const float precedingYear = engine::previousYear(currentYear);
+  const float precedingYear = basic::previousYear(currentYear);
   for (int n = 1;; ++n) {
     if (n > records::kCatalogueSlots) {
       catalogue.stopSlot = records::kCatalogueSlots + 1;

@@ -3,6 +3,7 @@
 // catalogue screen that lists the slots beside the maintenance menu.
 #include "data/element_file.h"
 
+#include "basic/text.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
 #include "console/console.h"
@@ -11,14 +12,6 @@ namespace data {
 namespace {
 
 constexpr const char* kElementFileName = "SATKEPN.DAT";
-
-// BASIC's UCASE$: a to z only, every other byte unchanged.
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // The name as it stands in a slot: left-aligned in 10 characters, padded
 // with blanks or cut after 10.
@@ -53,7 +46,7 @@ void writeSlot(platform::Pc& pc, MaintenanceState& m, int n) {
 }
 
 void findByName(MaintenanceState& m) {
-  m.searchName = upperCase(m.searchName);
+  m.searchName = basic::upperCase(m.searchName);
   const std::string key = nameInSlotForm(m.searchName);
   int n = 1;
   for (; n <= records::kCatalogueSlots; ++n) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "basic/text.h"
 #include "platform/error.h"
 #include "platform/screen.h"
 #include "console/console.h"
@@ -56,14 +57,6 @@ std::string searchKey(const std::string& searchName) {
   std::string key = searchName.substr(0, records::kNameBytes);
   key.resize(records::kNameBytes, ' ');
   return key;
-}
-
-// BASIC's UCASE$: a to z only.
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 // Two notice lines below the menu after a refused name, then the beep.
@@ -151,7 +144,7 @@ void enterDesignation(Pc& pc, MaintenanceState& m, const std::string& kept) {
     m.working.name = answer;
   }
   console::printLine(pc);
-  m.working.name = upperCase(m.working.name);
+  m.working.name = basic::upperCase(m.working.name);
 }
 
 void enterNumberField(Pc& pc, MaintenanceState& m, const NumberField& f) {

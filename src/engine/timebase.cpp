@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basic/basic.h"
+#include "basic/year.h"
 
 namespace engine {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr float kFirstComputedYear = 2000;  // first row made from the IAU 1982 formula
 constexpr float kLastComputedYear = 2056;   // end of the two-digit year window
-constexpr float kWindowPivot = 57;          // 57-99 are 19xx, 0-56 are 20xx
 
 // Historical rows, values as they were built into the DOS program.
 constexpr std::array<SiderealRow, 11> kHistoricalRows{{
@@ -83,28 +83,12 @@ double dayNumberOf(float dayOfYear, double hours, double minutes, double seconds
   return static_cast<double>(dayOfYear) + hours / 24.0 + minutes / 1440.0 + seconds / 86400.0;
 }
 
-float twoDigitYear(float fourDigitYear) {
-  double hundreds = static_cast<double>(fourDigitYear) / 100.0;
-  return static_cast<float>(basic::basicInt((hundreds - basic::basicInt(hundreds)) * 100.0 + 0.1));
-}
-
-float previousYear(float twoDigitYear) { return twoDigitYear == 0 ? 99.0f : twoDigitYear - 1.0f; }
-
-float nextYear(float twoDigitYear) { return twoDigitYear == 99 ? 0.0f : twoDigitYear + 1.0f; }
-
-int fullYear(float twoDigitYear) {
-  constexpr float kLargestYear = 1e6f;  // beyond any calendar use; keeps the conversion defined
-  if (!(std::fabs(twoDigitYear) < kLargestYear)) return 0;
-  int y = static_cast<int>(basic::basicInt(twoDigitYear));
-  return y >= kWindowPivot ? 1900 + y : 2000 + y;
-}
-
 bool checkSiderealYears(SiderealTable& table, float currentYear) {
   table.years.clear();
   table.bases.clear();
   bool currentFound = false;
   bool precedingFound = false;
-  float preceding = previousYear(currentYear);
+  float preceding = basic::previousYear(currentYear);
   for (const SiderealRow& row : builtInSiderealRows()) {
     table.years.push_back(row.year);
     table.bases.push_back(row.base);
@@ -122,7 +106,7 @@ float siderealBaseFor(const SiderealTable& table, float epochYear, float previou
 }
 
 double toEpochScale(double dayNumber, float currentYear, float epochYear) {
-  if (epochYear != previousYear(currentYear)) return dayNumber;
+  if (epochYear != basic::previousYear(currentYear)) return dayNumber;
   dayNumber += 365.0;
   if (basic::divisibleByFour(epochYear)) dayNumber += 1.0;
   return dayNumber;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "basic/year.h"
 #include "data/catalogue.h"
 #include "data/station_file.h"
 #include "engine/timebase.h"
@@ -240,15 +241,10 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
 
 }  // namespace
 
-float twoDigitYear(float y) {
-  double hundreds = static_cast<double>(y) / 100.0;
-  return static_cast<float>(std::floor((hundreds - std::floor(hundreds)) * 100.0 + 0.1));
-}
-
 PredictionRequest requestFrom(const RequestEntries& in) {
   PredictionRequest r;
   r.startYear = in.startYear;
-  r.year = twoDigitYear(in.startYear);
+  r.year = basic::twoDigitYear(in.startYear);
   r.month = in.month;
   r.day = in.day;
   r.startHour = in.hour;

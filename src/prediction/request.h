@@ -8,9 +8,6 @@
 
 namespace prediction {
 
-// The two-digit year of a four-digit one (1990 -> 90).
-float twoDigitYear(float fourDigitYear);
-
 // The answers of the dialogue as typed.
 struct RequestEntries {
   float startYear = 0, month = 0, day = 0;

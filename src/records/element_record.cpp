@@ -3,39 +3,20 @@
 // little-endian, whatever the host.
 #include "records/element_record.h"
 
-#include <bit>
-#include <cmath>
 #include <cstring>
 
+#include "basic/basic.h"
+#include "basic/fields.h"
 #include "platform/error.h"
 
 namespace records {
 
 namespace {
 
-template <typename T>
-void putLittle(RecordBytes& b, int offset, T value) {
-  using U = std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-  U bits = std::bit_cast<U>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    b[static_cast<std::size_t>(offset) + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-template <typename T>
-T getLittle(const RecordBytes& b, int offset) {
-  using U = std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                               std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
-  U bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i)
-    bits = static_cast<U>(bits | (static_cast<U>(b[static_cast<std::size_t>(offset) + i]) << (8 * i)));
-  return std::bit_cast<T>(bits);
-}
-
 // CINT to a 16-bit integer: nearest whole number, a half to the even one;
 // outside -32768..32767 it is the run-time error Overflow.
 std::int16_t yearToInt16(float year) {
-  double rounded = std::nearbyint(static_cast<double>(year));
+  double rounded = basic::basicCint(static_cast<double>(year));
   if (!(rounded >= -32768.0 && rounded <= 32767.0))
     throw platform::DosError(platform::kOverflow, "Overflow: epoch year");
   return static_cast<std::int16_t>(rounded);
@@ -55,32 +36,32 @@ RecordBytes encodeRecord(const ElementRecord& r) {
   for (int i = 0; i < kNameBytes; ++i)
     b[static_cast<std::size_t>(i)] =
         i < static_cast<int>(r.name.size()) ? static_cast<std::uint8_t>(r.name[static_cast<std::size_t>(i)]) : ' ';
-  putLittle<std::int16_t>(b, 10, yearToInt16(r.epochYear));
-  putLittle<double>(b, 12, r.epochDay);
-  putLittle<float>(b, 20, r.inclination);
-  putLittle<float>(b, 24, r.raan);
-  putLittle<float>(b, 28, r.eccentricity);
-  putLittle<float>(b, 32, r.argPerigee);
-  putLittle<float>(b, 36, r.meanAnomaly);
-  putLittle<double>(b, 40, r.meanMotion);
-  putLittle<float>(b, 48, r.epochOrbit);
-  putLittle<float>(b, 52, r.beaconFreq);
+  basic::putLittle<std::int16_t>(b, 10, yearToInt16(r.epochYear));
+  basic::putLittle<double>(b, 12, r.epochDay);
+  basic::putLittle<float>(b, 20, r.inclination);
+  basic::putLittle<float>(b, 24, r.raan);
+  basic::putLittle<float>(b, 28, r.eccentricity);
+  basic::putLittle<float>(b, 32, r.argPerigee);
+  basic::putLittle<float>(b, 36, r.meanAnomaly);
+  basic::putLittle<double>(b, 40, r.meanMotion);
+  basic::putLittle<float>(b, 48, r.epochOrbit);
+  basic::putLittle<float>(b, 52, r.beaconFreq);
   return b;
 }
 
 ElementRecord decodeRecord(const RecordBytes& b) {
   ElementRecord r;
   r.name = nameField(b);
-  r.epochYear = static_cast<float>(getLittle<std::int16_t>(b, 10));
-  r.epochDay = getLittle<double>(b, 12);
-  r.inclination = getLittle<float>(b, 20);
-  r.raan = getLittle<float>(b, 24);
-  r.eccentricity = getLittle<float>(b, 28);
-  r.argPerigee = getLittle<float>(b, 32);
-  r.meanAnomaly = getLittle<float>(b, 36);
-  r.meanMotion = getLittle<double>(b, 40);
-  r.epochOrbit = getLittle<float>(b, 48);
-  r.beaconFreq = getLittle<float>(b, 52);
+  r.epochYear = static_cast<float>(basic::getLittle<std::int16_t>(b, 10));
+  r.epochDay = basic::getLittle<double>(b, 12);
+  r.inclination = basic::getLittle<float>(b, 20);
+  r.raan = basic::getLittle<float>(b, 24);
+  r.eccentricity = basic::getLittle<float>(b, 28);
+  r.argPerigee = basic::getLittle<float>(b, 32);
+  r.meanAnomaly = basic::getLittle<float>(b, 36);
+  r.meanMotion = basic::getLittle<double>(b, 40);
+  r.epochOrbit = basic::getLittle<float>(b, 48);
+  r.beaconFreq = basic::getLittle<float>(b, 52);
   return r;
 }
 

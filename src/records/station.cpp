@@ -2,7 +2,7 @@
 // height (m), west longitude and latitude (degrees) as little-endian singles.
 #include "records/station.h"
 
-#include <bit>
+#include "basic/fields.h"
 
 namespace records {
 
@@ -18,17 +18,6 @@ void putText(StationBytes& b, std::size_t offset, std::size_t width, const std::
   for (std::size_t i = 0; i < width; ++i) b[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : ' ';
 }
 
-void putSingle(StationBytes& b, std::size_t offset, float value) {
-  auto bits = std::bit_cast<std::uint32_t>(value);
-  for (std::size_t i = 0; i < 4; ++i) b[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
-}
-
-float getSingle(const StationBytes& b, std::size_t offset) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(b[offset + i]) << (8 * i);
-  return std::bit_cast<float>(bits);
-}
-
 std::string withoutTrailingBlanks(const std::string& text) {
   auto end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
@@ -40,9 +29,9 @@ StationBytes encodeStation(const GroundStation& s) {
   StationBytes b{};
   putText(b, 0, kCallSignBytes, s.callSign);
   putText(b, kCallSignBytes, kLocationBytes, s.location);
-  putSingle(b, kHeightOffset, static_cast<float>(s.height));
-  putSingle(b, kLongitudeOffset, s.westLongitude);
-  putSingle(b, kLatitudeOffset, s.latitude);
+  basic::putLittle<float>(b, kHeightOffset, static_cast<float>(s.height));
+  basic::putLittle<float>(b, kLongitudeOffset, s.westLongitude);
+  basic::putLittle<float>(b, kLatitudeOffset, s.latitude);
   return b;
 }
 
@@ -50,9 +39,9 @@ GroundStation decodeStation(const StationBytes& b) {
   GroundStation s;
   s.callSign.assign(reinterpret_cast<const char*>(b.data()), kCallSignBytes);
   s.location.assign(reinterpret_cast<const char*>(b.data()) + kCallSignBytes, kLocationBytes);
-  s.height = static_cast<double>(getSingle(b, kHeightOffset));
-  s.westLongitude = getSingle(b, kLongitudeOffset);
-  s.latitude = getSingle(b, kLatitudeOffset);
+  s.height = static_cast<double>(basic::getLittle<float>(b, kHeightOffset));
+  s.westLongitude = basic::getLittle<float>(b, kLongitudeOffset);
+  s.latitude = basic::getLittle<float>(b, kLatitudeOffset);
   s.label = stationLabel(s.callSign, s.location);
   return s;
 }

@@ -5,6 +5,7 @@
 
 #include "data/catalogue.h"
 #include "data/station_file.h"
+#include "basic/year.h"
 #include "engine/timebase.h"
 #include "platform/screen.h"
 #include "console/console.h"
@@ -121,7 +122,7 @@ std::string clockDateFromAnswer(const std::string& answer) {
                       digit(7) && (date[2] == '-' || date[2] == '/') && (date[5] == '-' || date[5] == '/');
   if (!layout) return date;
   const float yy = static_cast<float>((date[6] - '0') * 10 + (date[7] - '0'));
-  return date.substr(0, 6) + std::to_string(engine::fullYear(yy));
+  return date.substr(0, 6) + std::to_string(basic::fullYear(yy));
 }
 
 void runTrackingPath(state::Vellor& v) {

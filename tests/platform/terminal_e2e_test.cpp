@@ -26,7 +26,8 @@ std::vector<std::vector<Cell>> parseCapture(const std::string& text) { return te
 struct TmuxProbe {
   std::optional<test_support::TmuxSession> session;
 
-  void start(int cols, int rows, const std::string& term = "xterm-256color", const std::string& redirect = "") {
+  void start(int cols, int rows, const std::string& term = "xterm-256color", const std::string& redirect = "",
+             const std::string& escDelayMs = "") {
     // After the probe ends the pane shows its exit status and the tty modes.
     const std::string script = "'" + std::string(PROBE_PATH) + "'" + redirect +
                                "; echo probe-exit=$?; stty -a | tr ' ;' '\\n\\n' | "
@@ -34,7 +35,7 @@ struct TmuxProbe {
     session.emplace(script, test_support::TerminalOptions{.columns = cols,
                                                           .rows = rows,
                                                           .term = term,
-                                                          .env = {{"SDL_AUDIODRIVER", "dummy"}},
+                                                          .env = {{"SDL_AUDIODRIVER", "dummy"}, {"ESCDELAY", escDelayMs}},
                                                           .folder = {},
                                                           .wait = std::chrono::seconds(15)});
   }
@@ -265,8 +266,10 @@ struct BytesCase {
   const char* shows;
 };
 
-// Bytes as a terminal sends them, whole and split across time, whatever
-// TERM says.
+// Bytes as a terminal sends them, whole and split across reads, whatever
+// TERM says. The delay is set long here (ESCDELAY, which the program
+// honours) so that a busy test machine cannot stretch the 60 ms gaps past
+// it; the delay itself is tested on the decoder with exact times.
 TEST(TerminalPresenter, EscapeSequencesAreReadWholeEvenWhenTheyArriveLate) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
   const BytesCase cases[] = {
@@ -278,7 +281,7 @@ TEST(TerminalPresenter, EscapeSequencesAreReadWholeEvenWhenTheyArriveLate) {
   };
   for (const BytesCase& c : cases) {
     TmuxProbe t;
-    t.start(80, 25, "vt100");
+    t.start(80, 25, "vt100", "", "1500");
     ASSERT_TRUE(t.waitForText("SELECT ONE")) << c.what << "\n" << t.capture(false);
     for (const std::string& chunk : c.chunks) {
       t.tmux("send-keys -t main -H " + chunk);

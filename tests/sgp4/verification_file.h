@@ -4,6 +4,7 @@
 // position and velocity of the reference at every time. Five of the
 // element lines carry wrong checksums on purpose, so no checksum is tested.
 // Shared by the verification test and the SGP4 benchmark.
+// The sets are read by the element-set readers of src/elements, as a user's are.
 #pragma once
 #include <cmath>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "elements/element_set.h"
+#include "elements/readers.h"
 #include "sgp4/propagator.h"
 
 namespace verification {
@@ -28,52 +30,23 @@ struct Expected {
   sgp4::Vector positionKm, velocityKmPerS;
 };
 
-inline std::string field(const std::string& line, size_t column, size_t width) {  // 1-based column
-  return column - 1 < line.size() ? line.substr(column - 1, width) : std::string();
-}
-
-// "SMMMMMSE": sign, five digits of mantissa after an assumed point, exponent.
-inline double assumedPointExponent(const std::string& f) {
-  std::string s = f;
-  while (s.size() < 8) s += ' ';
-  double mantissa = std::stod("0." + s.substr(1, 5));
-  if (s[0] == '-') mantissa = -mantissa;
-  int exponent = std::stoi(s.substr(6, 2));
-  return mantissa * std::pow(10.0, exponent);
-}
-
-// Minimal reader of the verification file's TLE columns (the element-set
-// readers of src/elements cover every form for users).
+// The sets through the element-set readers with the checksum test off; the
+// spans from the rest of each line 2 after column 69.
 inline std::vector<Case> readVerificationSets(const std::string& path) {
-  std::ifstream in(path);
+  elements::ReadOptions options;
+  options.checkChecksums = false;
+  elements::ReadResult read = elements::readElementFile(path, options);
   std::vector<Case> cases;
-  std::string line, first;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("1 ", 0) == 0) {
-      first = line;
-      continue;
-    }
-    if (line.rfind("2 ", 0) != 0 || first.empty()) continue;
+  std::ifstream in(path);
+  std::string line;
+  size_t k = 0;
+  while (std::getline(in, line) && k < read.sets.size()) {
+    if (line.rfind("2 ", 0) != 0) continue;
     Case c;
-    elements::ElementSet& e = c.set;
-    e.catalogueNumber = std::stol(field(first, 3, 5));
-    int yy = std::stoi(field(first, 19, 2));
-    e.epochYear = yy < 57 ? 2000 + yy : 1900 + yy;
-    e.epochDay = std::stod(field(first, 21, 12));
-    e.meanMotionDot = std::stod(field(first, 34, 10));
-    e.meanMotionDdot = assumedPointExponent(field(first, 45, 8));
-    e.bstar = assumedPointExponent(field(first, 54, 8));
-    e.inclination = std::stod(field(line, 9, 8));
-    e.raan = std::stod(field(line, 18, 8));
-    e.eccentricity = std::stod("0." + field(line, 27, 7));
-    e.argPerigee = std::stod(field(line, 35, 8));
-    e.meanAnomaly = std::stod(field(line, 44, 8));
-    e.meanMotion = std::stod(field(line, 53, 11));
+    c.set = read.sets[k++];
     std::istringstream span(line.size() > 69 ? line.substr(69) : std::string());
     span >> c.startMin >> c.stopMin >> c.stepMin;
     cases.push_back(c);
-    first.clear();
   }
   return cases;
 }

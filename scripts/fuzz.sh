@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang under AddressSanitizer into
+# Builds the libFuzzer targets with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer (a NaN converted to an integer stops it) into
 # build-fuzz and runs each for a short while (FUZZ_SECONDS, default 20),
 # seeded with the bulletin fixtures. Exits non-zero when a target crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file orbit_map)
+targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml orbit_map)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -27,12 +28,17 @@ for t in "${targets[@]}"; do
         printf '\x00\x00\x00\x00\x00\x00\xf0\x3f'; } >"$corpus/seed$n"
     done
     max_len=128
+  elif [[ "$t" = omm_* ]]; then
+    max_len=8192
+    cp tests/fixtures/elements/*.json "$corpus/"
+    cp /usr/lib/python3/dist-packages/sgp4/sample_omm.* "$corpus/" 2>/dev/null || true
   else
     max_len=8192
+    find tests/fixtures/elements -type f -name '*.tle' -exec cp {} "$corpus/" \;
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi
   echo "fuzz_$t: ${seconds}s"
-  "build-fuzz/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
+  "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
     "$corpus" 2>"build-fuzz/fuzz_$t.log" || { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
 done
 echo "fuzzing: no crash"

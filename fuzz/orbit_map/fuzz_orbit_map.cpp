@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 #include "engine/orbit.h"
 #include "engine/timebase.h"
 #include "tracking/tracking.h"
@@ -26,17 +26,17 @@ void checkPixel(const tracking::MapPixel& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  data::RecordBytes rec{};
+  records::RecordBytes rec{};
   std::copy_n(data, std::min(size, rec.size()), rec.begin());
-  data::StationBytes st{};
+  records::StationBytes st{};
   if (size > rec.size()) std::copy_n(data + rec.size(), std::min(size - rec.size(), st.size()), st.begin());
   double offset = 0;  // days after the epoch, or the instant itself
   const std::size_t used = rec.size() + st.size();
   if (size >= used + sizeof offset) std::memcpy(&offset, data + used, sizeof offset);
   const bool absolute = size > used + sizeof offset && (data[used + sizeof offset] & 1) != 0;
 
-  const data::ElementRecord e = data::decodeRecord(rec);
-  const data::GroundStation g = data::decodeStation(st);
+  const records::ElementRecord e = records::decodeRecord(rec);
+  const records::GroundStation g = records::decodeStation(st);
   const engine::EngineConstants c;
   const engine::ObserverSite o = engine::setUpObserver(c, g);
   checkPixel(tracking::projectToMap(g.latitude, g.westLongitude));
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::dateOfDayNumber(static_cast<float>(std::floor(T)), e.epochYear);
   engine::fullYear(e.epochYear);
   // A usable element set gives finite look angles at an instant near its epoch.
-  if (data::elementsUsable(e) && std::fabs(offset) < 1000 && !absolute && std::isfinite(o.Xs + o.Ys + o.Zs) &&
+  if (records::elementsUsable(e) && std::fabs(offset) < 1000 && !absolute && std::isfinite(o.Xs + o.Ys + o.Zs) &&
       std::fabs(g.latitude) < 90 && std::fabs(e.epochDay) < 1000 &&
       !(std::isfinite(p.azimuth) && std::isfinite(p.elevation) && std::isfinite(p.range)))
     std::abort();

@@ -3,33 +3,33 @@
 #include <cmath>
 
 #include "engine/timebase.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 
 namespace prediction {
 
 namespace {
 
-using shell::dbl;
-using shell::formatFree;
-using shell::formatUsing;
-using shell::single;
+using console::dbl;
+using console::formatFree;
+using console::formatUsing;
+using console::single;
 
 constexpr std::string_view kColumnHeader1 =
     " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
 constexpr std::string_view kColumnHeader2 =
     "HHMM:SS   dgr:  dgr:   Hz       km       km    dgr.   dgr.  <256>";
 // The masks of a data row and of the progress lines, each taken apart once.
-const shell::UsingMask& rowMaskLook() {  // azimuth, elevation, Doppler Hz
-  static const shell::UsingMask mask = shell::parseUsingMask("   ###   ###  #####");
+const console::UsingMask& rowMaskLook() {  // azimuth, elevation, Doppler Hz
+  static const console::UsingMask mask = console::parseUsingMask("   ###   ###  #####");
   return mask;
 }
-const shell::UsingMask& rowMaskPlace() {  // range, height, latitude, longitude, phase
-  static const shell::UsingMask mask = shell::parseUsingMask("    #####    #####  ###.#  ###.#  ###");
+const console::UsingMask& rowMaskPlace() {  // range, height, latitude, longitude, phase
+  static const console::UsingMask mask = console::parseUsingMask("    #####    #####  ###.#  ###.#  ###");
   return mask;
 }
-const shell::UsingMask& nowMask() {
-  static const shell::UsingMask mask = shell::parseUsingMask("  NOW CALCULATING AT DAY  ###.#######");
+const console::UsingMask& nowMask() {
+  static const console::UsingMask mask = console::parseUsingMask("  NOW CALCULATING AT DAY  ###.#######");
   return mask;
 }
 
@@ -46,7 +46,7 @@ struct Progress {
 };
 
 void showNow(platform::Pc& pc, double T) {
-  shell::printAt(pc, 23, 33, formatUsing(nowMask(), {dbl(T)}));
+  console::printAt(pc, 23, 33, formatUsing(nowMask(), {dbl(T)}));
 }
 
 // Called at every computed instant. What a person sees is what the
@@ -57,8 +57,8 @@ void showNow(platform::Pc& pc, double T) {
 void showProgress(platform::Pc& pc, Progress& p, double T) {
   if (!p.shown) return;
   if (p.lastPresentMs == -1) {  // first instant: all three lines
-    shell::printAt(pc, 21, 33, p.startLine);
-    shell::printAt(pc, 22, 33, p.endLine);
+    console::printAt(pc, 21, 33, p.startLine);
+    console::printAt(pc, 22, 33, p.endLine);
     showNow(pc, T);
     p.lastPresentMs = -2;
   }
@@ -78,8 +78,8 @@ void showLastProgress(platform::Pc& pc, const Progress& p, double T) {
   if (p.shown) showNow(pc, T);
 }
 
-void writeHeaderBlock(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-                      const data::ElementRecord& e) {
+void writeHeaderBlock(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+                      const records::ElementRecord& e) {
   platform::Pc& pc = v.pc;
   if (ch.kind == ChannelKind::Screen) platform::cls(pc.screen);
   writeLine(pc, ch);
@@ -98,14 +98,14 @@ void writeHeaderBlock(shell::Vellor& v, const PredictionRequest& r, OutputChanne
 }
 
 void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
-                    shell::BasicNumber reference) {
+                    console::BasicNumber reference) {
   writeText(pc, ch, label);
   tabTo(pc, ch, kValueColumn);
   writeLine(pc, ch, formatFree(reference));
 }
 
 void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
-                    shell::BasicNumber reference, shell::BasicNumber start) {
+                    console::BasicNumber reference, console::BasicNumber start) {
   writeText(pc, ch, label);
   tabTo(pc, ch, kValueColumn);
   writeText(pc, ch, formatFree(reference));
@@ -114,7 +114,7 @@ void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
 }
 
 void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::EngineConstants& c,
-                         const data::ElementRecord& e, const engine::OrbitState& s) {
+                         const records::ElementRecord& e, const engine::OrbitState& s) {
   // Degrees of the mean anomaly, with the engine's own degree factor.
   float degreeFactor = static_cast<float>(static_cast<double>(c.pi) / 180.0);
   float meanAnomalyDeg =
@@ -130,10 +130,10 @@ void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::Engi
   writeParameter(pc, ch, "Freq.,MHz    ", single(e.beaconFreq));
 }
 
-void writePageHeader(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-                     const data::ElementRecord& e, float day) {
+void writePageHeader(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+                     const records::ElementRecord& e, float day) {
   platform::Pc& pc = v.pc;
-  const data::GroundStation& st = v.station;
+  const records::GroundStation& st = v.station;
   writeText(pc, ch, ch.pageBreak + st.label + "  W.LONG.=" + formatFree(single(st.westLongitude)) +
                         " LATITUDE=" + formatFree(single(st.latitude)) + "Height=" +
                         formatFree(dbl(st.height)));
@@ -174,10 +174,10 @@ void appendTimeOfDay(std::string& out, double T, float day) {
   float h = floorToSingle(static_cast<double>(s) / 3600.0 + 0.000001);
   float m = floorToSingle((static_cast<double>(s) - 3600.0 * h) / 60.0 + 0.000001);
   s = static_cast<float>(static_cast<double>(s) - 3600.0 * h - 60.0 * m);
-  shell::appendTwoDigits(out, h);
-  shell::appendTwoDigits(out, m);
+  console::appendTwoDigits(out, h);
+  console::appendTwoDigits(out, m);
   out += ':';
-  shell::appendTwoDigits(out, s);
+  console::appendTwoDigits(out, s);
 }
 
 std::string timeOfDayField(double T, float day) {
@@ -188,8 +188,8 @@ std::string timeOfDayField(double T, float day) {
 
 void appendDataRow(std::string& out, double T, float day, const engine::TrackPoint& p) {
   appendTimeOfDay(out, T, day);
-  shell::appendUsing(out, rowMaskLook(), {single(p.azimuth), single(p.elevation), single(p.doppler)});
-  shell::appendUsing(out, rowMaskPlace(),
+  console::appendUsing(out, rowMaskLook(), {single(p.azimuth), single(p.elevation), single(p.doppler)});
+  console::appendUsing(out, rowMaskPlace(),
                      {single(p.range), single(p.height), single(p.latitude), single(p.longitude),
                       single(p.phase)});
 }
@@ -222,9 +222,9 @@ float yearOfWalk(float wholeDay, float epochYear) {
   return y;
 }
 
-void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
   platform::Pc& pc = v.pc;
-  data::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
+  records::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
   const engine::EngineConstants& c = v.constants;
   try {
     writeHeaderBlock(v, r, ch, e);

@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
+#include "support/element_files.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 
 namespace {
 
-using fixture::blankSlot;
-using fixture::converterFile;
-using fixture::record;
-using fixture::terminator;
-using fixture::zeroSlot;
+using test_support::blankSlot;
+using test_support::converterFile;
+using test_support::record;
+using test_support::terminator;
+using test_support::zeroSlot;
 
 struct Catalogue : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
-  data::ElementCatalogue catalogue;
+  records::ElementCatalogue catalogue;
 
   std::string row(int r) const {
     std::string s = platform::rowText(pc.screen, r);
@@ -79,9 +79,9 @@ TEST_F(Catalogue, ReloadPassesUpToTheEndOfTheList) {
     SCOPED_TRACE(c.what);
     dir.write("SATKEPN.DAT", c.file);
     catalogue.entries[5].name = "STALE";
-    const int descriptors = fixture::openDescriptors();
+    const int descriptors = test_support::openDescriptors();
     EXPECT_TRUE(data::reloadForYear(pc, catalogue, c.currentYear));
-    EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the element file is closed";
+    EXPECT_EQ(test_support::openDescriptors(), descriptors) << "the element file is closed";
     EXPECT_TRUE(catalogue.passed);
     EXPECT_EQ(catalogue.count(), c.count);
     EXPECT_EQ(catalogue.stopSlot, c.count + 1);
@@ -95,8 +95,8 @@ TEST_F(Catalogue, ReloadPassesUpToTheEndOfTheList) {
 TEST_F(Catalogue, ReloadStoresEveryFieldOfTheRecord) {
   dir.write("SATKEPN.DAT", record("AO-10", 89) + terminator());
   ASSERT_TRUE(data::reloadForYear(pc, catalogue, 90));
-  const data::ElementRecord want = fixture::satellite("AO-10", 89);
-  const data::ElementRecord& got = catalogue.entries[0];
+  const records::ElementRecord want = test_support::satellite("AO-10", 89);
+  const records::ElementRecord& got = catalogue.entries[0];
   EXPECT_EQ(got.name, "AO-10");
   EXPECT_EQ(got.epochYear, 89.0f);
   EXPECT_EQ(got.epochDay, want.epochDay);
@@ -123,9 +123,9 @@ TEST_F(Catalogue, AnOldEpochFailsWithTheMessageAndAPauseOf3Seconds) {
     dir.write("SATKEPN.DAT", record("AO-10", c.currentYear) + record("RS-10", c.year) +
                                  record("UO-11", c.currentYear) + terminator());
     const std::int64_t before = h.monotonicMs;
-    const int descriptors = fixture::openDescriptors();
+    const int descriptors = test_support::openDescriptors();
     EXPECT_FALSE(data::reloadForYear(pc, catalogue, c.currentYear));
-    EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the element file is closed";
+    EXPECT_EQ(test_support::openDescriptors(), descriptors) << "the element file is closed";
     EXPECT_EQ(row(4), "ELEMENTS of SATELLITE RS-10 NOT FROM CURRENT or PRECEEDING YEAR");
     EXPECT_EQ(pc.screen.cursorRow, 5);
     EXPECT_EQ(h.monotonicMs - before, 3000);
@@ -158,36 +158,36 @@ TEST_F(Catalogue, AMissingFileIsCreatedEmptyAndReloadsNothing) {
 TEST_F(Catalogue, ReloadMarksElementsThatCannotGiveAPosition) {
   struct Case {
     const char* what;
-    void (*change)(data::ElementRecord&);
+    void (*change)(records::ElementRecord&);
     bool usable;
   };
   const std::vector<Case> cases = {
-      {"as it comes", [](data::ElementRecord&) {}, true},
-      {"mean motion 0.05", [](data::ElementRecord& e) { e.meanMotion = 0.05; }, true},
-      {"mean motion 20", [](data::ElementRecord& e) { e.meanMotion = 20; }, true},
-      {"eccentricity 0 and 0.99", [](data::ElementRecord& e) { e.eccentricity = 0.99f; }, true},
-      {"inclination 0", [](data::ElementRecord& e) { e.inclination = 0; }, true},
-      {"inclination 180", [](data::ElementRecord& e) { e.inclination = 180; }, true},
-      {"mean motion 0", [](data::ElementRecord& e) { e.meanMotion = 0; }, false},
-      {"mean motion 0.04", [](data::ElementRecord& e) { e.meanMotion = 0.04; }, false},
-      {"mean motion 1e300", [](data::ElementRecord& e) { e.meanMotion = 1e300; }, false},
-      {"mean motion 1e-300", [](data::ElementRecord& e) { e.meanMotion = 1e-300; }, false},
-      {"eccentricity 1.5", [](data::ElementRecord& e) { e.eccentricity = 1.5f; }, false},
-      {"eccentricity -0.1", [](data::ElementRecord& e) { e.eccentricity = -0.1f; }, false},
-      {"inclination 180.5", [](data::ElementRecord& e) { e.inclination = 180.5f; }, false},
-      {"inclination -1", [](data::ElementRecord& e) { e.inclination = -1; }, false},
-      {"NaN epoch day", [](data::ElementRecord& e) { e.epochDay = std::numeric_limits<double>::quiet_NaN(); }, false},
-      {"infinite node", [](data::ElementRecord& e) { e.raan = std::numeric_limits<float>::infinity(); }, false},
-      {"NaN perigee", [](data::ElementRecord& e) { e.argPerigee = std::numeric_limits<float>::quiet_NaN(); }, false},
-      {"NaN mean anomaly", [](data::ElementRecord& e) { e.meanAnomaly = std::numeric_limits<float>::quiet_NaN(); }, false},
-      {"infinite orbit", [](data::ElementRecord& e) { e.epochOrbit = -std::numeric_limits<float>::infinity(); }, false},
-      {"NaN beacon", [](data::ElementRecord& e) { e.beaconFreq = std::numeric_limits<float>::quiet_NaN(); }, false},
+      {"as it comes", [](records::ElementRecord&) {}, true},
+      {"mean motion 0.05", [](records::ElementRecord& e) { e.meanMotion = 0.05; }, true},
+      {"mean motion 20", [](records::ElementRecord& e) { e.meanMotion = 20; }, true},
+      {"eccentricity 0 and 0.99", [](records::ElementRecord& e) { e.eccentricity = 0.99f; }, true},
+      {"inclination 0", [](records::ElementRecord& e) { e.inclination = 0; }, true},
+      {"inclination 180", [](records::ElementRecord& e) { e.inclination = 180; }, true},
+      {"mean motion 0", [](records::ElementRecord& e) { e.meanMotion = 0; }, false},
+      {"mean motion 0.04", [](records::ElementRecord& e) { e.meanMotion = 0.04; }, false},
+      {"mean motion 1e300", [](records::ElementRecord& e) { e.meanMotion = 1e300; }, false},
+      {"mean motion 1e-300", [](records::ElementRecord& e) { e.meanMotion = 1e-300; }, false},
+      {"eccentricity 1.5", [](records::ElementRecord& e) { e.eccentricity = 1.5f; }, false},
+      {"eccentricity -0.1", [](records::ElementRecord& e) { e.eccentricity = -0.1f; }, false},
+      {"inclination 180.5", [](records::ElementRecord& e) { e.inclination = 180.5f; }, false},
+      {"inclination -1", [](records::ElementRecord& e) { e.inclination = -1; }, false},
+      {"NaN epoch day", [](records::ElementRecord& e) { e.epochDay = std::numeric_limits<double>::quiet_NaN(); }, false},
+      {"infinite node", [](records::ElementRecord& e) { e.raan = std::numeric_limits<float>::infinity(); }, false},
+      {"NaN perigee", [](records::ElementRecord& e) { e.argPerigee = std::numeric_limits<float>::quiet_NaN(); }, false},
+      {"NaN mean anomaly", [](records::ElementRecord& e) { e.meanAnomaly = std::numeric_limits<float>::quiet_NaN(); }, false},
+      {"infinite orbit", [](records::ElementRecord& e) { e.epochOrbit = -std::numeric_limits<float>::infinity(); }, false},
+      {"NaN beacon", [](records::ElementRecord& e) { e.beaconFreq = std::numeric_limits<float>::quiet_NaN(); }, false},
   };
   for (const Case& c : cases) {
-    data::ElementRecord e = fixture::satellite("TEST", 90);
+    records::ElementRecord e = test_support::satellite("TEST", 90);
     c.change(e);
-    EXPECT_EQ(data::elementsUsable(e), c.usable) << c.what;
-    dir.write("SATKEPN.DAT", record("GOOD") + fixture::text(data::encodeRecord(e)) + record("ALSO") + terminator());
+    EXPECT_EQ(records::elementsUsable(e), c.usable) << c.what;
+    dir.write("SATKEPN.DAT", record("GOOD") + test_support::text(records::encodeRecord(e)) + record("ALSO") + terminator());
     ASSERT_TRUE(data::reloadForYear(pc, catalogue, 90)) << c.what;
     EXPECT_EQ(catalogue.count(), 3) << c.what;
     EXPECT_TRUE(catalogue.usable(1)) << c.what;

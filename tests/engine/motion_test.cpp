@@ -13,7 +13,7 @@
 
 namespace {
 
-using data::ElementRecord;
+using records::ElementRecord;
 using engine::EngineConstants;
 using engine::TrackPoint;
 

@@ -13,6 +13,7 @@
 #include "records/element_record.h"
 #include "records/station.h"
 #include "engine/orbit.h"
+#include "basic/year.h"
 #include "engine/timebase.h"
 #include "tracking/tracking.h"
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkPixel(tracking::projectToMap(p.latitude, p.longitude));
   // The calendar pieces of the same instant, as the report and the clock use them.
   engine::dateOfDayNumber(static_cast<float>(std::floor(T)), e.epochYear);
-  engine::fullYear(e.epochYear);
+  basic::fullYear(e.epochYear);
   // A usable element set gives finite look angles at an instant near its epoch.
   if (records::elementsUsable(e) && std::fabs(offset) < 1000 && !absolute && std::isfinite(o.Xs + o.Ys + o.Zs) &&
       std::fabs(g.latitude) < 90 && std::fabs(e.epochDay) < 1000 &&

@@ -212,9 +212,13 @@ float yearOfWalk(float wholeDay, float epochYear) {
   // needs no long walk, and one whose float no longer changes by a year's
   // length cannot keep the walk going.
   constexpr double kCycleDays = 1461.0;
-  double cycles = wholeDay > kCycleDays ? std::floor((static_cast<double>(wholeDay) - 1.0) / kCycleDays) : 0.0;
+  double cycles = 0, day = wholeDay;
+  if (day > kCycleDays) {
+    cycles = std::floor((day - 1.0) / kCycleDays);
+    day = std::fmod(day - 1.0, kCycleDays) + 1.0;  // exact, 1 to 1461, however large the day
+  }
   float y = static_cast<float>(epochYear + 4.0 * cycles);
-  float d = static_cast<float>(wholeDay - cycles * kCycleDays);
+  float d = static_cast<float>(day);
   while (d > lengthOf(y)) {
     d -= lengthOf(y);
     y += 1.0f;

@@ -191,7 +191,8 @@ TEST(ReportPageYear, EndsForEveryDayNumber) {
   for (float day : {1000.0f, 1461.0f, 1462.0f, 2922.0f, 36525.0f, 100000.0f, 1234567.0f})
     for (float year : {89.0f, 90.0f, 92.0f, 99.0f})
       EXPECT_EQ(prediction::yearOfWalk(day, year), plainWalk(day, year)) << "day " << day << " of " << year;
-  for (float day : {6.9e11f, 3e38f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+  for (float day : {6.9e11f, 1e16f, 1e20f, 3e38f, 3.4e38f, 1.0115893622291078e+37f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()})
     EXPECT_TRUE(std::isfinite(prediction::yearOfWalk(day, 90)) || !std::isfinite(day)) << day;
 }
 

@@ -26,7 +26,7 @@ void showCredits(Pc& pc) {
   shell::printAt(pc, 2, 21, "R E A L T I M E   T R A C K I N G");
   shell::printAt(pc, 4, 27, "of all catalogued satellites");
   shell::printAt(pc, 7, 12, "as a live TABLE of look angles or as marks on a world MAP");
-  shell::printAt(pc, 9, 27, "VELLOR for Linux, C++20");
+  shell::printAt(pc, 9, 27, "VELLOR for radio amateurs");
   shell::printAt(pc, 10, 27, "Kepler orbits with secular drift");
   shell::printAt(pc, 11, 27, "All times are UTC");
   shell::drawFooterInCurrentColour(pc);

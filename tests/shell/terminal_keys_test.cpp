@@ -3,17 +3,17 @@
 // the Esc delay, as over a slow link), and the keys go to the main menu, to
 // a line entry and to the trapped keys of tracking.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "platform/headless.h"
 #include "platform/terminal/keydecode.h"
-#include "shell/console.h"
 #include "shell/startup.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -63,17 +63,8 @@ const TerminalKeyCase kCases[] = {
 };
 
 struct TerminalKeys : ::testing::Test {
-  fs::path dir;
-  void SetUp() override {
-    char tmpl[] = "/tmp/vellor-terminal-keys-XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    for (const char* name : {"SATKEPN.DAT", "SATBODN.DAT", "SATMAP.DAT"})
-      fs::copy_file(fs::path(SOURCE_DIR) / "sample" / name, dir / name);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  test_support::TempFolder folder{fs::path(SOURCE_DIR) / "sample"};  // the three data files among them
+  const fs::path& dir = folder.path;
 };
 
 int errorBeeps(const std::vector<platform::Tone>& log) {
@@ -106,7 +97,7 @@ TEST_F(TerminalKeys, WholeSplitOrLateEverySequenceIsOneKeyForTheScreens) {
       platform::HeadlessPc h(dir);
       h.press(key);
       h.type("ok\r");
-      EXPECT_EQ(shell::enterText(h.pc, "NAME", {}), c.entered) << c.what;
+      EXPECT_EQ(console::enterText(h.pc, "NAME", {}), c.entered) << c.what;
     }
     {  // tracking: F7-F10 trapped, as the loop switches them on
       platform::HeadlessPc h(dir);

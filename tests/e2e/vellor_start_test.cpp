@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -192,10 +192,10 @@ TEST(VellorInATerminal, APastedLocationIsStoredWhole) {
   t.press("n");
   ASSERT_TRUE(t.waitForText("DATA is saved in file SATBODN.DAT")) << t.screen();
   const std::string bytes = dir.read("SATBODN.DAT");
-  data::StationBytes record{};
+  records::StationBytes record{};
   ASSERT_GE(bytes.size(), record.size());
   std::copy_n(bytes.begin(), record.size(), record.begin());
-  EXPECT_EQ(data::decodeStation(record).location, location);
+  EXPECT_EQ(records::decodeStation(record).location, location);
   t.press("Escape");
 }
 

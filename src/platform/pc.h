@@ -42,6 +42,10 @@ struct Pc {
   Clock clock;
   DosFiles files;
   Host host;
+  // The key that closing the window stands for while the program waits
+  // where it is set (the main menu sets Esc); when none is set, closing
+  // the window ends the program as SIGTERM does.
+  std::optional<Key> closeKey;
 };
 
 // --- keyboard services ---

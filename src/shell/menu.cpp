@@ -71,7 +71,9 @@ Path askForPath(Pc& pc) {
     print(pc, " SELECT    <P,R,U,G,Esc>--> ");
     platform::setColor(pc.screen, kBlinkingYellow, kRed);
     printLine(pc, kKeyMarker);
+    pc.closeKey = platform::asciiKey(platform::kEscCode);  // closing the window here is Esc
     const int choice = chooseKey(pc, kMenuChoices);
+    pc.closeKey.reset();
     platform::setColor(pc.screen, kYellow, kBlue, 0);
     const Path path = pathOf(choice);
     if (path != Path::Invalid) return path;

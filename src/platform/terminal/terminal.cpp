@@ -24,6 +24,8 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/picture.h"
+#include "platform/snapshot.h"
 #include "platform/terminal/audio.h"
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/palette.h"
@@ -43,6 +45,7 @@ struct TerminalSession {
   Audio audio;
   Pc* pc = nullptr;
   std::int64_t lastPresentMs = 0;
+  std::shared_ptr<const Font8x16> face;  // for snapshots, read at the first one
   struct sigaction savedFatal[std::size(kFatalSignals)] = {};
   struct sigaction savedWinch = {};
 };
@@ -153,6 +156,17 @@ void repaintAfterResize() {
   if (session.pc != nullptr) presentNow(*session.pc);
 }
 
+// The picture a window would show now, into the data folder; the screen
+// stays as it is.
+void takeSnapshot(const Pc& pc) {
+  if (session.face == nullptr) session.face = loadCp437Font8x16();
+  saveSnapshot(rasterise(pc.screen, session.face.get(), blinkPhaseAt(steadyMs())), pc.files.workDir, utcMs());
+}
+
+// F12 takes a snapshot before any key decoding (and Print Screen where a
+// terminal sends it, which most keep for themselves).
+bool isSnapshotKey(wint_t value, bool isKeyCode) { return isKeyCode && value == KEY_F(12); }
+
 // Everything ncurses has ready, without waiting; answers how many keys.
 int drainInput(Pc& pc) {
   int keys = 0;
@@ -161,6 +175,10 @@ int drainInput(Pc& pc) {
     const bool isKeyCode = r == KEY_CODE_YES;
     if (isKeyCode && value == KEY_RESIZE) {
       repaintAfterResize();
+      continue;
+    }
+    if (isSnapshotKey(value, isKeyCode)) {
+      takeSnapshot(pc);
       continue;
     }
     const std::optional<Key> key = decodeTerminalKey(static_cast<int>(value), isKeyCode);
@@ -180,6 +198,7 @@ void drainWakePipe() {
 void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
   if (!session.active) return;
   session.pc = &pc;
+  if (takeSnapshotRequest()) takeSnapshot(pc);
   if (drainInput(pc) > 0) return;
   if (timeoutMs == 0) {
     if (steadyMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
@@ -200,8 +219,9 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
     if (ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0)
       throw std::runtime_error("the terminal's input has ended");
   }
-  // Also after EINTR: whatever is there is taken, and the caller's loop
-  // decides whether to wait again.
+  // Also after EINTR (SIGUSR1 among them): whatever is there is taken, and
+  // the caller's loop decides whether to wait again.
+  if (takeSnapshotRequest()) takeSnapshot(pc);
   drainInput(pc);
 }
 
@@ -265,6 +285,7 @@ void restoreTerminal(bool detachPc) {
   if (!session.active) return;
   session.active = false;
   restoreSignalHandlers();
+  restoreSnapshotSignal();
   closeWakePipe();
   closeAudio(session.audio);
   endwin();
@@ -310,6 +331,7 @@ void startTerminal(Pc& pc) {
   setUpColours(session.depth);
   makeWakePipe();
   installSignalHandlers();
+  installSnapshotSignal();
   clear();
 
   session.pc = &pc;

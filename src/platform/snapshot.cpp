@@ -33,8 +33,18 @@ std::filesystem::path snapshotPath(const std::filesystem::path& dir, std::int64_
 
 std::optional<std::filesystem::path> saveSnapshot(const Picture& p, const std::filesystem::path& dir,
                                                   std::int64_t utcMs) {
+  // Written under a temporary name and renamed when complete, so no one
+  // ever finds half a picture under the snapshot's name.
   const std::filesystem::path path = snapshotPath(dir, utcMs);
-  if (!writePicturePng(p, path)) return std::nullopt;
+  std::filesystem::path partial = path;
+  partial += ".part";
+  if (!writePicturePng(p, partial)) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::rename(partial, path, ec);
+  if (ec) {
+    std::filesystem::remove(partial, ec);
+    return std::nullopt;
+  }
   return path;
 }
 

@@ -256,6 +256,17 @@ void closeWindow(bool detachPc) {
 
 void stopAtExit() { closeWindow(false); }
 
+// A display to open the window on. Without one SDL would fall back to its
+// invisible offscreen driver (or take over a console by KMS/DRM); a user
+// who wants a particular driver names it in SDL_VIDEODRIVER.
+bool displayNamed() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool startWindow(Pc& pc, std::string& why) {
@@ -265,6 +276,10 @@ bool startWindow(Pc& pc, std::string& why) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (!displayNamed()) {
+    why = "no display: DISPLAY and WAYLAND_DISPLAY are not set";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return false;

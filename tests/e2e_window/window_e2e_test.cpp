@@ -213,6 +213,9 @@ struct VellorWindow {
         {"LD_PRELOAD", libfaketime()},
         {"FAKETIME", "2018-06-01 12:00:00"},  // no "@": the clock stands still
         {"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
+        // A sanitizer build would refuse libfaketime loaded before its runtime.
+        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+        {"LSAN_OPTIONS", "suppressions=" + (fs::path(SOURCE_DIR) / "tests/e2e_window/lsan.supp").string()},
     };
     pid = ::fork();
     if (pid == 0) {
@@ -366,7 +369,7 @@ TEST_F(WindowTest, EscAtTheMenuEndsTheProgramWithStatus0) {
   ASSERT_TRUE(waitUntil([&] { return ::waitpid(vellor->pid, &status, WNOHANG) == vellor->pid; }, 10));
   vellor->pid = -1;
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << vellor->log();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // vellor: the interactive main program, in a terminal or in a window.
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kInternalFailureStatus = 70;  // sysexits' EX_SOFTWARE
+constexpr int kNoTerminalStatus = 2;        // as for a wrong command line: nothing was done
 constexpr int kUsageStatus = 2;
 
 constexpr const char* kUsage =
@@ -41,6 +42,12 @@ Options optionsOf(int argc, char** argv) {
       o.bad = true;
   }
   return o;
+}
+
+// The halt's text once more, on the normal screen, after the terminal (or
+// the window) is given back.
+void writeLastWords(const platform::Pc& pc) {
+  for (const std::string& line : pc.lastWords) std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // The window when asked for and a display is there, else the terminal.
@@ -71,11 +78,17 @@ int main(int argc, char** argv) {
   bool inWindow = false;
   try {
     inWindow = startPresenter(pc, options.window);
+  } catch (const platform::TerminalUnusable& e) {
+    std::fprintf(stderr, "vellor: %s\n", e.what());
+    return kNoTerminalStatus;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vellor: cannot use this terminal: %s\n", e.what());
     return kInternalFailureStatus;
   }
-  const auto stopPresenter = [inWindow] { inWindow ? platform::stopWindow() : platform::stopTerminal(); };
+  const auto stopPresenter = [&pc, inWindow] {
+    inWindow ? platform::stopWindow() : platform::stopTerminal();
+    writeLastWords(pc);
+  };
   int status = 0;
   try {
     status = shell::runVellor(pc);

@@ -8,8 +8,25 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kShiftTabScan = 15;
-constexpr std::uint8_t kAltDigitScan = 120;  // Alt+1 .. Alt+9, then Alt+0 at 129
+constexpr std::uint8_t kAltDigitScan = scan::kAlt1;  // Alt+1 .. Alt+9, then Alt+0 at 129
+
+// The grey keys' PC scan codes: plain (also with Shift), with Ctrl, with Alt.
+struct GreyKey {
+  SDL_Keycode key;
+  std::uint8_t plain, ctrl, alt;
+};
+constexpr std::array<GreyKey, 10> kGreyKeys = {{
+    {SDLK_UP, scan::kUp, 141, 152},
+    {SDLK_DOWN, scan::kDown, 145, 160},
+    {SDLK_LEFT, scan::kLeft, 115, 155},
+    {SDLK_RIGHT, scan::kRight, 116, 157},
+    {SDLK_HOME, scan::kHome, 119, 151},
+    {SDLK_END, scan::kEnd, 117, 159},
+    {SDLK_PAGEUP, scan::kPageUp, 132, 153},
+    {SDLK_PAGEDOWN, scan::kPageDown, 118, 161},
+    {SDLK_INSERT, scan::kInsert, 146, 162},
+    {SDLK_DELETE, scan::kDelete, 147, 163},
+}};
 
 // The PC's scan codes of the letters A to Z, which Alt+letter gives.
 constexpr std::array<std::uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -30,24 +47,25 @@ std::optional<Key> combinationKey(SDL_Keycode key, std::uint16_t modifiers) {
   return std::nullopt;
 }
 
+// Function keys with Shift, Ctrl or Alt have codes of their own, as do the
+// grey keys with Ctrl or Alt; a combination the PC keyboard gave no code
+// for (Ctrl and Alt together) is a foreign key that matches no choice.
 std::optional<Key> namedKey(SDL_Keycode key, std::uint16_t modifiers) {
-  if (key >= SDLK_F1 && key <= SDLK_F10) return extendedKey(static_cast<std::uint8_t>(scan::kF1 + (key - SDLK_F1)));
+  const bool alt = altHeld(modifiers), ctrl = ctrlHeld(modifiers), shift = (modifiers & KMOD_SHIFT) != 0;
+  const bool foreign = alt && ctrl;
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    if (foreign) return extendedKey(scan::kForeign);
+    const std::uint8_t base = alt ? scan::kAltF1 : ctrl ? scan::kCtrlF1 : shift ? scan::kShiftF1 : scan::kF1;
+    return extendedKey(static_cast<std::uint8_t>(base + (key - SDLK_F1)));
+  }
+  for (const GreyKey& g : kGreyKeys)
+    if (g.key == key) return foreign ? extendedKey(scan::kForeign) : extendedKey(alt ? g.alt : ctrl ? g.ctrl : g.plain);
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return asciiKey(kEnterCode);
     case SDLK_ESCAPE: return asciiKey(kEscCode);
     case SDLK_BACKSPACE: return asciiKey(kBackspaceCode);
-    case SDLK_TAB: return (modifiers & KMOD_SHIFT) ? extendedKey(kShiftTabScan) : asciiKey(kTabCode);
-    case SDLK_UP: return extendedKey(scan::kUp);
-    case SDLK_DOWN: return extendedKey(scan::kDown);
-    case SDLK_LEFT: return extendedKey(scan::kLeft);
-    case SDLK_RIGHT: return extendedKey(scan::kRight);
-    case SDLK_HOME: return extendedKey(scan::kHome);
-    case SDLK_END: return extendedKey(scan::kEnd);
-    case SDLK_PAGEUP: return extendedKey(scan::kPageUp);
-    case SDLK_PAGEDOWN: return extendedKey(scan::kPageDown);
-    case SDLK_INSERT: return extendedKey(scan::kInsert);
-    case SDLK_DELETE: return extendedKey(scan::kDelete);
+    case SDLK_TAB: return shift ? extendedKey(scan::kShiftTab) : asciiKey(kTabCode);
     default: return std::nullopt;
   }
 }

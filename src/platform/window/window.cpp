@@ -129,12 +129,16 @@ void toggleFullScreen() {
 }
 
 void deliver(Pc& pc, Key k, int& keys) {
-  if (!deliverKey(pc.keyboard, k)) {
-    // The type-ahead buffer is full: the PC beeps.
-    queueTone(session.audio, Tone{kBeepFrequencyHz, kBeepTicks, true, true});
-  }
+  keyFromUser(pc, k);
   ++keys;
 }
+
+// The bell of a window: its taskbar entry flashes briefly.
+void ringBell() {
+  if (session.active) SDL_FlashWindow(session.window, SDL_FLASH_BRIEFLY);
+}
+
+bool canSound() { return session.audio.device != 0; }
 
 void onKeyDown(Pc& pc, const SDL_KeyboardEvent& e, int& keys) {
   const SDL_Keycode key = e.keysym.sym;
@@ -305,6 +309,8 @@ bool startWindow(Pc& pc, std::string& why) {
   pc.host.monotonicMs = steadyMs;
   pc.host.utcNowMs = utcMs;
   pc.host.sound = soundNow;
+  pc.host.bell = ringBell;
+  pc.host.canSound = canSound;
   presentNow(pc, true);
   return true;
 }

@@ -29,6 +29,22 @@ bool endsReload(const std::string& field, const std::string& name) {
 
 }  // namespace
 
+std::vector<ElementRecord> readCatalogueEntries(Pc& pc) {
+  std::vector<ElementRecord> entries;
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", kRecordBytes);
+  FileCloser closer{file};
+  for (int n = 1; n <= kCatalogueSlots; ++n) {
+    RecordBytes bytes{};
+    platform::readRecord(file, n, bytes);
+    const std::string field = nameField(bytes);
+    const std::string name = catalogueName(field);
+    if (endsReload(field, name)) break;
+    entries.push_back(decodeRecord(bytes));
+    entries.back().name = name;
+  }
+  return entries;
+}
+
 bool reloadForYear(Pc& pc, ElementCatalogue& catalogue, float currentYear) {
   catalogue = ElementCatalogue{};
   platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", kRecordBytes);

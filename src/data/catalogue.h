@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "data/element_record.h"
 #include "platform/pc.h"
@@ -22,5 +23,10 @@ struct ElementCatalogue {
 // or the year before. On a failure shows the message at the cursor, pauses
 // 3 seconds (a key ends the pause) and answers false.
 bool reloadForYear(Pc& pc, ElementCatalogue& catalogue, float currentYear);
+
+// The entries the reload would take (slots 1 to 20, up to the END record,
+// a blank slot or a slot past the end of the file), without the epoch
+// test: the command-line modes skip an old element set and go on.
+std::vector<ElementRecord> readCatalogueEntries(Pc& pc);
 
 }  // namespace data

@@ -1,6 +1,10 @@
-// vellor: the interactive main program in a terminal.
+// vellor: the interactive main program in a terminal, or with a subcommand
+// (passes, predict, ...) a command-line tool.
 #include <cstdio>
 #include <exception>
+#include <iostream>
+
+#include "cli/cli.h"
 
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -11,7 +15,9 @@ namespace {
 constexpr int kInternalFailureStatus = 70;  // sysexits' EX_SOFTWARE
 }
 
-int main() {
+int main(int argc, char** argv) {
+  // With arguments: the command-line modes; without: the interactive program.
+  if (argc > 1) return cli::runCommandLine(argc, argv, std::cout, std::cerr);
   platform::Pc pc;
   platform::initTextScreen(pc.screen);
   pc.files = platform::dosFilesFromEnvironment();

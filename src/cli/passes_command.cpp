@@ -1,6 +1,5 @@
 // vellor passes: the passes of every satellite over the station, in time order.
 #include <cmath>
-#include <map>
 #include <memory>
 
 #include "cli/command.h"
@@ -96,10 +95,10 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--station", o->station,
                   "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; latitude north positive,\n"
                   "longitude EAST positive (as today's programs take it), height in metres");
-  std::map<std::string, OutputFormat> formats{
-      {"text", OutputFormat::Text}, {"csv", OutputFormat::Csv}, {"json", OutputFormat::Json}};
-  cmd->add_option("--format", o->format, "text (a table, default), csv or json")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+  cmd->add_option_function<std::string>(
+         "--format", [o](const std::string& f) { o->format = f == "csv" ? OutputFormat::Csv : f == "json" ? OutputFormat::Json : OutputFormat::Text; },
+         "text (a table, default), csv or json")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
   cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")->check(CLI::Range(1, 1024));
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });

@@ -4,7 +4,6 @@
 // byte for byte what the dialogue writes to SATDATA.TXT.
 #include <charconv>
 #include <cmath>
-#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -216,10 +215,10 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--min-elevation", o->minElevation, "Minimum elevation, degrees (default 0)");
   cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)");
   cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
-  std::map<std::string, PredictFormat> formats{
-      {"text", PredictFormat::Text}, {"csv", PredictFormat::Csv}, {"json", PredictFormat::Json}};
-  cmd->add_option("--format", o->format, "text (the report, default), csv or json (its rows as data)")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case));
+  cmd->add_option_function<std::string>(
+         "--format", [o](const std::string& f) { o->format = f == "csv" ? PredictFormat::Csv : f == "json" ? PredictFormat::Json : PredictFormat::Text; },
+         "text (the report, default), csv or json (its rows as data)")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "--start and the data's times in the local time zone (TZ)");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPredict(*o, io); }; });
 }

@@ -70,6 +70,7 @@ struct Finder {
   std::int64_t stepS;
   std::int64_t tcaWindowS;  // seconds searched on either side of the best sample
   double nearMissDeg;
+  std::int64_t mergeGapS;  // seconds below the minimum that do not end a pass
   std::vector<Pass> found;
 
   engine::TrackPoint at(std::int64_t t) const { return lookAt(c, s, o, static_cast<double>(t)); }
@@ -135,6 +136,40 @@ struct Finder {
 
   bool nearMiss(float el) const { return el >= minElevation - nearMissDeg; }
 
+  // Moves an AOS back over seconds that are up again within the merge gap
+  // before it (the staircase of the engine's elevation near the horizon),
+  // not before `earliest`.
+  std::int64_t settleAos(std::int64_t aos, std::int64_t earliest) const {
+    for (std::int64_t t = aos - 1; t >= earliest && t >= aos - mergeGapS; --t)
+      if (up(t)) aos = t;
+    return aos;
+  }
+  // The first second up again within the merge gap after a LOS (the
+  // pass goes on), or -1.
+  std::int64_t upAgainAfter(std::int64_t los) const {
+    for (std::int64_t t = los + 1; t <= span.endUnix && t <= los + mergeGapS; ++t)
+      if (up(t)) return t;
+    return -1;
+  }
+
+  // Passes whose gap is within the merge gap are one pass.
+  void mergeClose() {
+    std::sort(found.begin(), found.end(), [](const Pass& x, const Pass& y) { return x.aosUnix < y.aosUnix; });
+    std::vector<Pass> merged;
+    for (const Pass& p : found) {
+      if (!merged.empty() && p.aosUnix - merged.back().losUnix <= mergeGapS) {
+        Pass& m = merged.back();
+        if (p.maxElevation > m.maxElevation) m.maxElevation = p.maxElevation, m.tcaUnix = p.tcaUnix, m.tcaAzimuth = p.tcaAzimuth;
+        m.losUnix = p.losUnix;
+        m.losAzimuth = p.losAzimuth;
+        m.inProgressAtEnd = p.inProgressAtEnd;
+        continue;
+      }
+      merged.push_back(p);
+    }
+    found = std::move(merged);
+  }
+
   void run() {
     const std::int64_t start = span.startUnix, end = span.endUnix;
     std::int64_t t1 = start;
@@ -142,7 +177,7 @@ struct Finder {
     std::int64_t t0 = t1;  // the sample before t1 (none yet while equal)
     float e0 = e1;
     bool isUp = e1 >= minElevation;
-    std::int64_t aos = start, best = start;
+    std::int64_t aos = start, best = start, earliest = start;
     float bestEl = e1;
     bool aosAtStart = isUp;
     while (t1 < end) {
@@ -150,8 +185,8 @@ struct Finder {
       float e2 = at(t2).elevation;
       if (!isUp) {
         if (e2 >= minElevation) {
-          aos = firstUp(t1, t2);
-          aosAtStart = false;
+          aos = settleAos(firstUp(t1, t2), earliest);
+          aosAtStart = aos == start;
           isUp = true;
           best = t2;
           bestEl = e2;
@@ -159,8 +194,28 @@ struct Finder {
           scanBetween(t0, t2);  // a peak between the samples around t1 (from the start at the first)
         }
       } else if (e2 < minElevation) {
-        addPass(aos, lastUp(t1, t2), best, aosAtStart, false);
+        std::int64_t los = lastUp(t1, t2);
+        std::int64_t again = upAgainAfter(los);
+        if (again >= 0) {
+          // A dip of the staircase, not the end: sampling goes on from the
+          // second that is up again.
+          t0 = t1;
+          e0 = e1;
+          t1 = again;
+          e1 = at(again).elevation;
+          if (e1 > bestEl) best = again, bestEl = e1;
+          continue;
+        }
+        addPass(aos, los, best, aosAtStart, false);
         isUp = false;
+        // Sampling goes on from the last second looked at, which is below.
+        std::int64_t checkedTo = std::min(end, los + mergeGapS);
+        earliest = checkedTo + 1;
+        if (checkedTo > t2) {
+          t0 = t1 = checkedTo;
+          e0 = e1 = at(t1).elevation;
+          continue;
+        }
       } else if (e2 > bestEl) {
         best = t2;
         bestEl = e2;
@@ -175,8 +230,7 @@ struct Finder {
     } else if (t0 != t1 && e1 >= e0 && nearMiss(e1)) {
       scanBetween(t0, end + 1);  // a peak between the last two samples, or the end itself
     }
-    std::sort(found.begin(), found.end(),
-              [](const Pass& x, const Pass& y) { return x.aosUnix < y.aosUnix; });
+    mergeClose();
   }
 };
 
@@ -211,6 +265,15 @@ engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit
   return p;
 }
 
+std::int64_t mergeGapSeconds(const engine::EngineConstants& c, const SatelliteOrbit& s, const Span& span) {
+  double endDays = dayNumberAt(s, static_cast<double>(span.endUnix));
+  double revolutions = s.elements.meanMotion * (endDays - s.elements.epochDay) + s.elements.epochOrbit;
+  double plateau = std::max(plateauSeconds(revolutions, s.elements.meanMotion),
+                            plateauSeconds(static_cast<double>(c.siderealRate) * endDays + s.siderealBase,
+                                           static_cast<double>(c.siderealRate)));
+  return static_cast<std::int64_t>(std::ceil(plateau)) + 2;
+}
+
 int coarseStepSeconds(const engine::EngineConstants& c, const data::ElementRecord& e, float minElevation) {
   return planSteps(c, e, minElevation).stepS;
 }
@@ -218,15 +281,9 @@ int coarseStepSeconds(const engine::EngineConstants& c, const data::ElementRecor
 SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s,
                            const engine::ObserverSite& o, const Span& span, float minElevation) {
   StepPlan plan = planSteps(c, s.elements, minElevation);
-  double endDays = dayNumberAt(s, static_cast<double>(span.endUnix));
-  double revolutions = s.elements.meanMotion * (endDays - s.elements.epochDay) + s.elements.epochOrbit;
-  double plateau = std::max(plateauSeconds(revolutions, s.elements.meanMotion),
-                            plateauSeconds(static_cast<double>(c.siderealRate) * endDays + s.siderealBase,
-                                           static_cast<double>(c.siderealRate)));
   double step = plan.stepS;
-  Finder f{c, s, o, span, minElevation, plan.stepS,
-           plan.stepS + static_cast<std::int64_t>(std::ceil(plateau)) + 2,
-           kNearMissDeg + plan.curvatureDegS2 * step * step, {}};
+  Finder f{c, s, o, span, minElevation, plan.stepS, plan.stepS + mergeGapSeconds(c, s, span),
+           kNearMissDeg + plan.curvatureDegS2 * step * step, mergeGapSeconds(c, s, span), {}};
   if (span.endUnix >= span.startUnix) f.run();
   SatellitePasses out;
   out.passes = std::move(f.found);

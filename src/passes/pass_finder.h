@@ -73,6 +73,14 @@ engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit
 int coarseStepSeconds(const engine::EngineConstants& c, const data::ElementRecord& e,
                       float minElevation);
 
+// The engine's 32-bit revolution count stands still for up to 1/256 of a
+// revolution at a time (for orbit numbers from 32768), so near the horizon
+// its elevation is a staircase that may dip below the minimum for a few
+// seconds and come back. Runs of seconds at or above the minimum whose gap
+// (LOS of one to AOS of the next) is at most this many seconds are one pass:
+// the time the count or the sidereal angle stands still, plus 2 s.
+std::int64_t mergeGapSeconds(const engine::EngineConstants& c, const SatelliteOrbit& s, const Span& span);
+
 // Every pass in the span, in time order. A pass already up at the start or
 // still up at the end is cut there and flagged.
 SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s,

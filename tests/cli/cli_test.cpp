@@ -196,6 +196,22 @@ TEST_F(CommandLine, OnlyTheNamedSatellitesInTimeOrderFromTheMinimumElevation) {
   }
 }
 
+TEST_F(CommandLine, AnElementFileHasNoLimitOfTwentySatellites) {
+  // The sample's whole bulletin: 83 element sets of January 2018, read by
+  // getbul's readers, with the station given on the command line.
+  Outcome r = run({"passes", "--elements", "NASADATA.ORB", "--start", "2018-01-21T00:00:00Z", "--hours", "2",
+                   "--station", "48.14,11.58,520", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["satellites"].size(), 83u);
+  EXPECT_EQ(doc["satellites"][0]["name"], "UOSAT 2 (UO-11)");
+  EXPECT_GT(doc["passes"].size(), 20u);
+  Outcome one = run({"passes", "--elements", "NASADATA.ORB", "--start", "2018-01-21T00:00:00Z", "--hours", "2",
+                     "--station", "48.14,11.58,520", "--sat", "uosat 2 (uo-11)", "--format", "json"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(nlohmann::json::parse(one.out)["satellites"].size(), 1u);
+}
+
 TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
   Outcome r = run({"passes", "--start", "2026-06-01T00:00:00Z"});
   EXPECT_EQ(r.status, 1);

@@ -90,7 +90,7 @@ Instant parseInstant(std::string_view text, bool local, std::string_view option)
   return {utc - sign * (oh * 3600 + om * 60)};
 }
 
-data::GroundStation parseStation(std::string_view text) {
+records::GroundStation parseStation(std::string_view text) {
   auto bad = [&](const std::string& why) {
     return UsageError("--station " + why + " (LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]], east longitude positive)");
   };
@@ -106,7 +106,7 @@ data::GroundStation parseStation(std::string_view text) {
   for (std::size_t i = 4; i < parts.size(); ++i) location += (i > 4 ? "," : "") + std::string(parts[i]);
   if (callSign.size() > 10) throw bad("call sign has more than 10 characters");
   if (location.size() > 20) throw bad("location has more than 20 characters");
-  data::GroundStation st;
+  records::GroundStation st;
   st.callSign = callSign + std::string(10 - callSign.size(), ' ');
   st.location = location + std::string(20 - location.size(), ' ');
   // The record's form, so the engine sees exactly what SATBODN.DAT would hold.
@@ -115,7 +115,7 @@ data::GroundStation parseStation(std::string_view text) {
   st.westLongitude = static_cast<float>(west);
   st.latitude = static_cast<float>(*lat);
   st.height = static_cast<double>(static_cast<float>(*height));
-  st.label = data::stationLabel(st.callSign, st.location);
+  st.label = records::stationLabel(st.callSign, st.location);
   return st;
 }
 

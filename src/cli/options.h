@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/station.h"
+#include "records/station.h"
 
 namespace cli {
 
@@ -23,7 +23,7 @@ Instant parseInstant(std::string_view text, bool local, std::string_view option)
 // LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]]: latitude north positive, longitude
 // EAST positive (-180 to 360), height in metres. The record keeps the west
 // longitude 0-360, as SATBODN.DAT does. Throws UsageError.
-data::GroundStation parseStation(std::string_view text);
+records::GroundStation parseStation(std::string_view text);
 
 // East longitude of a record's west longitude, -180 < lon <= 180.
 double eastLongitudeOf(float westLongitude);

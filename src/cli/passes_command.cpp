@@ -46,7 +46,7 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   const std::int64_t end = start + spanSeconds(o);
   const int year = platform::civilFromUnixMs(start * 1000).year;
   const engine::SiderealTable table = siderealTableFor(year);
-  const data::GroundStation station = stationFrom(pc, o.station);
+  const records::GroundStation station = stationFrom(pc, o.station);
   std::vector<Satellite> chosen = selectByName(satellitesFrom(pc, o.elements, io.err), o.sats);
 
   const engine::EngineConstants c;

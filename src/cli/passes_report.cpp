@@ -14,7 +14,7 @@ std::string trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-std::string stationLine(const data::GroundStation& st) {
+std::string stationLine(const records::GroundStation& st) {
   double lat = st.latitude, lon = eastLongitudeOf(st.westLongitude);
   std::string where = fixed(std::fabs(lat), 3) + (lat < 0 ? " S, " : " N, ") + fixed(std::fabs(lon), 3) +
                       (lon < 0 ? " W, " : " E, ") + fixed(st.height, 0) + " m";

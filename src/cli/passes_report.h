@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/station.h"
+#include "records/station.h"
 #include "passes/pass_finder.h"
 
 namespace cli {
@@ -14,7 +14,7 @@ namespace cli {
 enum class OutputFormat { Text, Csv, Json };
 
 struct PassesReport {
-  data::GroundStation station;
+  records::GroundStation station;
   std::int64_t startUnix = 0, endUnix = 0;
   float minElevation = 0;  // degrees
   bool local = false;      // times in the machine's zone instead of UTC

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "basic/year.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/sources.h"
@@ -40,7 +41,7 @@ struct PredictOptions {
 };
 
 // Catalogue entry (1-based) of --sat: the number the dialogue lists, or a name.
-int entryOf(const std::vector<data::ElementRecord>& entries, const std::string& sat) {
+int entryOf(const std::vector<records::ElementRecord>& entries, const std::string& sat) {
   int number = 0;
   auto [end, ec] = std::from_chars(sat.data(), sat.data() + sat.size(), number);
   if (!sat.empty() && ec == std::errc() && end == sat.data() + sat.size()) {
@@ -49,7 +50,7 @@ int entryOf(const std::vector<data::ElementRecord>& entries, const std::string& 
     return number;
   }
   std::vector<Satellite> all;
-  for (const data::ElementRecord& e : entries) all.push_back({e.name, e});
+  for (const records::ElementRecord& e : entries) all.push_back({e.name, e});
   const Satellite hit = selectByName(all, {sat}).front();
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].name == hit.elements.name) return static_cast<int>(i) + 1;
@@ -74,13 +75,13 @@ std::string shortestText(float v) {
 // and the seconds the row prints (the floor of the day's fraction, as the
 // report has it, so data and text give the same second).
 std::int64_t rowUnix(const prediction::ReportRow& row, float epochYear) {
-  std::int64_t dayZero = passes::unixOfYearStart(engine::fullYear(epochYear)) - 86400;
+  std::int64_t dayZero = passes::unixOfYearStart(basic::fullYear(epochYear)) - 86400;
   double seconds = std::floor((row.T - static_cast<double>(row.day)) * 86400.0);
   return dayZero + static_cast<std::int64_t>(row.day) * 86400 + static_cast<std::int64_t>(seconds);
 }
 
 void writeRows(std::ostream& out, const PredictOptions& o, const std::string& name,
-               const data::GroundStation& st, std::int64_t start, float epochYear, float beacon,
+               const records::GroundStation& st, std::int64_t start, float epochYear, float beacon,
                const std::vector<prediction::ReportRow>& rows) {
   if (o.format == PredictFormat::Csv) {
     out << "time,day_number,azimuth_deg,elevation_deg,doppler_hz,range_km,height_km,latitude_deg,"
@@ -152,7 +153,7 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
   if (!(o.hours > 0) || o.hours > 24 * 366) throw UsageError("--hours must be more than 0 and at most a year");
   if (t.year < 1990) throw UsageError("the start must be in 1990 or later");
 
-  shell::Vellor v(pc);
+  state::Vellor v(pc);
   v.siderealTable = siderealTableFor(t.year);
   if (!platform::findDosName(pc.files.workDir, "SATBODN.DAT"))
     throw CommandFailure("no station: SATBODN.DAT is not in this folder");
@@ -162,10 +163,10 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
   v.constants = engine::EngineConstants{};
   v.observer = engine::setUpObserver(v.constants, v.station);
 
-  std::vector<data::ElementRecord> entries = data::readCatalogueEntries(pc);
+  std::vector<records::ElementRecord> entries = data::readCatalogueEntries(pc);
   if (entries.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
   const int number = entryOf(entries, o.sat);
-  data::ElementRecord& chosen = entries[static_cast<std::size_t>(number - 1)];
+  records::ElementRecord& chosen = entries[static_cast<std::size_t>(number - 1)];
   if (!onSpanScale({chosen.name, chosen}, t.year, io.err)) return kFailed;
   if (o.freqMHz && *o.freqMHz != 0) chosen.beaconFreq = *o.freqMHz;  // as an answer to the frequency question
   for (std::size_t i = 0; i < entries.size(); ++i) v.catalogue.entries[i] = entries[i];

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 
+#include "basic/year.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "data/catalogue.h"
 #include "data/station_file.h"
-#include "platform/files.h"
-#ifdef VELLOR_HAVE_ELEMENTS
 #include "elements/readers.h"
-#endif
+#include "platform/files.h"
 
 namespace cli {
 
@@ -23,7 +22,7 @@ std::string upper(std::string s) {
 
 }  // namespace
 
-data::GroundStation stationFrom(platform::Pc& pc, const std::optional<std::string>& option) {
+records::GroundStation stationFrom(platform::Pc& pc, const std::optional<std::string>& option) {
   if (option) return parseStation(*option);
   if (!platform::findDosName(pc.files.workDir, "SATBODN.DAT"))
     throw CommandFailure("no station: SATBODN.DAT is not in this folder (give --station LAT,LON,HEIGHT_M)");
@@ -34,7 +33,6 @@ std::vector<Satellite> satellitesFrom(platform::Pc& pc, const std::optional<std:
                                       std::ostream& err) {
   std::vector<Satellite> out;
   if (elementsFile) {
-#ifdef VELLOR_HAVE_ELEMENTS
     elements::ReadResult read;
     try {
       read = elements::readElementFile(*elementsFile);
@@ -47,14 +45,10 @@ std::vector<Satellite> satellitesFrom(platform::Pc& pc, const std::optional<std:
     for (const elements::ElementSet& set : read.sets) out.push_back({set.name, elements::toCatalogueRecord(set)});
     if (out.empty()) throw CommandFailure("no element set in " + *elementsFile);
     return out;
-#else
-    (void)err;
-    throw CommandFailure("--elements is not available in this build");
-#endif
   }
   if (!platform::findDosName(pc.files.workDir, "SATKEPN.DAT"))
     throw CommandFailure("no satellites: SATKEPN.DAT is not in this folder (give --elements FILE)");
-  for (data::ElementRecord& e : data::readCatalogueEntries(pc)) out.push_back({e.name, e});
+  for (records::ElementRecord& e : data::readCatalogueEntries(pc)) out.push_back({e.name, e});
   if (out.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
   return out;
 }
@@ -75,14 +69,14 @@ std::vector<Satellite> selectByName(const std::vector<Satellite>& all, const std
 engine::SiderealTable siderealTableFor(int fourDigitYear) {
   engine::SiderealTable table;
   bool inRange = fourDigitYear >= 1958 && fourDigitYear <= 2056;
-  if (!inRange || !engine::checkSiderealYears(table, engine::twoDigitYear(static_cast<float>(fourDigitYear))))
+  if (!inRange || !engine::checkSiderealYears(table, basic::twoDigitYear(static_cast<float>(fourDigitYear))))
     throw UsageError("the span starts in " + std::to_string(fourDigitYear) +
                      ": the sidereal table holds the years 1990 to 2056");
   return table;
 }
 
 bool onSpanScale(const Satellite& s, int fourDigitYear, std::ostream& err) {
-  int epoch = engine::fullYear(s.elements.epochYear);
+  int epoch = basic::fullYear(s.elements.epochYear);
   if (epoch == fourDigitYear || epoch == fourDigitYear - 1) return true;
   err << "elements of " << s.name << " are from " << epoch << ": "
       << (epoch < fourDigitYear ? "too old for " : "newer than ") << fourDigitYear << "\n";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 #include "engine/timebase.h"
 #include "platform/pc.h"
 
@@ -16,11 +16,11 @@ namespace cli {
 
 struct Satellite {
   std::string name;              // as the catalogue lists it, or whole from an element file
-  data::ElementRecord elements;  // the catalogue record the engine takes
+  records::ElementRecord elements;  // the catalogue record the engine takes
 };
 
 // The station of --station, else SATBODN.DAT (CommandFailure when missing).
-data::GroundStation stationFrom(platform::Pc& pc, const std::optional<std::string>& option);
+records::GroundStation stationFrom(platform::Pc& pc, const std::optional<std::string>& option);
 
 // The catalogue of SATKEPN.DAT (at most 20, as the interactive program
 // reloads it), or every set of an element file in any form getbul reads.

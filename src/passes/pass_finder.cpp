@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basic/year.h"
 #include "engine/timebase.h"
 #include "platform/clock.h"
 
@@ -29,7 +30,7 @@ struct StepPlan {
   double curvatureDegS2 = 0;  // bound of |d2 el / dt2| near a low peak, degrees/s^2
 };
 
-StepPlan planSteps(const engine::EngineConstants& c, const data::ElementRecord& e, float minElevation) {
+StepPlan planSteps(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation) {
   const double R = c.earthRadiusKm;
   const double n = e.meanMotion;  // rev/day
   if (!(n > 0) || !(e.eccentricity >= 0 && e.eccentricity < 1)) return {kShortestStepS, 0};
@@ -242,12 +243,12 @@ std::int64_t unixOfYearStart(int y) {
   return platform::unixMsFromCivil(t) / 1000;
 }
 
-SatelliteOrbit orbitOf(const engine::EngineConstants& c, const data::ElementRecord& e, float siderealBase) {
+SatelliteOrbit orbitOf(const engine::EngineConstants& c, const records::ElementRecord& e, float siderealBase) {
   SatelliteOrbit s;
   s.elements = e;
   s.terms = engine::elementTermsOf(c, e);
   s.siderealBase = siderealBase;
-  s.scaleOriginUnix = unixOfYearStart(engine::fullYear(e.epochYear)) - 86400;
+  s.scaleOriginUnix = unixOfYearStart(basic::fullYear(e.epochYear)) - 86400;
   return s;
 }
 
@@ -274,7 +275,7 @@ std::int64_t mergeGapSeconds(const engine::EngineConstants& c, const SatelliteOr
   return static_cast<std::int64_t>(std::ceil(plateau)) + 2;
 }
 
-int coarseStepSeconds(const engine::EngineConstants& c, const data::ElementRecord& e, float minElevation) {
+int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation) {
   return planSteps(c, e, minElevation).stepS;
 }
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "engine/orbit.h"
 
 namespace passes {
 
 // One satellite ready for the engine.
 struct SatelliteOrbit {
-  data::ElementRecord elements;
+  records::ElementRecord elements;
   engine::ElementTerms terms;
   float siderealBase = 0;         // G0 of the epoch year, fraction of a revolution
   std::int64_t scaleOriginUnix = 0;  // Unix seconds of day number 0.0 of the epoch year
@@ -54,7 +54,7 @@ struct SatellitePasses {
 // Unix seconds of 0h UTC on 1 January of a four-digit year (proleptic Gregorian).
 std::int64_t unixOfYearStart(int fourDigitYear);
 // The satellite on its epoch scale with the base of its epoch year from the table.
-SatelliteOrbit orbitOf(const engine::EngineConstants& c, const data::ElementRecord& e, float siderealBase);
+SatelliteOrbit orbitOf(const engine::EngineConstants& c, const records::ElementRecord& e, float siderealBase);
 
 // The engine's day number of a Unix time on the satellite's scale.
 double dayNumberAt(const SatelliteOrbit& s, double unixSeconds);
@@ -70,7 +70,7 @@ engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit
 // 0.47 km/s of the station's own motion) / slant range at elevation P for
 // the perigee height. The time above P - 0.1 deg is then at least
 // D = 2 sqrt(2 * 0.1 deg / K); the step is D / 2, between 1 and 120 s.
-int coarseStepSeconds(const engine::EngineConstants& c, const data::ElementRecord& e,
+int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRecord& e,
                       float minElevation);
 
 // The engine's 32-bit revolution count stands still for up to 1/256 of a

@@ -7,7 +7,7 @@
 
 #include "engine/orbit.h"
 #include "prediction/output_channel.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
 
@@ -53,7 +53,7 @@ using ReportRowSink = std::function<void(const ReportRow&)>;
 // text. Progress lines go to the screen when the channel is not the screen.
 // Closes the channel; a write failure throws DosError. `onRow`, when set,
 // is told every data row as it is written.
-void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
                const ReportRowSink& onRow = {});
 
 }  // namespace prediction

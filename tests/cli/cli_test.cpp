@@ -265,7 +265,7 @@ TEST_F(CommandLine, PredictWritesWhatTheDialogueWritesToSatdataTxt) {
   };
   for (const PredictCase& pc : cases) {
     platform::HeadlessPc h(dir.path);
-    shell::Vellor v(h.pc);
+    state::Vellor v(h.pc);
     prediction::PrinterService printer;
     h.type(pc.keys + "F" + pc.sat + "\r" + pc.freqKeys + "C\r" + "N");
     prediction::runPrediction(v, printer);

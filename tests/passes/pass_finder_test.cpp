@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 #include "engine/timebase.h"
 #include "passes/parallel.h"
 #include "passes/pass_finder.h"
@@ -26,36 +26,36 @@ std::int64_t utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
   return platform::unixMsFromCivil(t) / 1000;
 }
 
-std::vector<data::ElementRecord> sampleSets() {
+std::vector<records::ElementRecord> sampleSets() {
   std::string bytes = test_support::readFile(std::string(SOURCE_DIR) + "/sample/SATKEPN.DAT");
-  std::vector<data::ElementRecord> out;
-  for (std::size_t at = 0; at + data::kRecordBytes <= bytes.size(); at += data::kRecordBytes) {
-    data::RecordBytes rec{};
-    std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + data::kRecordBytes),
+  std::vector<records::ElementRecord> out;
+  for (std::size_t at = 0; at + records::kRecordBytes <= bytes.size(); at += records::kRecordBytes) {
+    records::RecordBytes rec{};
+    std::copy(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + records::kRecordBytes),
               rec.begin());
-    data::ElementRecord e = data::decodeRecord(rec);
-    e.name = data::catalogueName(e.name);
+    records::ElementRecord e = records::decodeRecord(rec);
+    e.name = records::catalogueName(e.name);
     if (e.name == "END") break;
     out.push_back(e);
   }
   return out;
 }
 
-data::GroundStation sampleStation() {
+records::GroundStation sampleStation() {
   std::string bytes = test_support::readFile(std::string(SOURCE_DIR) + "/sample/SATBODN.DAT");
-  data::StationBytes raw{};
+  records::StationBytes raw{};
   std::copy(bytes.begin(), bytes.end(), raw.begin());
-  return data::decodeStation(raw);
+  return records::decodeStation(raw);
 }
 
-passes::SatelliteOrbit orbitOf(const data::ElementRecord& e) {
+passes::SatelliteOrbit orbitOf(const records::ElementRecord& e) {
   engine::SiderealTable table;
   engine::checkSiderealYears(table, e.epochYear);
   return passes::orbitOf(kC, e, engine::siderealBaseFor(table, e.epochYear, 0));
 }
 
-data::ElementRecord byName(const std::string& name) {
-  for (const data::ElementRecord& e : sampleSets())
+records::ElementRecord byName(const std::string& name) {
+  for (const records::ElementRecord& e : sampleSets())
     if (e.name == name) return e;
   ADD_FAILURE() << name << " not in the sample";
   return {};
@@ -102,11 +102,11 @@ std::vector<passes::Pass> scanEverySecond(const passes::SatelliteOrbit& s, const
 // The sample's sets, each also with its node and mean anomaly turned, so
 // that the orbits cross the station at other times; a Molniya orbit and a
 // geostationary one.
-std::vector<data::ElementRecord> manySets() {
-  std::vector<data::ElementRecord> sets;
-  for (const data::ElementRecord& e : sampleSets()) {
+std::vector<records::ElementRecord> manySets() {
+  std::vector<records::ElementRecord> sets;
+  for (const records::ElementRecord& e : sampleSets()) {
     for (int k = 0; k < 3; ++k) {
-      data::ElementRecord v = e;
+      records::ElementRecord v = e;
       v.raan = std::fmod(e.raan + 37.0f * static_cast<float>(k), 360.0f);
       v.meanAnomaly = std::fmod(e.meanAnomaly + 53.0f * static_cast<float>(k), 360.0f);
       sets.push_back(v);
@@ -129,7 +129,7 @@ TEST_P(AgainstScan, SamePassesTimesWithinASecond) {
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
   const passes::Span span{utc(2018, 1, 21, 0, 0, 17), utc(2018, 1, 21, 0, 0, 17) + sc.days * 86400};
   int compared = 0;
-  for (const data::ElementRecord& e : manySets()) {
+  for (const records::ElementRecord& e : manySets()) {
     passes::SatelliteOrbit s = orbitOf(e);
     std::vector<passes::Pass> want = scanEverySecond(s, o, span, sc.minElevation);
     std::vector<passes::Pass> got = passes::findPasses(kC, s, o, span, sc.minElevation).passes;
@@ -234,10 +234,10 @@ TEST(PassFinder, NeverRisingAndNeverSettingAreSaid) {
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
   const passes::Span span{utc(2018, 1, 21), utc(2018, 1, 23)};
   // Low over the equator: always below the horizon of 48 N.
-  data::ElementRecord low = test_support::elementSet("EQUATOR", 18, 20.5, 0.1f, 0, 0.001f, 0, 0, 14.2, 100, 0);
+  records::ElementRecord low = test_support::elementSet("EQUATOR", 18, 20.5, 0.1f, 0, 0.001f, 0, 0, 14.2, 100, 0);
   EXPECT_EQ(passes::findPasses(kC, orbitOf(low), o, span, 0).visibility, passes::Visibility::NeverRises);
   // Geostationary near the station's meridian: always up.
-  data::ElementRecord geo = test_support::elementSet("GEO", 18, 20.5, 0.05f, 90, 0.0002f, 0, 200, 1.00273, 1000, 0);
+  records::ElementRecord geo = test_support::elementSet("GEO", 18, 20.5, 0.05f, 90, 0.0002f, 0, 200, 1.00273, 1000, 0);
   passes::SatelliteOrbit g = orbitOf(geo);
   ASSERT_GT(passes::lookAt(kC, g, o, static_cast<double>(span.startUnix)).elevation, 10);
   passes::SatellitePasses up = passes::findPasses(kC, g, o, span, 0);
@@ -252,7 +252,7 @@ TEST(PassFinder, AnyNumberOfWorkersGivesTheSameResultsInTheSameOrder) {
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
   const passes::Span span{utc(2018, 1, 21), utc(2018, 1, 24)};
   std::vector<passes::SatelliteOrbit> orbits;
-  for (const data::ElementRecord& e : manySets()) orbits.push_back(orbitOf(e));
+  for (const records::ElementRecord& e : manySets()) orbits.push_back(orbitOf(e));
   auto one = passes::findAllPasses(kC, orbits, o, span, 0, 1);
   for (int workers : {2, 5, 64}) {
     std::size_t reports = 0;
@@ -272,12 +272,12 @@ TEST(PassFinder, AnyNumberOfWorkersGivesTheSameResultsInTheSameOrder) {
 }
 
 TEST(PassFinder, CoarseStepFollowsTheOrbitAndTheMinimumElevation) {
-  data::ElementRecord iss = byName("ISS");
+  records::ElementRecord iss = byName("ISS");
   int low = passes::coarseStepSeconds(kC, iss, 0);
   int high = passes::coarseStepSeconds(kC, iss, 30);
   EXPECT_GE(low, 5);
   EXPECT_LT(high, low);  // a low pass near 30 degrees curves faster
-  data::ElementRecord geo = test_support::elementSet("GEO", 18, 20.5, 0.05f, 90, 0.0002f, 0, 200, 1.00273, 1000, 0);
+  records::ElementRecord geo = test_support::elementSet("GEO", 18, 20.5, 0.05f, 90, 0.0002f, 0, 200, 1.00273, 1000, 0);
   EXPECT_GT(passes::coarseStepSeconds(kC, geo, 0), low);
 }
 

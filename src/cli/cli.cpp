@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <array>
+#include <sstream>
 
 #include "cli/command.h"
 #include "platform/command_line_io.h"
@@ -22,7 +23,29 @@ std::string commandName(const CLI::App& vellor) {
   return "vellor";
 }
 
+bool isSubcommand(const CLI::App& vellor, const std::string& word) {
+  for (const CLI::App* sub : vellor.get_subcommands({})) {
+    if (sub->get_name() == word) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
+  std::ostringstream range;
+  range << lo << " to " << hi << " " << what;
+  const std::string text = range.str();
+  return CLI::Validator(
+      [lo, hi, text](std::string& value) -> std::string {
+        double v = 0;
+        std::istringstream in(value);
+        if (!(in >> v) || !in.eof()) return "\"" + value + "\" is not a number (" + text + ")";
+        if (v < lo || v > hi) return value + " is outside " + text;
+        return "";
+      },
+      text);
+}
 
 const char* versionText() { return "vellor " VELLOR_VERSION; }
 
@@ -34,6 +57,10 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   vellor.require_subcommand(1, 1);
   CommandAction action;
   for (AddCommand add : kSubcommands) add(vellor, action);
+  if (argc > 1 && argv[1][0] != '-' && !isSubcommand(vellor, argv[1])) {
+    err << "vellor: no subcommand " << argv[1] << " (see vellor --help)\n";
+    return kBadUsage;
+  }
   try {
     vellor.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

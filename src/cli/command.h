@@ -30,6 +30,10 @@ struct CommandFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A check that an option's value is a number from `lo` to `hi` (`what`:
+// "degrees", "workers"), with a message a person reads at once.
+CLI::Validator numberFromTo(double lo, double hi, const std::string& what);
+
 // What a subcommand runs once its options are parsed: the exit status.
 using CommandAction = std::function<int(CommandIo&)>;
 

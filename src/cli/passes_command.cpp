@@ -87,7 +87,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--days", o->days, "Length of the span in days")->excludes(hours);
   cmd->add_option("--min-elevation", o->minElevation,
                   "A pass counts from when it rises above this elevation, degrees (default 0)")
-      ->check(CLI::Range(-90.0, 90.0));
+      ->check(numberFromTo(-90, 90, "degrees"));
   cmd->add_option("--sat", o->sats, "Only this satellite, as the catalogue lists it (case-insensitive); repeatable");
   cmd->add_option("--elements", o->elements,
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
@@ -100,7 +100,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
          "text (a table, default), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
-  cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")->check(CLI::Range(1, 1024));
+  cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")->check(numberFromTo(1, 1024, "workers"));
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });
 }
 

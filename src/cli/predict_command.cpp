@@ -213,7 +213,8 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
                   "Start, ISO 8601 in whole minutes (2018-01-21T20:40Z); default the current minute");
   cmd->add_option("--hours", o->hours, "Time span in hours (default 24)");
   cmd->add_option("--step", o->stepMinutes, "Time step in minutes (default 1)");
-  cmd->add_option("--min-elevation", o->minElevation, "Minimum elevation, degrees (default 0)");
+  cmd->add_option("--min-elevation", o->minElevation, "Minimum elevation, degrees (default 0)")
+      ->check(numberFromTo(-90, 90, "degrees"));
   cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)");
   cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
   cmd->add_option_function<std::string>(

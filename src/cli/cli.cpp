@@ -51,7 +51,8 @@ const char* versionText() { return "vellor " VELLOR_VERSION; }
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App vellor{"Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
-                  "Without a subcommand vellor is the interactive program.",
+                  "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
+                  "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
                   "vellor"};
   vellor.set_version_flag("--version", versionText(), "Print the version and exit");
   vellor.require_subcommand(1, 1);

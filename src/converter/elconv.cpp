@@ -4,9 +4,10 @@
 #include <map>
 #include <optional>
 
+#include "basic/text.h"
 #include "converter/bulletin.h"
 #include "converter/element_scan.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -43,7 +44,7 @@ void reportCutShort(std::ostream& out, const std::string& nameLine) {
 }
 
 // Writes the 56 bytes; false when fewer went out.
-bool writeRecordBytes(platform::ReplacingWriter& w, const data::RecordBytes& bytes) {
+bool writeRecordBytes(platform::ReplacingWriter& w, const records::RecordBytes& bytes) {
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return platform::writeBytes(w, view) == bytes.size();
 }
@@ -58,11 +59,11 @@ std::map<std::string, float> oldBeacons(const std::filesystem::path& dir) {
   if (!path) return beacons;
   std::optional<platform::TextReader> file = platform::openTextReader(*path);  // the whole file's bytes
   if (!file) return beacons;
-  data::RecordBytes bytes{};
+  records::RecordBytes bytes{};
   for (std::size_t at = 0; at + bytes.size() <= file->data.size(); at += bytes.size()) {
     std::copy_n(file->data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    if (data::endsListing(bytes) || data::catalogueName(data::nameField(bytes)) == "END") break;
-    data::ElementRecord r = data::decodeRecord(bytes);
+    if (records::endsListing(bytes) || records::catalogueName(records::nameField(bytes)) == "END") break;
+    records::ElementRecord r = records::decodeRecord(bytes);
     beacons.emplace(r.name, r.beaconFreq);
   }
   return beacons;
@@ -79,7 +80,7 @@ void printSummary(std::ostream& out, int count) {
 }  // namespace
 
 std::string cleanName(std::string_view nameLine) {
-  std::string name(data::kNameBytes, '\0');
+  std::string name(records::kNameBytes, '\0');
   for (std::size_t i = 0; i < kNameChars && i < nameLine.size() && nameLine[i] != '\0'; ++i) name[i] = nameLine[i];
   name[kNameChars] = ' ';
   bool seenVisible = false;
@@ -93,9 +94,7 @@ std::string cleanName(std::string_view nameLine) {
       seenVisible = true;
     }
   }
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return basic::upperCase(name);
 }
 
 int runConverter(const std::filesystem::path& dir, std::ostream& out) {
@@ -125,7 +124,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
 
   // One working record for every entry: a field the scan does not reach
   // keeps the value of the entry before.
-  data::ElementRecord working = data::decodeRecord(data::RecordBytes{});
+  records::ElementRecord working = records::decodeRecord(records::RecordBytes{});
   int count = 0;
   bool cutShort = false;
   Entry last;
@@ -138,7 +137,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     scaleEccentricity(working);
     auto beacon = beacons.find(working.name);
     working.beaconFreq = beacon == beacons.end() ? 0.0f : beacon->second;
-    if (!writeRecordBytes(w, data::encodeRecord(working))) {
+    if (!writeRecordBytes(w, records::encodeRecord(working))) {
       platform::abandonReplace(w);
       out << "Write to output file failed\n";
       return kRecordNotWritten;
@@ -147,7 +146,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   }
   if (cutShort) reportCutShort(out, last.nameLine);
 
-  if (!writeRecordBytes(w, data::terminatorRecord()) || !platform::commitReplace(w)) {
+  if (!writeRecordBytes(w, records::terminatorRecord()) || !platform::commitReplace(w)) {
     platform::abandonReplace(w);
     out << "Write to output file failed\n";
     return kEndRecordNotWritten;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "support/elements.h"
 #include "support/http_server.h"
 #include "support/process.h"
@@ -31,10 +31,10 @@ class GetbulUpdate : public ::testing::Test {
     fs::copy_file(sample / "SATBODN.DAT", dir_ / "SATBODN.DAT");
     fs::copy_file(sample / "SATMAP.DAT", dir_ / "SATMAP.DAT");
     std::ofstream out(dir_ / "SATKEPN.DAT", std::ios::binary);
-    for (const data::RecordBytes& r :
-         {data::encodeRecord(test_support::elementSet("UO-11", 18, 20.7, 97.7f, 63.0f, 0.0008f, 197.4f, 162.7f,
+    for (const records::RecordBytes& r :
+         {records::encodeRecord(test_support::elementSet("UO-11", 18, 20.7, 97.7f, 63.0f, 0.0008f, 197.4f, 162.7f,
                                                       14.83, 82258, 0)),
-          data::blankRecordBytes()})
+          records::blankRecordBytes()})
       out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
     folder_.write("satnames.ORB", "\"ISS (ZARYA)\" \"ISS\"\r\n\"TESTSAT A5\" \"A5SAT\"\r\n");
   }

@@ -16,7 +16,7 @@
 #include "elements/element_set.h"
 #include "elements/readers.h"
 
-namespace fetch {
+namespace getbul {
 
 constexpr std::string_view kVersion = "1.0.0";
 constexpr std::string_view kSourceListName = "getbul.sources";  // in the data folder
@@ -66,4 +66,4 @@ struct GetbulRun {
 
 int runGetbul(const std::vector<std::string>& args, const GetbulRun& run);
 
-}  // namespace fetch
+}  // namespace getbul

@@ -1,4 +1,4 @@
-#include "fetch/getbul.h"
+#include "getbul/getbul.h"
 
 #include <CLI/CLI.hpp>
 
@@ -6,14 +6,13 @@
 #include <map>
 #include <stdexcept>
 
-#include "converter/bulletin.h"
 #include "fetch/cache.h"
 #include "fetch/http.h"
 #include "platform/command.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
-namespace fetch {
+namespace getbul {
 
 namespace fs = std::filesystem;
 
@@ -74,14 +73,14 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
   SourceOutcome o;
   o.source = url;
   fs::path cacheDir = run.dataDir / kCacheFolderName;
-  std::optional<CachedAnswer> cached = loadCached(cacheDir, url);
+  std::optional<fetch::CachedAnswer> cached = fetch::loadCached(cacheDir, url);
   if (cached && !opt.force && run.now - cached->fetchedAt < kCacheHoldSeconds && run.now >= cached->fetchedAt) {
     o.origin = Origin::CachedRecent;
     o.ageSeconds = run.now - cached->fetchedAt;
     readInto(o, cached->body);
     return o;
   }
-  HttpOptions http;
+  fetch::HttpOptions http;
   http.connectTimeoutSeconds = opt.connectTimeout;
   http.totalTimeoutSeconds = opt.totalTimeout;
   http.userAgent = userAgent();
@@ -92,10 +91,10 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
     http.progress = [err, label](std::size_t bytes) { *err << "\r" << label << ": " << bytes << " bytes\x1b[K" << std::flush; };
     *err << "\r" << label << ": connecting\x1b[K" << std::flush;
   }
-  HttpAnswer a = httpGet(url, http);
+  fetch::HttpAnswer a = fetch::httpGet(url, http);
   if (run.progress) *run.err << "\r\x1b[K" << std::flush;
   if (a.ok && a.notModified && cached) {
-    markConfirmed(cacheDir, url, run.now);
+    fetch::markConfirmed(cacheDir, url, run.now);
     o.origin = Origin::NotModified;
     readInto(o, cached->body);
     return o;
@@ -104,7 +103,7 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
     readInto(o, a.body);
     o.origin = Origin::Fetched;
     // Only an answer that holds element sets replaces the kept one.
-    if (!o.read.sets.empty()) storeCached(cacheDir, url, a.body, a.lastModified, run.now);
+    if (!o.read.sets.empty()) fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
     return o;
   }
   o.error = a.ok ? "not modified, but no answer is kept" : a.error;
@@ -337,4 +336,4 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
   return platform::runProgram(run.selfDir, "bulsel", {}).status;
 }
 
-}  // namespace fetch
+}  // namespace getbul

@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "fetch/getbul.h"
+#include "getbul/getbul.h"
 #include "platform/command.h"
 
 int main(int argc, char** argv) {
   std::error_code ec;
-  fetch::GetbulRun run;
+  getbul::GetbulRun run;
   run.dataDir = std::filesystem::current_path(ec);
   if (ec) run.dataDir = ".";
   run.selfDir = platform::selfDirectory();
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   run.out = &std::cout;
   run.err = &std::cerr;
   std::vector<std::string> args(argv + 1, argv + argc);
-  int status = fetch::runGetbul(args, run);
+  int status = getbul::runGetbul(args, run);
   std::cout.flush();
   return status;
 }

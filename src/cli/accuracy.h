@@ -31,8 +31,9 @@ struct AccuracySpan {
   // The old engine's range rate is its prediction report's: the range now
   // less the range one report step (the default minute) before. A shorter
   // difference is no better: the engine's 32-bit revolution count moves a
-  // much-flown low satellite along in steps of up to 1/256 revolution (over
-  // 20 s), so its range is a staircase that a few seconds cannot follow.
+  // much-flown low satellite along in steps of 1/256 revolution (over 20 s)
+  // from orbit 32768, 1/128 from 65536, so its range is a staircase that a
+  // few seconds cannot follow.
   int rangeRateStepS = 60;
 };
 

@@ -30,6 +30,9 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 
+// Last: Xlib defines macros (None, Bool, Status) that nothing above may see.
+#include <X11/Xlib.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -197,6 +200,25 @@ int differingPixels(const RgbImage& a, const RgbImage& b) {
   return n;
 }
 
+// Asks a window to close as a window manager's close button does: the
+// WM_DELETE_WINDOW message of the ICCCM (there is no window manager here).
+bool askToClose(const std::string& display, const std::string& windowId) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const auto w = static_cast<::Window>(std::stoul(windowId));
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(d, w, False, NoEventMask, &e) != 0;
+  XFlush(d);
+  XCloseDisplay(d);
+  return sent;
+}
+
 // --- vellor in its window ----------------------------------------------------
 
 struct VellorWindow {
@@ -270,6 +292,14 @@ struct VellorWindow {
   }
 
   std::string log() const { return folder.read("vellor.log"); }
+
+  // The wait status once vellor has ended; nothing after `seconds`.
+  std::optional<int> ended(int seconds) {
+    int status = 0;
+    if (!waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds)) return std::nullopt;
+    pid = -1;
+    return status;
+  }
 
   std::vector<fs::path> snapshots() const {
     std::vector<fs::path> found;
@@ -365,11 +395,36 @@ TEST_F(WindowTest, TheMapWithItsMarksIsItsGoldenPictureAndSigusr1WritesTheSamePi
 TEST_F(WindowTest, EscAtTheMenuEndsTheProgramWithStatus0) {
   ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
   vellor->press("Escape");
-  int status = -1;
-  ASSERT_TRUE(waitUntil([&] { return ::waitpid(vellor->pid, &status, WNOHANG) == vellor->pid; }, 10));
-  vellor->pid = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << vellor->log();
+  const std::optional<int> status = vellor->ended(10);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << vellor->log();
+}
+
+TEST_F(WindowTest, ClosingTheWindowAtTheMenuEndsTheProgramAsEscDoes) {
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  ASSERT_TRUE(askToClose(server->display, vellor->windowId));
+  const std::optional<int> status = vellor->ended(10);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << vellor->log();
+}
+
+// In the middle of the station editor's entries: the program ends by
+// SIGTERM, the station file keeps its old record, the typed answers are lost.
+TEST_F(WindowTest, ClosingTheWindowElsewhereEndsTheProgramAsSigtermDoes) {
+  const std::string stationBefore = vellor->folder.read("SATBODN.DAT");
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  vellor->press("g");
+  ASSERT_EQ(vellor->waitForPicture("station.png"), 0) << vellor->log();
+  vellor->press("y D L 1 A B C Return M");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(askToClose(server->display, vellor->windowId));
+  const std::optional<int> status = vellor->ended(10);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFSIGNALED(*status)) << vellor->log();
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  EXPECT_EQ(vellor->folder.read("SATBODN.DAT"), stationBefore);
 }
 
 }  // namespace

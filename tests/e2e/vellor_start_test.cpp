@@ -168,6 +168,23 @@ TEST(VellorInATerminal, AMissingStationFileHaltsWithANonZeroStatus) {
   EXPECT_EQ(after.find("Hit any key"), std::string::npos) << after;
 }
 
+// The halt's lines go to standard error, once, after the terminal is
+// restored: a user can also keep them in a file.
+TEST(VellorInATerminal, TheHaltsTextGoesToStandardErrorOnce) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  fs::remove(dir.path / "SATMAP.DAT");
+  Terminal t(dir, 25, " 2> err.txt");
+  ASSERT_TRUE(t.waitForText("Hit any key to return to system")) << t.screen();
+  EXPECT_EQ(dir.read("err.txt"), "") << "nothing before the terminal is given back";
+  t.press("x");
+  EXPECT_EQ(t.exitLine(), "EXIT=1\n");
+  EXPECT_EQ(dir.read("err.txt"),
+            "SATMAP.DAT NOT FOUND\nFiles SATKEPN, SATBODN and SATMAP must be in default drive !\n"
+            "STOP at location 100, error code 53\n");
+}
+
 // A paste arrives faster than the program reads it: the 15-key buffer takes
 // it in turn from the platform's queue, and the whole text is stored.
 TEST(VellorInATerminal, APastedLocationIsStoredWhole) {

@@ -72,7 +72,9 @@ Path askForPath(platform::Pc& pc) {
     console::print(pc, " SELECT    <P,R,U,G,Esc>--> ");
     platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kYellow), platform::cga::kRed);
     console::printLine(pc, kKeyMarker);
+    pc.closeKey = platform::asciiKey(platform::kEscCode);  // closing the window here is Esc
     const int choice = console::chooseKey(pc, kMenuChoices);
+    pc.closeKey.reset();
     console::ordinaryColour(pc);
     const Path path = pathOf(choice);
     if (path != Path::Invalid) return path;

@@ -226,7 +226,8 @@ float yearOfWalk(float wholeDay, float epochYear) {
   return y;
 }
 
-void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+               const ReportRowSink& onRow) {
   platform::Pc& pc = v.pc;
   records::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
   const engine::EngineConstants& c = v.constants;
@@ -283,6 +284,7 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
         row.clear();
         appendDataRow(row, T, day, p);
         writeLine(pc, ch, row);
+        if (onRow) onRow(ReportRow{T, day, p});
       }
       if (T >= end) break;
     }

@@ -25,7 +25,6 @@ constexpr console::EntryForm kStayOnLine{false, true};
 constexpr console::EntryForm kRowEnds{false, false};
 
 constexpr int kDialogueRow = 13;
-constexpr double kYearTestPauseSeconds = 3;
 
 // The longest span: the 100 years (of 365.25 days) that the two-digit
 // years of the time base hold. A longer one can only be a typing error;
@@ -37,17 +36,16 @@ constexpr double kLongestSpanHours = 876600;
 constexpr double kShortestStepMinutes = 1.0 / 60.0;
 constexpr double kLongestStepMinutes = kLongestSpanHours * 60.0;
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
-void noticeColour(Pc& pc) { platform::setColor(pc.screen, console::kLightGreen, console::kRed); }
+void noticeColour(Pc& pc) { platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed); }
 
 // The seven lines of the opening screen, on rows 1, 2, 3, 5, 7, 8 and 9.
 void showOpeningScreen(Pc& pc) {
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   platform::cls(pc.screen);
   console::printAt(pc, 1, 1, "                     S A T E L L I T E   P R E D I C T I O N");
   console::printAt(pc, 2, 1, "                  pass tables of one satellite for your station");
   console::printAt(pc, 3, 1, "               to the SCREEN, to the PRINTER or to a FILE (A...J)");
-  console::printAt(pc, 5, 1, "                   VELLOR for Linux  -  C++20, CMake, GoogleTest");
+  console::printAt(pc, 5, 1, "      VELLOR  -  satellite pass prediction and tracking for radio amateurs");
   console::printAt(pc, 7, 1, "        Kepler orbit with drift of node and perigee, Doppler of the");
   console::printAt(pc, 8, 1, "        beacon, sub-satellite point and orbit phase for every step");
   console::printAt(pc, 9, 1, "        All times are UTC: enter the start time in UTC.");
@@ -58,9 +56,9 @@ void showOpeningScreen(Pc& pc) {
 // from column 1, in light red, then the ordinary colour again.
 void warnAbove(Pc& pc, int promptRow, std::string_view text) {
   platform::locate(pc.screen, promptRow > 1 ? promptRow - 1 : 1, 1);
-  platform::setColor(pc.screen, console::kLightRed);
+  platform::setColor(pc.screen, platform::cga::kLightRed);
   console::printLine(pc, text);
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
 }
 
 float askStartYear(Pc& pc) {
@@ -136,9 +134,9 @@ void askSpan(Pc& pc, RequestEntries& in) {
     console::errorBeep(pc);
     console::blankAt(pc, row, 1, 79);
     if (row < platform::kScrollRows) {
-      platform::setColor(pc.screen, console::kLightRed);
+      platform::setColor(pc.screen, platform::cga::kLightRed);
       console::printAt(pc, row + 1, 1, "enter a SPAN of at most 876600 HOURS !");
-      ordinaryColour(pc);
+      console::ordinaryColour(pc);
       warned = true;
     }
     platform::locate(pc.screen, row, 1);
@@ -169,9 +167,9 @@ float askTimeStep(Pc& pc) {
     console::blankAt(pc, row, 1, 79);
     if (row < platform::kScrollRows) {
       console::blankAt(pc, row + 1, 1, 48);
-      platform::setColor(pc.screen, console::kLightRed);
+      platform::setColor(pc.screen, platform::cga::kLightRed);
       console::printAt(pc, row + 1, 1, warning);
-      ordinaryColour(pc);
+      console::ordinaryColour(pc);
     }
     platform::locate(pc.screen, row, 1);
   }
@@ -186,7 +184,7 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
   for (;;) {
     int k = console::chooseKey(pc, "PpSsFf");
     if (k == 0) {
-      platform::setColor(pc.screen, console::kBlinkingLightRed, console::kBlue, 0);
+      platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kLightRed), platform::cga::kBlue, 0);
       console::errorBeep(pc);
       // Two rows up, but never off the top of the screen: a row above the
       // first would be an illegal position and stop the program.
@@ -195,7 +193,7 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
       console::print(pc, kPrompt);
       continue;
     }
-    ordinaryColour(pc);
+    console::ordinaryColour(pc);
     if (k >= 3) {
       ch.pageBreak = std::string(kFourLineFeeds);
       return k <= 4 ? DeviceChoice::Screen : DeviceChoice::File;
@@ -210,7 +208,7 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
       return DeviceChoice::Printer;
     }
     platform::cls(pc.screen);
-    platform::setColor(pc.screen, console::kLightRed);
+    platform::setColor(pc.screen, platform::cga::kLightRed);
     console::printAt(pc, 12, 20, v.printerMessage);
     console::printAt(pc, 14, 20, kCorrectAndReenterText);
     console::printLine(pc);
@@ -225,18 +223,18 @@ bool passYearTests(state::Vellor& v, float year) {
   platform::cls(pc.screen);
   if (!engine::checkSiderealYears(v.siderealTable, year)) {
     console::printAt(pc, 1, 1, "CURRENT AND/OR PRECEEDING YEAR NOT IN SIEDERAL TIMETABLES     ");
-    console::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     return false;
   }
   if (!data::reloadForYear(pc, v.catalogue, year)) return false;
   if (v.catalogue.count() < 1) {
     // No entry could answer the satellite question: say so and go back.
-    platform::setColor(pc.screen, console::kLightRed);
+    platform::setColor(pc.screen, platform::cga::kLightRed);
     console::printAt(pc, 1, 1, " NO SATELLITE IN THE ELEMENT FILE SATKEPN.DAT ");
     console::printAt(pc, 3, 1, " UPDATE THE ELEMENTS FIRST (MAIN MENU, KEY U) !");
-    ordinaryColour(pc);
+    console::ordinaryColour(pc);
     console::errorBeep(pc);
-    console::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     return false;
   }
   return true;
@@ -261,7 +259,7 @@ int askSatellite(state::Vellor& v) {
     console::printLine(pc, "ELEMENTS of SATELLITE " + v.catalogue.entries[static_cast<std::size_t>(n - 1)].name +
                              " NOT USABLE");
     console::errorBeep(pc);
-    console::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
   }
 }
 
@@ -296,7 +294,7 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
       console::printAt(pc, 17, 36, "*** INVALID DRIVE identifier ***  ");
       console::playTune(pc, "AFCEG");
       console::pauseSeconds(pc, 1);
-      platform::setColor(pc.screen, console::kYellow, console::kBlue);
+      platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
       console::blankAt(pc, 18, 74, 5);
       console::blankAt(pc, 17, 36, 35);
       continue;
@@ -309,7 +307,7 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
           platform::createOutputFile(platform::resolveDosName(pc.files, entry + ":SATDATA.TXT"));
       noticeColour(pc);
       console::printAt(pc, 20, 33, std::string("SAVING DATA ON DRIVE ") + letter + ": AS FILE: SATDATA.TXT");
-      platform::setColor(pc.screen, console::kYellow, console::kBlue);
+      platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
       return fileChannel(std::move(file), letter);
     } catch (const platform::DosError&) {
     } catch (const std::filesystem::filesystem_error&) {
@@ -317,7 +315,7 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
     noticeColour(pc);
     console::printAt(pc, 18, 33, std::string(" *** CAN'T OPEN FILE - CHECK DRIVE ") + letter + ":   ***  ");
     console::playTune(pc, "CGCGCG");
-    platform::setColor(pc.screen, console::kYellow, console::kBlue);
+    platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
     console::blankAt(pc, 18, 33, 46);
   }
 }
@@ -355,7 +353,7 @@ bool requestDialogue(state::Vellor& v, const PrinterService& printer, Prediction
   v.station = data::loadStation(pc);
   v.constants = engine::EngineConstants{};
   v.observer = engine::setUpObserver(v.constants, v.station);
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   platform::locate(pc.screen, kDialogueRow, 1);
 
   RequestEntries in;

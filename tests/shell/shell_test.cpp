@@ -161,10 +161,11 @@ TEST_F(Shell, AnotherFailureOfACheckFallsToTheTrapWithTheCheckLocation) {
 }
 
 TEST_F(Shell, AFailureInAPathFallsToTheTrapWithLocation180) {
-  // The check opens the station for reading, which a device allows; the
-  // editor's random-access open refuses it.
+  // The check opens the station for reading, which a running program's own
+  // file allows; the editor's random-access open refuses it ("Text file
+  // busy", 75).
   std::filesystem::remove(dir.path / "SATBODN.DAT");
-  std::filesystem::create_symlink("/dev/full", dir.path / "SATBODN.DAT");
+  std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), dir.path / "SATBODN.DAT");
   h.type("g");
   keyAfterHalt();
   EXPECT_NE(run(), 0);

@@ -40,11 +40,26 @@ void reportCutShort(std::ostream& out, const std::string& nameLine) {
   out << name << "\n" << "Element lines missing: entry not converted\n";
 }
 
-// Writes the 56 bytes; false when fewer went out.
+// Hands the 56 bytes to the writer's buffer; false once a write has failed.
 bool writeRecordBytes(platform::ReplacingWriter& w, const data::RecordBytes& bytes) {
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return platform::writeBytes(w, view) == bytes.size();
 }
+
+// The records go out through a buffer, so a write that fails may be one of
+// several records at once. The status names the first record not wholly on
+// the disk, as one write per record did: 4 for a satellite record, 5 for
+// the END record (`satellites` records precede it).
+int statusOfFailedWrite(const platform::ReplacingWriter& w, int satellites) {
+  const std::uint64_t wholeRecords = w.written / data::kRecordBytes;
+  return wholeRecords < static_cast<std::uint64_t>(satellites) ? kRecordNotWritten : kEndRecordNotWritten;
+}
+
+// Gives the lock back on every way out of the run.
+struct LockHolder {
+  platform::FileLock lock;
+  ~LockHolder() { platform::releaseLock(lock); }
+};
 
 void printSummary(std::ostream& out, int count) {
   out << "\n" << count << " satellites processed.\n";
@@ -92,8 +107,15 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     return kBadHeader;
   }
 
+  LockHolder held;
   platform::ReplacingWriter w;
   try {
+    try {
+      held.lock = platform::takeLock(dir, data::kElementFileLock, platform::kLockWait);
+    } catch (const platform::DosError& e) {
+      if (e.code == platform::kPermissionDenied) out << "SATKEPN.DAT is in use by another program\n";
+      throw;
+    }
     w = platform::beginReplace(platform::dosPath(dir, "SATKEPN.DAT"), false);
   } catch (const platform::DosError&) {
     out << "Open of output file 'SATKEPN.DAT' failed\n";
@@ -117,7 +139,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     if (!writeRecordBytes(w, data::encodeRecord(working))) {
       platform::abandonReplace(w);
       out << "Write to output file failed\n";
-      return kRecordNotWritten;
+      return statusOfFailedWrite(w, count + 1);
     }
     ++count;
   }
@@ -126,7 +148,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   if (!writeRecordBytes(w, data::terminatorRecord()) || !platform::commitReplace(w)) {
     platform::abandonReplace(w);
     out << "Write to output file failed\n";
-    return kEndRecordNotWritten;
+    return statusOfFailedWrite(w, count);
   }
   printSummary(out, count);
   return kConverted;

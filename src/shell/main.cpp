@@ -15,6 +15,7 @@ int main() {
   platform::Pc pc;
   platform::initTextScreen(pc.screen);
   pc.files = platform::dosFilesFromEnvironment();
+  platform::prepareFiles(pc.files.workDir);  // SIGXFSZ ignored, temporaries of killed runs removed
   // The PC clock starts as the system's UTC (offset 0); the terminal host
   // supplies the clocks, the keys and the speaker.
   try {

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file)
+targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -20,8 +20,13 @@ for t in "${targets[@]}"; do
     cp sample/SATMAP.DAT "$corpus/"
     zcat /usr/share/consolefonts/cp865-8x8.psf.gz >"$corpus/cp865-8x8.psf" 2>/dev/null || true
     max_len=20000
+  elif [[ "$t" = omm_* ]]; then
+    max_len=8192
+    cp tests/fixtures/elements/*.json "$corpus/"
+    cp /usr/lib/python3/dist-packages/sgp4/sample_omm.* "$corpus/" 2>/dev/null || true
   else
     max_len=8192
+    find tests/fixtures/elements -type f -name '*.tle' -exec cp {} "$corpus/" \;
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi
   echo "fuzz_$t: ${seconds}s"

@@ -1,0 +1,114 @@
+#include "elements/readers.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "converter/elconv.h"
+#include "converter/element_scan.h"
+#include "elements/omm.h"
+#include "elements/text_forms.h"
+
+namespace elements {
+
+namespace {
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+  if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+  return text;
+}
+
+std::string_view firstLine(std::string_view text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+std::string lowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// An OMM CSV header row names the OMM keywords.
+bool looksLikeOmmCsv(std::string_view text) {
+  std::string_view header = firstLine(text);
+  return header.find(',') != std::string_view::npos && header.find("NORAD_CAT_ID") != std::string_view::npos &&
+         header.find("MEAN_MOTION") != std::string_view::npos;
+}
+
+// A name made for a line: control characters (TAB, CR, stray escape codes)
+// as blanks, trailing blanks cut, so that a bulletin written from it keeps
+// one name a line.
+void cleanNames(ReadResult& r) {
+  for (ElementSet& s : r.sets) {
+    for (char& c : s.name)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    while (!s.name.empty() && s.name.back() == ' ') s.name.pop_back();
+  }
+}
+
+ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
+  std::size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) {
+    ReadResult empty;
+    empty.problems.push_back({0, "empty"});
+    return empty;
+  }
+  std::string_view body = text.substr(start);
+  if (body[0] == '<') {
+    std::string head = lowerCase(body.substr(0, 512));
+    if (head.find("<omm") != std::string::npos || head.find("<ndm") != std::string::npos) return readOmmXml(text);
+    ReadResult page;
+    page.problems.push_back({0, head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos
+                                    ? "an HTML page, not element sets"
+                                    : "XML without an <omm> element"});
+    return page;
+  }
+  if (body[0] == '[' || body[0] == '{') return readOmmJson(text);
+  if (looksLikeOmmCsv(body)) return readOmmCsv(text);
+  return readTextForms(text, options);
+}
+
+}  // namespace
+
+ReadResult readElementSets(std::string_view text, const ReadOptions& options) {
+  ReadResult r = detectAndRead(withoutByteOrderMark(text), options);
+  cleanNames(r);
+  return r;
+}
+
+ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + file.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) throw std::runtime_error("cannot read " + file.string());
+  return readElementSets(bytes.str(), options);
+}
+
+std::string formName(Form form) {
+  switch (form) {
+    case Form::TwoLine: return "two-line";
+    case Form::ThreeLine: return "three-line";
+    case Form::Bulletin: return "bulletin";
+    case Form::OmmXml: return "OMM XML";
+    case Form::OmmJson: return "OMM JSON";
+    case Form::OmmCsv: return "OMM CSV";
+    case Form::Unknown: break;
+  }
+  return "unknown";
+}
+
+data::ElementRecord toCatalogueRecord(const ElementSet& set) {
+  std::array<std::string, 2> lines = formatTleLines(set);
+  // elconv's own scan on a fresh working record, so the record is the one
+  // elconv writes for this set in a bulletin.
+  data::ElementRecord r = data::decodeRecord(data::RecordBytes{});
+  r.name = converter::cleanName(set.name);
+  converter::scanElementLine1(lines[0], r);
+  converter::scanElementLine2(lines[1], r);
+  converter::readMotionAndOrbit(lines[1], r);
+  converter::scaleEccentricity(r);
+  r.beaconFreq = 0.0f;
+  return r;
+}
+
+}  // namespace elements

@@ -1,0 +1,18 @@
+// The line-based forms: two-line sets, three-line sets, and the old
+// bulletins (full, with free text and a sync line; or prepared, under a
+// header line). Entries of all three are read alike: a line beginning "1 ",
+// the next beginning "2 ", and the name line just before them if there is one.
+#pragma once
+#include <string_view>
+
+#include "elements/readers.h"
+
+namespace elements {
+
+// The bulletin's sync line or either header at the start of a line.
+bool looksLikeBulletin(std::string_view text);
+// Form TwoLine, ThreeLine or Bulletin; Unknown when no entry is found and
+// nothing looks like one.
+ReadResult readTextForms(std::string_view text, const ReadOptions& options);
+
+}  // namespace elements

@@ -1,0 +1,80 @@
+#include "sgp4/look_angles.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace sgp4 {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+// WGS-84 ellipsoid of the station.
+constexpr double kWgs84RadiusKm = 6378.137;
+constexpr double kWgs84Flattening = 1.0 / 298.257223563;
+// Rate of GMST (IAU 1982) in rad/s: 1.00273790935 revolutions per UT1 day.
+constexpr double kEarthRotationRadPerS = 7.292115146706979e-5;
+
+}  // namespace
+
+Observer observerAt(const Station& station) {
+  Observer o;
+  double lat = station.latitudeDeg * kDeg, lon = station.eastLongitudeDeg * kDeg;
+  o.sinLat = std::sin(lat);
+  o.cosLat = std::cos(lat);
+  o.sinLon = std::sin(lon);
+  o.cosLon = std::cos(lon);
+  // Geodetic to Earth-fixed: N is the radius of curvature in the prime vertical.
+  double eSq = kWgs84Flattening * (2.0 - kWgs84Flattening);
+  double n = kWgs84RadiusKm / std::sqrt(1.0 - eSq * o.sinLat * o.sinLat);
+  o.positionKm = {(n + station.heightKm) * o.cosLat * o.cosLon, (n + station.heightKm) * o.cosLat * o.sinLon,
+                  (n * (1.0 - eSq) + station.heightKm) * o.sinLat};
+  return o;
+}
+
+EarthFixed temeToEarthFixed(const State& teme, double julianDay, double dayFraction) {
+  double g = gmst1982(julianDay, dayFraction);
+  double c = std::cos(g), s = std::sin(g);
+  const Vector& r = teme.positionKm;
+  const Vector& v = teme.velocityKmPerS;
+  EarthFixed e;
+  e.positionKm = {c * r[0] + s * r[1], -s * r[0] + c * r[1], r[2]};
+  // v_ef = R(g) v - omega x r_ef
+  double vx = c * v[0] + s * v[1], vy = -s * v[0] + c * v[1];
+  e.velocityKmPerS = {vx + kEarthRotationRadPerS * e.positionKm[1], vy - kEarthRotationRadPerS * e.positionKm[0],
+                      v[2]};
+  return e;
+}
+
+LookAngles lookAngles(const EarthFixed& sat, const Observer& o) {
+  double rx = sat.positionKm[0] - o.positionKm[0];
+  double ry = sat.positionKm[1] - o.positionKm[1];
+  double rz = sat.positionKm[2] - o.positionKm[2];
+  // South-east-zenith components of the range vector.
+  double h = o.cosLon * rx + o.sinLon * ry;
+  double south = o.sinLat * h - o.cosLat * rz;
+  double east = -o.sinLon * rx + o.cosLon * ry;
+  double up = o.cosLat * h + o.sinLat * rz;
+  LookAngles a;
+  a.rangeKm = std::sqrt(rx * rx + ry * ry + rz * rz);
+  a.elevationDeg = std::asin(up / a.rangeKm) / kDeg;
+  double az = std::atan2(east, -south) / kDeg;
+  // A hair west of north rounds to 360 when lifted into 0..360; it is 0 there.
+  if (az < 0.0) az += 360.0;
+  a.azimuthDeg = az >= 360.0 ? 0.0 : az;
+  const Vector& v = sat.velocityKmPerS;
+  a.rangeRateKmPerS = (rx * v[0] + ry * v[1] + rz * v[2]) / a.rangeKm;
+  return a;
+}
+
+Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch) {
+  Sighting s;
+  s.state = propagate(satellite, minutesSinceEpoch);
+  if (s.state.error != Error::none) return s;
+  double days = minutesSinceEpoch / 1440.0;
+  double whole = std::floor(days);
+  EarthFixed ef = temeToEarthFixed(s.state, satellite.epochJulianDay + whole,
+                                   satellite.epochDayFraction + (days - whole));
+  s.look = lookAngles(ef, observer);
+  return s;
+}
+
+}  // namespace sgp4

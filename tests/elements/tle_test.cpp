@@ -1,0 +1,118 @@
+// The TLE layout: Alpha-5 catalogue numbers, the checksum, and element lines
+// written from a set that read back as the same set and the same record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "elements/readers.h"
+#include "elements/tle.h"
+
+namespace {
+
+using elements::alpha5;
+using elements::fromAlpha5;
+
+TEST(Alpha5, NumbersAndTheirFiveCharacters) {
+  struct {
+    long number;
+    const char* field;
+  } table[] = {{5, "00005"},      {99999, "99999"},  {100000, "A0000"}, {179999, "H9999"},
+               {180000, "J0000"},  // I is skipped
+               {229999, "N9999"}, {230000, "P0000"},  // O is skipped
+               {270123, "T0123"}, {339999, "Z9999"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.field);
+    EXPECT_EQ(alpha5(row.number), row.field);
+    EXPECT_EQ(fromAlpha5(row.field), row.number);
+  }
+  EXPECT_EQ(alpha5(340000), "00000");  // beyond Alpha-5: the layout has no room
+  EXPECT_EQ(fromAlpha5("    5"), 5);
+  EXPECT_EQ(fromAlpha5("I0000"), std::nullopt);
+  EXPECT_EQ(fromAlpha5("O0000"), std::nullopt);
+  EXPECT_EQ(fromAlpha5("A 000"), std::nullopt);
+}
+
+TEST(TleChecksum, DigitsAndMinusSignsModuloTen) {
+  EXPECT_EQ(elements::tleChecksum("1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  475"), 3);
+  EXPECT_EQ(elements::tleChecksum("2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.8241915741366"), 7);
+  EXPECT_EQ(elements::tleChecksum("1 A-B-C"), 3);  // 1 + two minus signs; letters count nothing
+}
+
+elements::ElementSet setOf(long number, double epochDay, double ndot, double nddot, double bstar, double ecc,
+                           double meanMotion, long revolutions) {
+  elements::ElementSet s;
+  s.name = "SAT";
+  s.catalogueNumber = number;
+  s.internationalDesignator = "26001A";
+  s.epochYear = 2026;
+  s.epochDay = epochDay;
+  s.meanMotionDot = ndot;
+  s.meanMotionDdot = nddot;
+  s.bstar = bstar;
+  s.elementSetNumber = 999;
+  s.inclination = 98.7654;
+  s.raan = 0.0001;
+  s.eccentricity = ecc;
+  s.argPerigee = 359.9999;
+  s.meanAnomaly = 180;
+  s.meanMotion = meanMotion;
+  s.revolutionNumber = revolutions;
+  return s;
+}
+
+// Written, then read back: every field within the precision of its columns.
+TEST(FormatTleLines, ReadBackAsTheSameSet) {
+  elements::ElementSet table[] = {
+      setOf(1, 1.0, 0, 0, 0, 0, 1.00271, 0),
+      setOf(25544, 354.51782528, 0.00016717, 0, 0.00030571, 0.0006703, 15.50377579, 49000),
+      setOf(123456, 365.99999999, -0.00000016, 1.2345e-6, -0.22483e-4, 0.9999999, 0.5, 99999),
+      setOf(339999, 12.5, 0.99999999, -9.9999e-9, 0.99999, 0.0000001, 16.9, 123456),  // revolutions wrap at 100000
+  };
+  for (const elements::ElementSet& s : table) {
+    SCOPED_TRACE(s.catalogueNumber);
+    auto lines = elements::formatTleLines(s);
+    ASSERT_EQ(lines[0].size(), 69u);
+    ASSERT_EQ(lines[1].size(), 69u);
+    elements::TleRead back = elements::readTle({lines[0], lines[1], "SAT"}, true);
+    ASSERT_TRUE(back.set) << back.why << "\n" << lines[0] << "\n" << lines[1];
+    const elements::ElementSet& b = *back.set;
+    EXPECT_EQ(b.catalogueNumber, s.catalogueNumber);
+    EXPECT_EQ(b.epochYear, s.epochYear);
+    EXPECT_NEAR(b.epochDay, s.epochDay, 0.5e-8);
+    EXPECT_NEAR(b.meanMotionDot, s.meanMotionDot, 0.5e-8);
+    EXPECT_NEAR(b.meanMotionDdot, s.meanMotionDdot, std::fabs(s.meanMotionDdot) * 1e-4);
+    EXPECT_NEAR(b.bstar, s.bstar, std::fabs(s.bstar) * 1e-4);
+    EXPECT_NEAR(b.eccentricity, s.eccentricity, 0.5e-7);
+    EXPECT_NEAR(b.inclination, s.inclination, 0.5e-4);
+    EXPECT_NEAR(b.raan, s.raan, 0.5e-4);
+    EXPECT_NEAR(b.argPerigee, s.argPerigee, 0.5e-4);
+    EXPECT_NEAR(b.meanMotion, s.meanMotion, 0.5e-8);
+    EXPECT_EQ(b.revolutionNumber, s.revolutionNumber % 100000);
+    EXPECT_EQ(b.elementSetNumber, 999);
+    EXPECT_EQ(b.internationalDesignator, "26001A");
+  }
+}
+
+TEST(FormatTleLines, ACatalogueNumberBeyondAlpha5IsWrittenAsZeros) {
+  auto lines = elements::formatTleLines(setOf(400000, 100, 0, 0, 0, 0.001, 15, 1));
+  EXPECT_EQ(lines[0].substr(0, 8), "1 00000U");
+  EXPECT_EQ(lines[1].substr(0, 8), "2 00000 ");
+}
+
+// The catalogue record of a set is what elconv makes of its lines: the
+// name cut to 9 characters with blanks as "_", the two-digit year.
+TEST(ToCatalogueRecord, TheRecordElconvWritesForTheSet) {
+  elements::ElementSet s = setOf(25544, 354.51782528, 0.00016717, 0, 0.00030571, 0.0006703, 15.50377579, 49000);
+  s.name = "ISS (ZARYA)";
+  data::ElementRecord r = elements::toCatalogueRecord(s);
+  EXPECT_EQ(r.name, "ISS_(ZARY ");
+  EXPECT_EQ(r.epochYear, 26.0f);
+  EXPECT_DOUBLE_EQ(r.epochDay, 354.51782528);
+  EXPECT_EQ(r.inclination, 98.7654f);
+  EXPECT_EQ(r.eccentricity, static_cast<float>(static_cast<double>(6703.0f) * 1e-7));
+  EXPECT_DOUBLE_EQ(r.meanMotion, 15.50377579);
+  EXPECT_EQ(r.epochOrbit, 49000.0f);
+  EXPECT_EQ(r.beaconFreq, 0.0f);
+}
+
+}  // namespace

@@ -108,6 +108,18 @@ int openDataFile(const fs::path& path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+// How many bytes from `run` (at most `reach`) come before the first line
+// end, CR or Ctrl-Z: three memchr scans, each over what is left, rather
+// than a test of every byte for all three.
+std::size_t runLength(const std::uint8_t* run, std::size_t reach) {
+  std::size_t n = reach;
+  for (int stop : {int{'\n'}, int{'\r'}, int{kCtrlZ}}) {
+    const void* at = std::memchr(run, stop, n);
+    if (at != nullptr) n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - run);
+  }
+  return n;
+}
+
 }  // namespace
 
 bool readNextPiece(TextReader& r) {
@@ -307,8 +319,7 @@ bool readTextLine(TextReader& r, std::string& line) {
     // as far as the line buffer and this piece of the file reach.
     const std::uint8_t* run = r.buffer.data() + r.pos;
     const std::size_t reach = std::min(r.buffer.size() - r.pos, kLineBufferBytes - 1 - line.size());
-    std::size_t n = 0;
-    while (n < reach && run[n] != '\n' && run[n] != '\r' && run[n] != kCtrlZ) ++n;
+    std::size_t n = runLength(run, reach);
     line.append(reinterpret_cast<const char*>(run), n);
     r.pos += n;
     if (n == reach) continue;

@@ -12,7 +12,7 @@ const CivilTime kDefaultUtc{1990, 4, 15, 12, 30, 0, 0};
 bool frontIsKey(const HeadlessPc& h) { return !h.script.empty() && h.script.front().isKey; }
 
 void deliverFront(HeadlessPc& h) {
-  deliverKey(h.pc.keyboard, h.script.front().key);
+  keyFromUser(h.pc, h.script.front().key);
   h.script.pop_front();
 }
 
@@ -77,6 +77,7 @@ HeadlessPc::HeadlessPc(const std::filesystem::path& workDir) {
   pc.host.monotonicMs = [this] { return monotonicMs; };
   pc.host.utcNowMs = [this] { return utcMs; };
   pc.host.sound = [this](const Tone& t) { sounded.push_back(t); };
+  pc.host.bell = [this] { ++bells; };
 }
 
 void HeadlessPc::type(std::string_view text) {

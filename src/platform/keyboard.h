@@ -25,7 +25,20 @@ constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 6
                        kF8 = 66, kF9 = 67, kF10 = 68;
 constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
                        kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+constexpr std::uint8_t kShiftTab = 15, kF11 = 133, kF12 = 134;
+// Shift, Ctrl and Alt with F1 (F2 to F10 follow on), with F11 (F12 next).
+constexpr std::uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
+constexpr std::uint8_t kShiftF11 = 135, kCtrlF11 = 137, kAltF11 = 139;
+// Alt with the digits 1 to 9 and 0 (then - and =).
+constexpr std::uint8_t kAlt1 = 120;
+// A key of the terminal that the PC keyboard did not have: no scan code
+// of the PC uses it, so it matches no choice anywhere.
+constexpr std::uint8_t kForeign = 255;
 }  // namespace scan
+
+// The PC's extended key for Alt with a letter (either case); kForeign for
+// any other character.
+Key altKeyOf(char32_t character);
 
 constexpr std::uint8_t kEnterCode = 13, kEscCode = 27, kBackspaceCode = 8, kTabCode = 9;
 
@@ -37,21 +50,30 @@ constexpr int kTrapKeys = 4;  // F7, F8, F9, F10 in that order
 int trapIndexOf(Key k);       // 0-3 for F7-F10, -1 otherwise
 
 struct Keyboard {
-  std::deque<Key> typeAhead;  // the BIOS buffer holds 15 keys; more are dropped with a beep
+  std::deque<Key> typeAhead;  // the BIOS buffer: at most kTypeAheadSize keys
+  // Keys the user typed faster than the program reads them (a paste, a
+  // slow screen): they wait here, in order, and move into the BIOS buffer
+  // as it empties. On the PC nobody typed that fast; in a terminal a paste
+  // delivers a whole line at once.
+  std::deque<Key> waiting;
   std::array<TrapState, kTrapKeys> trap{TrapState::Off, TrapState::Off, TrapState::Off,
                                         TrapState::Off};
   std::array<bool, kTrapKeys> pending{};  // a trapped press not yet served
 };
 
-constexpr std::size_t kTypeAheadSize = 15;
+constexpr std::size_t kTypeAheadSize = 15;     // the BIOS buffer
+constexpr std::size_t kWaitingKeysSize = 4096;  // the platform's queue behind it
 
-// A key arriving from the user: a trapped F7-F10 sets its pending flag,
-// every other key joins the queue. False when the queue is full and the key
-// was dropped (the PC beeps then; the presenter rings the bell).
+// A key arriving from the user: a trapped F7-F10 sets its pending flag at
+// once, every other key joins the BIOS buffer, or the waiting queue behind
+// it when the buffer is full. False when both are full and the key was
+// dropped (the overflow beep: see keyArrived in pc.h).
 bool deliverKey(Keyboard& kb, Key k);
-std::optional<Key> takeKey(Keyboard& kb);        // remove the oldest queued key
+std::optional<Key> takeKey(Keyboard& kb);        // remove the oldest key; a waiting one moves up
 std::optional<Key> peekKey(const Keyboard& kb);  // look without removing
+// Forgets every key typed ahead: the BIOS buffer and the waiting queue.
 void discardTypeAhead(Keyboard& kb);
+std::size_t keysTypedAhead(const Keyboard& kb);  // in the buffer and waiting
 // KEY(n) ON/STOP/OFF for index 0-3 (F7-F10). Off forgets a remembered press.
 void setTrap(Keyboard& kb, int index, TrapState state);
 // Pending presses of keys that are ON, in F7..F10 order, cleared as taken.

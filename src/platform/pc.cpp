@@ -43,7 +43,15 @@ void sound(Pc& pc, const Tone& tone) {
   if (pc.host.sound) pc.host.sound(tone);
 }
 
+void ringBell(Pc& pc) {
+  if (pc.host.bell) pc.host.bell();
+}
+
 }  // namespace
+
+void keyFromUser(Pc& pc, Key k) {
+  if (!deliverKey(pc.keyboard, k)) ringBell(pc);
+}
 
 void pumpInput(Pc& pc) {
   if (pc.host.waitInput) pc.host.waitInput(pc, 0);
@@ -81,8 +89,13 @@ void playTone(Pc& pc, double frequencyHz, double ticks) {
 
 void beep(Pc& pc) {
   sound(pc, Tone{kBeepFrequencyHz, kBeepTicks, false, true});
+  ringBell(pc);
   present(pc);
   waitFor(pc, ticksToMs(kBeepTicks));
+}
+
+void bellWhenSilent(Pc& pc) {
+  if (!pc.host.canSound || !pc.host.canSound()) ringBell(pc);
 }
 
 void playMusic(Pc& pc, std::string_view music) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -24,8 +25,8 @@ struct Host {
   // Show the model now (copy screen and cursor out). May be empty.
   std::function<void(const Pc&)> present;
   // Wait at most `timeoutMs` (< 0: without limit) for input and deliver any
-  // keys that arrive into pc.keyboard with deliverKey. Returns at once when
-  // a key arrives. Never busy-waits.
+  // keys that arrive with keyFromUser. Returns at once when a key arrives.
+  // Never busy-waits.
   std::function<void(Pc&, std::int64_t timeoutMs)> waitInput;
   // Milliseconds of a monotonic clock (virtual in tests).
   std::function<std::int64_t()> monotonicMs;
@@ -33,6 +34,11 @@ struct Host {
   std::function<std::int64_t()> utcNowMs;
   // A tone to sound. Foreground tones are then waited for by the model.
   std::function<void(const Tone&)> sound;
+  // Ring the presenter's bell (the terminal bell, which many terminals show
+  // as a flash; a window flashes). May be empty.
+  std::function<void()> bell;
+  // True when tones are heard (an audio device is open). Empty: silent.
+  std::function<bool()> canSound;
 };
 
 struct Pc {
@@ -42,9 +48,18 @@ struct Pc {
   Clock clock;
   DosFiles files;
   Host host;
+  // Lines to be written again once the presenter has given the screen back
+  // (DOS left the halt's text on the screen; a terminal's alternate screen
+  // takes it away).
+  std::vector<std::string> lastWords;
 };
 
 // --- keyboard services ---
+// The one entry point of every presenter for a key the user typed, in the
+// order typed: trapped F7-F10 set their flags at once, other keys join the
+// type-ahead (the BIOS buffer, then the waiting queue). A key beyond the
+// waiting queue is dropped with the overflow beep, the presenter's bell.
+void keyFromUser(Pc& pc, Key k);
 // INKEY$: deliver what input is waiting, take one key if any; no waiting.
 std::optional<Key> pollKey(Pc& pc);
 // Wait until a key is in the queue and take it (presents the screen first).
@@ -58,8 +73,11 @@ void pumpInput(Pc& pc);
 // --- timer and speaker ---
 // SOUND f, ticks: logged and sounded; the program waits for its length.
 void playTone(Pc& pc, double frequencyHz, double ticks);
-// BEEP: the standard beep (logged, sounded, terminal bell).
+// BEEP: the standard beep (logged, sounded, and the presenter's bell).
 void beep(Pc& pc);
+// A warning the user must not miss (the error beep calls it before its
+// tones): where the host cannot sound tones, its bell rings instead.
+void bellWhenSilent(Pc& pc);
 // PLAY music: the tones of parseTune, logged and sounded; waits for them
 // unless the tune is in the background (MB).
 void playMusic(Pc& pc, std::string_view music);

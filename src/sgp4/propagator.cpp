@@ -28,6 +28,27 @@ struct Recovered {
   double a0 = 0;  // semi-major axis, Earth radii
 };
 
+// Sine and cosine of x + d from those of x. A small d (every Kepler step
+// after the first, and the short-period corrections, are well below 0.01
+// rad) takes the Taylor series, exact to 1e-18 there, instead of a sincos:
+// these are most of the cost of a point.
+struct SinCos {
+  double sin, cos;
+};
+
+SinCos turnedBy(SinCos x, double d) {
+  double sinD, cosD;
+  if (std::fabs(d) >= 0.01) {
+    sinD = std::sin(d);
+    cosD = std::cos(d);
+  } else {
+    double d2 = d * d;
+    sinD = d * (1.0 - d2 / 6.0 * (1.0 - d2 / 20.0 * (1.0 - d2 / 42.0)));
+    cosD = 1.0 - d2 / 2.0 * (1.0 - d2 / 12.0 * (1.0 - d2 / 30.0 * (1.0 - d2 / 56.0)));
+  }
+  return {x.sin * cosD + x.cos * sinD, x.cos * cosD - x.sin * sinD};
+}
+
 Recovered recoverBrouwer(double kozaiMotionRadPerMin, double e0, double cosI0) {
   double a1 = std::pow(kXke / kozaiMotionRadPerMin, kTwoThirds);
   double betaCubed = std::pow(1.0 - e0 * e0, 1.5);
@@ -359,7 +380,8 @@ struct Osculating {
   double e, i, node, argPerigee, m;
 };
 
-void applyDeepPeriodics(const Satellite& s, double t, Osculating& el) {
+// Gives the sine and cosine of the perturbed inclination.
+SinCos applyDeepPeriodics(const Satellite& s, double t, Osculating& el) {
   const DeepSpace& d = s.deep;
   double zm = d.zmos + kZns * t;
   double zf = zm + 2.0 * kZes * std::sin(zm);
@@ -392,7 +414,7 @@ void applyDeepPeriodics(const Satellite& s, double t, Osculating& el) {
     el.argPerigee += pgh;
     el.node += ph;
     el.m += pl;
-    return;
+    return {sinI, cosI};
   }
   // Lyddane: perturb the node through the components sin i sin node and
   // sin i cos node, and the longitude of perigee instead of the argument.
@@ -409,6 +431,7 @@ void applyDeepPeriodics(const Satellite& s, double t, Osculating& el) {
   el.m += pl;
   el.node = node;
   el.argPerigee = xls - el.m - cosI * node;
+  return {sinI, cosI};
 }
 
 }  // namespace
@@ -555,7 +578,8 @@ State propagate(const Satellite& s, double t) {
   double templ = s.t2cof * t2;
   if (!s.simplified) {
     double delomg = s.omgcof * t;
-    double delm = s.xmcof * (std::pow(1.0 + s.eta * std::cos(mdf), 3) - s.delmo);
+    double q = 1.0 + s.eta * std::cos(mdf);
+    double delm = s.xmcof * (q * q * q - s.delmo);
     double temp = delomg + delm;
     el.m = mdf + temp;
     el.argPerigee = argpdf - temp;
@@ -569,8 +593,9 @@ State propagate(const Satellite& s, double t) {
     out.error = Error::meanMotion;
     return out;
   }
-  double am = std::pow(kXke / el.n, kTwoThirds) * tempa * tempa;
-  double nm = kXke / std::pow(am, 1.5);
+  // (xke / n)^(2/3) is a0 itself unless a resonance moved the mean motion.
+  double am = (el.n == s.n0 ? s.a0 : std::pow(kXke / el.n, kTwoThirds)) * tempa * tempa;
+  double nm = kXke / (am * std::sqrt(am));
   double em = el.e - tempe;
   if (em >= 1.0 || em < -0.001) {
     out.error = Error::meanEccentricity;
@@ -588,9 +613,12 @@ State propagate(const Satellite& s, double t) {
   double sinip = s.sinI0, cosip = s.cosI0;
   double aycof = s.aycof, xlcof = s.xlcof, con41 = s.con41, x1mth2 = s.x1mth2, x7thm1 = s.x7thm1;
   if (s.deepSpace) {
-    applyDeepPeriodics(s, t, p);
+    SinCos inc = applyDeepPeriodics(s, t, p);
+    sinip = inc.sin;
+    cosip = inc.cos;
     if (p.i < 0.0) {
       p.i = -p.i;
+      sinip = -sinip;
       p.node += kPi;
       p.argPerigee -= kPi;
     }
@@ -598,8 +626,6 @@ State propagate(const Satellite& s, double t) {
       out.error = Error::perturbedEccentricity;
       return out;
     }
-    sinip = std::sin(p.i);
-    cosip = std::cos(p.i);
     aycof = -0.5 * kJ3OverJ2 * sinip;
     double onePlusCos = 1.0 + cosip;
     if (std::fabs(onePlusCos) <= 1.5e-12) onePlusCos = 1.5e-12;
@@ -618,16 +644,18 @@ State propagate(const Satellite& s, double t) {
 
   // Kepler's equation for E + omega, Newton's method with the step held
   // within 0.95 rad, at most ten steps.
+  // The sine and cosine kept are those of the last E the step was taken from.
   double u = std::fmod(xl - p.node, kTwoPi);
-  double eo1 = u, sineo1 = 0, coseo1 = 0;
-  double step = 9999.9;
-  for (int k = 1; std::fabs(step) >= 1.0e-12 && k <= 10; ++k) {
-    sineo1 = std::sin(eo1);
-    coseo1 = std::cos(eo1);
-    step = (u - aynl * coseo1 + axnl * sineo1 - eo1) / (1.0 - coseo1 * axnl - sineo1 * aynl);
+  double eo1 = u;
+  SinCos e{std::sin(u), std::cos(u)};
+  for (int k = 1;; ++k) {
+    double step = (u - aynl * e.cos + axnl * e.sin - eo1) / (1.0 - e.cos * axnl - e.sin * aynl);
     if (std::fabs(step) >= 0.95) step = step > 0.0 ? 0.95 : -0.95;
     eo1 += step;
+    if (std::fabs(step) < 1.0e-12 || k == 10) break;
+    e = turnedBy(e, step);
   }
+  double sineo1 = e.sin, coseo1 = e.cos;
 
   // Short-period preliminaries.
   double ecose = axnl * coseo1 + aynl * sineo1;
@@ -645,7 +673,6 @@ State propagate(const Satellite& s, double t) {
   temp = esine / (1.0 + betal);
   double sinu = am / rl * (sineo1 - aynl - axnl * temp);
   double cosu = am / rl * (coseo1 - axnl + aynl * temp);
-  double su = std::atan2(sinu, cosu);
   double sin2u = (cosu + cosu) * sinu;
   double cos2u = 1.0 - 2.0 * sinu * sinu;
   temp = 1.0 / pl;
@@ -654,16 +681,21 @@ State propagate(const Satellite& s, double t) {
 
   // Short-period periodics (J2).
   double mrt = rl * (1.0 - 1.5 * temp2 * betal * con41) + 0.5 * temp1 * x1mth2 * cos2u;
-  su -= 0.25 * temp2 * x7thm1 * sin2u;
+  double dsu = -0.25 * temp2 * x7thm1 * sin2u;
   double xnode = p.node + 1.5 * temp2 * cosip * sin2u;
-  double xinc = p.i + 1.5 * temp2 * cosip * sinip * cos2u;
+  double dinc = 1.5 * temp2 * cosip * sinip * cos2u;
   double mvt = rdotl - nm * temp1 * x1mth2 * sin2u / kXke;
   double rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5 * con41) / kXke;
 
   // Orientation vectors: U toward the satellite, V along the track.
-  double sinsu = std::sin(su), cossu = std::cos(su);
+  // u and i turned by their short-period terms; (sin u, cos u) is a unit vector.
+  double unit = std::sqrt(sinu * sinu + cosu * cosu);
+  SinCos argLat = {sinu / unit, cosu / unit};
+  argLat = turnedBy(argLat, dsu);
+  SinCos inclination = turnedBy({sinip, cosip}, dinc);
+  double sinsu = argLat.sin, cossu = argLat.cos;
   double snod = std::sin(xnode), cnod = std::cos(xnode);
-  double sini = std::sin(xinc), cosi = std::cos(xinc);
+  double sini = inclination.sin, cosi = inclination.cos;
   double xmx = -snod * cosi, xmy = cnod * cosi;
   Vector uVec{xmx * sinsu + cnod * cossu, xmy * sinsu + snod * cossu, sini * sinsu};
   Vector vVec{xmx * cossu - cnod * sinsu, xmy * cossu - snod * sinsu, sini * cossu};

@@ -218,6 +218,7 @@ void menuChime(Pc& pc) {
 }
 
 void errorBeep(Pc& pc) {
+  platform::bellWhenSilent(pc);  // so a wrong key shows something without a sound device
   for (int i = 0; i < 8; ++i) {
     platform::playTone(pc, kChimeHz, 1);
     platform::playTone(pc, platform::kRestFrequencyHz, 1);

@@ -1,6 +1,7 @@
 // vellor: the interactive main program in a terminal.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -9,7 +10,14 @@
 
 namespace {
 constexpr int kInternalFailureStatus = 70;  // sysexits' EX_SOFTWARE
+constexpr int kNoTerminalStatus = 2;        // as for a wrong command line: nothing was done
+
+// The halt's text once more, on the normal screen, after the terminal is
+// given back.
+void writeLastWords(const platform::Pc& pc) {
+  for (const std::string& line : pc.lastWords) std::fprintf(stderr, "%s\n", line.c_str());
 }
+}  // namespace
 
 int main() {
   platform::Pc pc;
@@ -20,6 +28,9 @@ int main() {
   // supplies the clocks, the keys and the speaker.
   try {
     platform::startTerminal(pc);
+  } catch (const platform::TerminalUnusable& e) {
+    std::fprintf(stderr, "vellor: %s\n", e.what());
+    return kNoTerminalStatus;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vellor: cannot use this terminal: %s\n", e.what());
     return kInternalFailureStatus;
@@ -29,13 +40,16 @@ int main() {
     status = shell::runVellor(pc);
   } catch (const std::exception& e) {
     platform::stopTerminal();
+    writeLastWords(pc);
     std::fprintf(stderr, "vellor: internal failure: %s\n", e.what());
     return kInternalFailureStatus;
   } catch (...) {
     platform::stopTerminal();
+    writeLastWords(pc);
     std::fprintf(stderr, "vellor: internal failure\n");
     return kInternalFailureStatus;
   }
   platform::stopTerminal();
+  writeLastWords(pc);
   return status;
 }

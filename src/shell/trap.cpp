@@ -14,10 +14,12 @@ constexpr std::string_view kMissingFilesTune = "L3 O2 G L5 A L4 GFED L2 C";
 
 // The start-up trap on a missing data file: its message and the rule,
 // at the top of a cleared screen, and the descending tune.
+constexpr std::string_view kMissingFilesRule = "Files SATKEPN, SATBODN and SATMAP must be in default drive !";
+
 void showMissingFile(Pc& pc, int location) {
   platform::cls(pc.screen);
   printLine(pc, missingFileMessage(location));
-  printLine(pc, "Files SATKEPN, SATBODN and SATMAP must be in default drive !");
+  printLine(pc, kMissingFilesRule);
   playTune(pc, kMissingFilesTune);
 }
 
@@ -49,6 +51,9 @@ int haltProgram(Pc& pc, const ProgramHalt& halt) {
   }
   printLine(pc, stopNotice(halt));
   printLine(pc, "Hit any key to return to system");
+  // What stopped the program stays readable after the screen is given back.
+  if (halt.startupNotFound) pc.lastWords = {missingFileMessage(halt.location), std::string(kMissingFilesRule)};
+  pc.lastWords.push_back(stopNotice(halt));
   platform::pumpInput(pc);
   platform::discardTypeAhead(pc.keyboard);
   platform::waitKey(pc);

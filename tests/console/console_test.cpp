@@ -291,6 +291,15 @@ TEST_F(Console, MenuChimeAndErrorBeepTones) {
   for (int i = 0; i < 8; ++i)
     for (const Tone& t : tones({{990, 1}, {32000, 1}})) want.push_back(t);
   EXPECT_EQ(pc.speaker.log, want);
+  EXPECT_EQ(h.bells, 1) << "without a sound device the error beep rings the bell once";
+}
+
+TEST_F(Console, PastedLineArrivesWholeThroughTheSmallBuffer) {
+  // 25 keys at once, as a paste delivers them: the 15-key buffer takes
+  // them in turn from the waiting queue, none is lost.
+  for (char c : std::string("Location twenty-five chars\r")) platform::keyFromUser(pc, platform::asciiKey(static_cast<std::uint8_t>(c)));
+  EXPECT_EQ(shell::enterText(pc, "WHERE", {}), "Location twenty-five chars");
+  EXPECT_EQ(h.bells, 0);
 }
 
 // --- footer and output ---

@@ -1,6 +1,7 @@
 // The keyboard model: type-ahead buffer and F7-F10 trapping states.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/keyboard.h"
@@ -11,29 +12,53 @@ namespace {
 const Key kF7 = extendedKey(scan::kF7), kF8 = extendedKey(scan::kF8), kF9 = extendedKey(scan::kF9),
           kF10 = extendedKey(scan::kF10);
 
-TEST(Keyboard, QueueIsFirstInFirstOutAndHoldsFifteenKeys) {
+TEST(Keyboard, BufferHoldsFifteenKeysAndTheRestWaitInOrder) {
   Keyboard kb;
-  for (int i = 0; i < 15; ++i) EXPECT_TRUE(deliverKey(kb, asciiKey(static_cast<std::uint8_t>('a' + i))));
-  EXPECT_FALSE(deliverKey(kb, asciiKey('z')));  // the sixteenth is dropped
+  for (int i = 0; i < 26; ++i) EXPECT_TRUE(deliverKey(kb, asciiKey(static_cast<std::uint8_t>('a' + i))));
+  EXPECT_EQ(kb.typeAhead.size(), 15u);  // the BIOS buffer is the PC's
+  EXPECT_EQ(kb.waiting.size(), 11u);
   EXPECT_EQ(peekKey(kb), asciiKey('a'));
   EXPECT_EQ(takeKey(kb), asciiKey('a'));
-  EXPECT_TRUE(deliverKey(kb, asciiKey('z')));  // room again
-  std::vector<Key> rest;
-  while (auto k = takeKey(kb)) rest.push_back(*k);
-  ASSERT_EQ(rest.size(), 15u);
-  EXPECT_EQ(rest.front(), asciiKey('b'));
-  EXPECT_EQ(rest.back(), asciiKey('z'));
-  EXPECT_FALSE(takeKey(kb));
+  EXPECT_EQ(kb.typeAhead.size(), 15u) << "a waiting key moves up as the buffer empties";
+  EXPECT_TRUE(deliverKey(kb, asciiKey('!')));  // behind the waiting ones, never before them
+  std::string rest;
+  while (auto k = takeKey(kb)) rest.push_back(static_cast<char>(k->code));
+  EXPECT_EQ(rest, "bcdefghijklmnopqrstuvwxyz!");
+  EXPECT_EQ(keysTypedAhead(kb), 0u);
 }
 
-TEST(Keyboard, DiscardEmptiesTheBufferOnly) {
+TEST(Keyboard, OverflowOnlyBeyondTheWaitingQueue) {
+  Keyboard kb;
+  for (std::size_t i = 0; i < kTypeAheadSize + kWaitingKeysSize; ++i) ASSERT_TRUE(deliverKey(kb, asciiKey('k')));
+  EXPECT_FALSE(deliverKey(kb, asciiKey('z')));  // dropped: the overflow beep
+  EXPECT_EQ(keysTypedAhead(kb), kTypeAheadSize + kWaitingKeysSize);
+  takeKey(kb);
+  EXPECT_TRUE(deliverKey(kb, asciiKey('z')));  // room again
+}
+
+TEST(Keyboard, DiscardEmptiesTheBufferAndTheWaitingQueueOnly) {
   Keyboard kb;
   setTrap(kb, 0, TrapState::Held);
-  deliverKey(kb, asciiKey('x'));
+  for (int i = 0; i < 20; ++i) deliverKey(kb, asciiKey('x'));
   deliverKey(kb, kF7);
   discardTypeAhead(kb);
   EXPECT_FALSE(peekKey(kb));
+  EXPECT_EQ(keysTypedAhead(kb), 0u);
   EXPECT_TRUE(kb.pending[0]);
+}
+
+TEST(Keyboard, TrappedKeyIsTrappedAsItArrivesBehindWaitingKeys) {
+  Keyboard kb;
+  setTrap(kb, 2, TrapState::On);  // F9
+  for (int i = 0; i < 40; ++i) deliverKey(kb, asciiKey('p'));
+  EXPECT_TRUE(deliverKey(kb, kF9));
+  EXPECT_EQ(takePendingTrap(kb), 2) << "served before the keys typed ahead of it are read";
+  int read = 0;
+  while (auto k = takeKey(kb)) {
+    EXPECT_EQ(*k, asciiKey('p'));
+    ++read;
+  }
+  EXPECT_EQ(read, 40);
 }
 
 TEST(Keyboard, TrapIndexOnlyForF7ToF10) {

@@ -162,6 +162,31 @@ TEST_F(PcFixture, BeepIsTheStandardBeep) {
   EXPECT_NEAR(h.pc.speaker.log[0].ticks, 18.2 / 4, 1e-12);
   EXPECT_TRUE(h.pc.speaker.log[0].standardBeep);
   EXPECT_EQ(elapsed(t0), 250);
+  EXPECT_EQ(h.bells, 1) << "the standard beep also rings the presenter's bell";
+}
+
+struct BellCase {
+  const char* what;
+  bool hostCanSound;
+  int wantBells;
+};
+
+TEST_F(PcFixture, WarningRingsTheBellOnlyWhereNoToneIsHeard) {
+  const BellCase cases[] = {{"no audio device", false, 1}, {"tones are heard", true, 0}};
+  for (const BellCase& c : cases) {
+    h.bells = 0;
+    h.pc.host.canSound = [&c] { return c.hostCanSound; };
+    bellWhenSilent(h.pc);
+    EXPECT_EQ(h.bells, c.wantBells) << c.what;
+  }
+}
+
+TEST_F(PcFixture, KeysBeyondTheWaitingQueueRingTheOverflowBell) {
+  for (std::size_t i = 0; i < kTypeAheadSize + kWaitingKeysSize; ++i) keyFromUser(h.pc, asciiKey('k'));
+  EXPECT_EQ(h.bells, 0);
+  keyFromUser(h.pc, asciiKey('k'));
+  EXPECT_EQ(h.bells, 1);
+  EXPECT_EQ(keysTypedAhead(h.pc.keyboard), kTypeAheadSize + kWaitingKeysSize);
 }
 
 TEST_F(PcFixture, ForegroundTunesWaitBackgroundTunesDoNot) {

@@ -71,3 +71,50 @@ TEST(Palette, AttributeToPairAndAttributes) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+// The colours the screens draw with (foreground, 16 added for blinking, on
+// background): ordinary text, headings and prompts, warnings and hints,
+// the footer, the key marker, a prompt asked again, the prediction's
+// lines; in tracking the TABLE lines and the map's marks on black.
+struct UsedPair {
+  int foreground, background;
+};
+constexpr UsedPair kUsedPairs[] = {{14, 1}, {10, 4}, {12, 1}, {1, 2},  {30, 4}, {30, 1}, {28, 1}, {10, 1},
+                                   {2, 0},  {3, 0},  {12, 0}, {28, 0}, {14, 0}, {10, 0}, {15, 0}, {7, 0}};
+
+struct DepthCase {
+  const char* what;
+  ColourDepth depth;
+  bool brightAsColour;  // light foregrounds as colours 8-15 (SGR 90-97), else bold
+};
+
+TEST(Palette, UsedPairsStayReadableWithEightColours) {
+  const DepthCase cases[] = {
+      {"8 colours that take SGR 90-97 (xterm)", ColourDepth::Sixteen, true},
+      {"8 colours only (bold for the light ones)", ColourDepth::Eight, false},
+      {"256 colours", ColourDepth::Full256, true},
+  };
+  for (const DepthCase& c : cases)
+    for (const UsedPair& u : kUsedPairs) {
+      const CellStyle style = styleOf(makeAttribute(u.foreground, u.background), c.depth);
+      const PairColours p = coloursOfPair(style.pair, c.depth);
+      const bool light = (u.foreground & 15) >= 8;
+      EXPECT_NE(p.foreground, p.background) << c.what << ": " << u.foreground << " on " << u.background;
+      EXPECT_EQ(style.blink, u.foreground >= 16) << c.what << ": " << u.foreground << " on " << u.background;
+      if (c.depth == ColourDepth::Sixteen) {
+        EXPECT_EQ(p.foreground >= 8, light) << c.what << ": " << u.foreground << " on " << u.background;
+        EXPECT_LT(p.background, 8) << c.what << ": backgrounds stay within the 8 colours";
+        EXPECT_FALSE(style.bold) << c.what;
+      } else if (c.depth == ColourDepth::Eight) {
+        EXPECT_EQ(style.bold, light) << c.what << ": " << u.foreground << " on " << u.background;
+      } else {
+        EXPECT_EQ(p.foreground, terminalColourOf(u.foreground & 15, c.depth)) << c.what;
+      }
+    }
+}
+
+}  // namespace
+}  // namespace platform

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tmux_session.h"
@@ -25,7 +26,8 @@ std::vector<std::vector<Cell>> parseCapture(const std::string& text) { return te
 struct TmuxProbe {
   std::optional<test_support::TmuxSession> session;
 
-  void start(int cols, int rows, const std::string& term = "xterm-256color", const std::string& redirect = "") {
+  void start(int cols, int rows, const std::string& term = "xterm-256color", const std::string& redirect = "",
+             const std::string& escDelayMs = "") {
     // After the probe ends the pane shows its exit status and the tty modes.
     const std::string script = "'" + std::string(PROBE_PATH) + "'" + redirect +
                                "; echo probe-exit=$?; stty -a | tr ' ;' '\\n\\n' | "
@@ -33,7 +35,7 @@ struct TmuxProbe {
     session.emplace(script, test_support::TerminalOptions{.columns = cols,
                                                           .rows = rows,
                                                           .term = term,
-                                                          .env = {{"SDL_AUDIODRIVER", "dummy"}},
+                                                          .env = {{"SDL_AUDIODRIVER", "dummy"}, {"ESCDELAY", escDelayMs}},
                                                           .folder = {},
                                                           .wait = std::chrono::seconds(15)});
   }
@@ -126,6 +128,14 @@ TEST(TerminalPresenter, TerminalIsRestoredOnEveryWayOut) {
       {"SIGTERM", nullptr, SIGTERM, "probe-exit=143"},
       {"SIGHUP", nullptr, SIGHUP, "probe-exit=129"},
       {"SIGINT", nullptr, SIGINT, "probe-exit=130"},
+      {"SIGQUIT", nullptr, SIGQUIT, "probe-exit=131"},
+      {"SIGUSR2", nullptr, SIGUSR2, "probe-exit=140"},
+      {"SIGPIPE", nullptr, SIGPIPE, "probe-exit=141"},
+      {"SIGALRM", nullptr, SIGALRM, "probe-exit=142"},
+      {"SIGXCPU", nullptr, SIGXCPU, "probe-exit=152"},
+      {"SIGVTALRM", nullptr, SIGVTALRM, "probe-exit=154"},
+      {"SIGPROF", nullptr, SIGPROF, "probe-exit=155"},
+      {"a real-time signal", nullptr, SIGRTMIN + 2, nullptr},
   };
   for (const EndCase& c : cases) {
     TmuxProbe t;
@@ -142,64 +152,145 @@ TEST(TerminalPresenter, TerminalIsRestoredOnEveryWayOut) {
     ASSERT_TRUE(t.waitForText("probe-exit=")) << c.what << "\n" << t.capture(false);
     ASSERT_TRUE(t.waitForText("echo")) << c.what << "\n" << t.capture(false);
     const std::string after = t.capture(false);
-    EXPECT_NE(after.find(c.exitText), std::string::npos) << c.what << "\n" << after;
+    const std::string exitText = c.exitText != nullptr ? c.exitText : "probe-exit=" + std::to_string(128 + c.signal);
+    EXPECT_NE(after.find(exitText), std::string::npos) << c.what << "\n" << after;
     EXPECT_NE(after.find("\nicanon echo"), std::string::npos) << c.what << "\n" << after;
     EXPECT_EQ(after.find("SELECT ONE"), std::string::npos) << c.what << "\n" << after;
     EXPECT_EQ(t.tmux("display -p -t main '#{alternate_on} #{cursor_flag}'"), "0 1\n") << c.what;
   }
 }
 
-TEST(TerminalPresenter, EightColourTerminalShowsLightColoursAsBold) {
+struct EightColourCase {
+  const char* term;
+  int lightFg;     // the PC's yellow (14) as the terminal shows it
+  bool lightBold;  // drawn bold besides
+};
+
+// xterm's 8-colour description: the light colours come as SGR 90-97, which
+// xterm and its kin show bright (bold alone is not brightened by many). A
+// terminal not known to take them gets bold, as before.
+TEST(TerminalPresenter, EightColourTerminalsShowLightColoursBrightOrBold) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
+  const EightColourCase cases[] = {{"xterm", 11, false}, {"screen", 11, false}, {"ansi", 3, true}};
+  for (const EightColourCase& c : cases) {
+    TmuxProbe t;
+    t.start(80, 25, c.term);
+    ASSERT_TRUE(t.waitForText("SELECT ONE")) << c.term << "\n" << t.capture(false);
+    const auto rows = parseCapture(t.capture(true));
+    ASSERT_GE(rows.size(), 25u);
+    // ANSI colours: yellow 3 (11 bright), blue 4, red 1, green 2.
+    const Cell& text = rows[6][19];
+    EXPECT_EQ(text.fg, c.lightFg) << c.term;
+    EXPECT_EQ(text.bg, 4) << c.term;
+    EXPECT_EQ(text.bold, c.lightBold) << c.term;
+    const Cell& footer = rows[22][4];
+    EXPECT_EQ(footer.fg, 4) << c.term;
+    EXPECT_EQ(footer.bg, 2) << c.term;
+    EXPECT_FALSE(footer.bold) << c.term;
+    const Cell& marker = rows[18][47];
+    EXPECT_EQ(marker.ch, U'\u2591') << c.term;
+    EXPECT_EQ(marker.bg, 1) << c.term;
+    EXPECT_TRUE(marker.blink) << c.term;
+    t.tmux("send-keys -t main Escape");
+    EXPECT_TRUE(t.waitForText("probe-exit=0")) << c.term << "\n" << t.capture(false);
+  }
+}
+
+struct UnusableCase {
+  const char* what;
+  const char* term;
+  const char* redirect;
+  const char* says;
+};
+
+// Nothing is drawn: one line says why, and the status is 2.
+TEST(TerminalPresenter, UnusableTerminalEndsWithOneLineAndStatus2) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
+  const UnusableCase cases[] = {
+      {"standard input from a file", "xterm-256color", " < /dev/null", "standard input is not a terminal"},
+      {"standard input closed", "xterm-256color", " <&-", "standard input is not a terminal"},
+      {"standard input from a pipe", "xterm-256color", " < /dev/zero", "standard input is not a terminal"},
+      {"a terminal that cannot place the cursor", "dumb", "", "TERM=dumb cannot place the cursor"},
+      {"an unknown terminal", "no-such-terminal", "", "TERM=no-such-terminal is not known"},
+  };
+  for (const UnusableCase& c : cases) {
+    TmuxProbe t;
+    t.start(80, 25, c.term, c.redirect);
+    ASSERT_TRUE(t.waitForText("probe-exit=")) << c.what << "\n" << t.capture(false);
+    const std::string after = t.capture(false);
+    EXPECT_NE(after.find("probe-exit=2"), std::string::npos) << c.what << "\n" << after;
+    EXPECT_NE(after.find(c.says), std::string::npos) << c.what << "\n" << after;
+    EXPECT_EQ(after.find("SELECT ONE"), std::string::npos) << c.what << "\n" << after;
+    EXPECT_EQ(t.tmux("display -p -t main '#{alternate_on}'"), "0\n") << c.what;
+  }
+}
+
+// Below 80 x 25 one centred line asks for room; keys still arrive and the
+// program goes on; once the terminal is large enough the whole screen is
+// drawn again from the text model.
+TEST(TerminalPresenter, SmallTerminalAsksForRoomAndAResizeRedrawsWhole) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
   TmuxProbe t;
-  t.start(80, 25, "xterm");
-  ASSERT_TRUE(t.waitForText("SELECT ONE")) << t.capture(false);
+  t.start(80, 24);
+  ASSERT_TRUE(t.waitForText("at least 80 x 25")) << t.capture(false);
+  std::string small = t.capture(false);
+  EXPECT_EQ(small.find("SELECT ONE"), std::string::npos) << small;
+  const std::string line = "Please make this terminal at least 80 x 25 characters (it is 80 x 24)";
+  const std::size_t at = small.find(line);
+  ASSERT_NE(at, std::string::npos) << small;
+  EXPECT_EQ(std::count(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(at), '\n'), 12) << "row 13 of 24";
+  EXPECT_EQ(small.substr(small.rfind('\n', at) + 1, at - small.rfind('\n', at) - 1), std::string(5, ' '))
+      << "centred in 80 columns";
+  t.tmux("send-keys -t main F1");  // read while the display waits
+  t.tmux("resize-window -t main -x 80 -y 25");
+  EXPECT_TRUE(t.waitFor([](const std::string& s) {
+    return s.find("KEY 0 59") != std::string::npos && s.find("PROBE FOOTER") != std::string::npos &&
+           std::count(s.begin(), s.end(), '\n') >= 24;
+  })) << t.capture(false);
   const auto rows = parseCapture(t.capture(true));
   ASSERT_GE(rows.size(), 25u);
-  // ANSI colours: yellow 3 (bold for the PC's light yellow), blue 4, red 1.
-  const Cell& text = rows[6][19];
-  EXPECT_EQ(text.fg, 3);
-  EXPECT_EQ(text.bg, 4);
-  EXPECT_TRUE(text.bold);
-  const Cell& footer = rows[22][4];
-  EXPECT_EQ(footer.fg, 4);
-  EXPECT_EQ(footer.bg, 2);
-  EXPECT_FALSE(footer.bold);
-  const Cell& marker = rows[18][47];
-  EXPECT_EQ(marker.ch, U'\u2591');
-  EXPECT_EQ(marker.bg, 1);
-  EXPECT_TRUE(marker.blink);
-  t.tmux("send-keys -t main Escape");
-  EXPECT_TRUE(t.waitForText("probe-exit=0")) << t.capture(false);
-}
-
-TEST(TerminalPresenter, InputAtItsEndStopsTheProgramInsteadOfSpinning) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
-  TmuxProbe t;
-  t.start(80, 25, "xterm-256color", " < /dev/null");
-  ASSERT_TRUE(t.waitForText("echo")) << t.capture(false);
-  const std::string after = t.capture(false);
-  EXPECT_EQ(after.find("probe-exit=0"), std::string::npos) << after;
-  EXPECT_NE(after.find("\nicanon echo"), std::string::npos) << after;
-  EXPECT_EQ(t.tmux("display -p -t main '#{alternate_on} #{cursor_flag}'"), "0 1\n");
-}
-
-TEST(TerminalPresenter, SmallTerminalShowsWhatFitsAndAResizeRedraws) {
-  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
-  TmuxProbe t;
-  t.start(40, 12);
-  ASSERT_TRUE(t.waitForText("  SELECT ONE of the F")) << t.capture(false);
-  const auto rows = parseCapture(t.capture(true));
-  EXPECT_EQ(textOf(rows[6], 20, 21), U"<P> Prediction for ON");
-  // Grown to full size, the screen is drawn again whole.
-  t.tmux("resize-window -t main -x 80 -y 25");
-  EXPECT_TRUE(t.waitForText("<P> Prediction for ONE satellite")) << t.capture(false);
-  EXPECT_TRUE(t.waitFor([](const std::string& s) {
-    return std::count(s.begin(), s.end(), '\n') >= 25 && s.find("PROBE FOOTER") != std::string::npos;
-  })) << t.capture(false);
+  EXPECT_EQ(textOf(rows[2], 20, 30), U"  SELECT ONE of the FOLLOWING ");
+  EXPECT_EQ(textOf(rows[24], 5, 13), U"PROBE FOOTER ") << "row 25 is there";
+  EXPECT_EQ(t.capture(false).find("at least 80 x 25"), std::string::npos);
+  // Smaller again, and much smaller: the notice fits what there is.
+  t.tmux("resize-window -t main -x 30 -y 10");
+  EXPECT_TRUE(t.waitForText("At least 80 x 25 please")) << t.capture(false);
   t.tmux("send-keys -t main Escape");
   ASSERT_TRUE(t.waitForText("probe-exit=")) << t.capture(false);
   EXPECT_NE(t.capture(false).find("probe-exit=0"), std::string::npos) << t.capture(false);
+}
+
+struct BytesCase {
+  const char* what;
+  std::vector<std::string> chunks;  // hex bytes for send-keys -H, sent 60 ms apart
+  const char* shows;
+};
+
+// Bytes as a terminal sends them, whole and split across reads, whatever
+// TERM says. The delay is set long here (ESCDELAY, which the program
+// honours) so that a busy test machine cannot stretch the 60 ms gaps past
+// it; the delay itself is tested on the decoder with exact times.
+TEST(TerminalPresenter, EscapeSequencesAreReadWholeEvenWhenTheyArriveLate) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: the presenter is not tested in a terminal";
+  const BytesCase cases[] = {
+      {"PuTTY's F1", {"1b 5b 31 31 7e"}, "KEY 0 59"},
+      {"F9 as a VT100 sends it, byte by byte", {"1b", "5b", "32", "30", "7e"}, "KEY 0 67"},
+      {"Up, its ESC 60 ms ahead", {"1b", "5b 41"}, "KEY 0 72"},
+      {"Alt+P", {"1b 70"}, "KEY 0 25"},
+      {"an unknown sequence", {"1b 5b 39 39 7a"}, "KEY 0 255"},
+  };
+  for (const BytesCase& c : cases) {
+    TmuxProbe t;
+    t.start(80, 25, "vt100", "", "1500");
+    ASSERT_TRUE(t.waitForText("SELECT ONE")) << c.what << "\n" << t.capture(false);
+    for (const std::string& chunk : c.chunks) {
+      t.tmux("send-keys -t main -H " + chunk);
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    EXPECT_TRUE(t.waitForText(c.shows)) << c.what << "\n" << t.capture(false);
+    const std::string screen = t.capture(false);
+    EXPECT_EQ(screen.find("probe-exit="), std::string::npos) << c.what << ": the program still runs\n" << screen;
+  }
 }
 
 }  // namespace

@@ -41,7 +41,12 @@ void drawKnownScreen(Pc& pc) {
 int main() {
   Pc pc;
   initTextScreen(pc.screen);
-  startTerminal(pc);
+  try {
+    startTerminal(pc);
+  } catch (const TerminalUnusable& e) {
+    std::fprintf(stderr, "probe: %s\n", e.what());
+    return 2;
+  }
   drawKnownScreen(pc);
   for (Key k = waitKey(pc); k != asciiKey(kEscCode); k = waitKey(pc)) {
     if (k == asciiKey('x')) throw std::runtime_error("probe failure on request");

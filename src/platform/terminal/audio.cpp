@@ -15,10 +15,6 @@ constexpr int kWantedRateHz = 44100;
 constexpr std::int16_t kAmplitude = 4000;  // of 32767: a speaker, not a siren
 // Tones above this are the "rest" of SOUND (32000 Hz) and are not heard.
 constexpr double kHighestAudibleHz = 20000.0;
-// A background tune never blocks the program. When sound is queued faster
-// than it plays (one tune per map mark), tones beyond this backlog are
-// dropped instead of letting the sound fall ever further behind.
-constexpr double kMaxBacklogSeconds = 2.0;
 
 // ALSA and PulseAudio report a missing device on stderr; while the
 // terminal is being taken over that text would only garble it.
@@ -78,10 +74,14 @@ bool openAudio(Audio& audio) {
 
 void queueTone(Audio& audio, const Tone& tone) {
   if (audio.device == 0 || tone.ticks <= 0.0) return;
-  const double bytesPerSecond = audio.sampleRateHz * 2.0;
-  if (tone.background && SDL_GetQueuedAudioSize(audio.device) > kMaxBacklogSeconds * bytesPerSecond) return;
+  // Every tone is kept, however long the queue: a background tune (MB)
+  // plays whole while the program goes on, as the PC's did.
   const std::vector<std::int16_t> wave = synthesizeTone(tone, audio.sampleRateHz, audio.phase);
   SDL_QueueAudio(audio.device, wave.data(), static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
+}
+
+std::uint32_t queuedAudioBytes(const Audio& audio) {
+  return audio.device == 0 ? 0 : SDL_GetQueuedAudioSize(audio.device);
 }
 
 void closeAudio(Audio& audio) {

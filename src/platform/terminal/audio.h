@@ -22,7 +22,9 @@ std::vector<std::int16_t> synthesizeTone(const Tone& tone, int sampleRateHz, dou
 
 // Opens the default output device; false (and silence) when there is none.
 bool openAudio(Audio& audio);
-// Queues a tone after those still sounding; never waits.
+// Bytes of sound queued and not yet played (0 without a device).
+std::uint32_t queuedAudioBytes(const Audio& audio);
+// Queues a tone after those still sounding, every one of them; never waits.
 void queueTone(Audio& audio, const Tone& tone);
 void closeAudio(Audio& audio);
 

@@ -22,18 +22,26 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/terminal/audio.h"
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/palette.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform {
 namespace {
 
-constexpr int kEscDelayMs = 25;       // a bare Esc is taken after this long
 constexpr std::int64_t kPollPresentMs = 40;  // a polling program is shown this often
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGFPE};
+constexpr int kNeededRows = kTextRows, kNeededCols = kTextCols;
+constexpr std::size_t kReadChunk = 4096;  // bytes taken from the terminal at a time
+// Signals whose default action ends the program (SIGKILL and SIGSTOP
+// cannot be caught; the real-time signals are added at run time). SIGUSR1
+// is not among them: the program uses it itself (a snapshot of the screen).
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
+                                  SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
 
 struct TerminalSession {
   bool active = false;
@@ -42,8 +50,11 @@ struct TerminalSession {
   int wakeRead = -1, wakeWrite = -1;  // SIGWINCH writes a byte here
   Audio audio;
   Pc* pc = nullptr;
+  KeyDecoder keys;
   std::int64_t lastPresentMs = 0;
-  struct sigaction savedFatal[std::size(kFatalSignals)] = {};
+  bool tooSmall = false;  // the last present showed the size notice instead of the screen
+  bool handled[NSIG] = {};  // signals that restore the terminal
+  struct sigaction saved[NSIG] = {};
   struct sigaction savedWinch = {};
 };
 
@@ -69,8 +80,46 @@ void useUtf8Characters() {
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-ColourDepth chooseDepth() {
+// --- what the terminal can do, before anything is drawn ----------------------
+
+std::string termName() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "";
+}
+
+using Description = TerminalDescription;
+
+void checkUsable(const std::string& term, const Description& d) {
+  if (!isatty(STDIN_FILENO))
+    throw TerminalUnusable("standard input is not a terminal: the program reads its keys from a terminal");
+  if (!isatty(STDOUT_FILENO))
+    throw TerminalUnusable("standard output is not a terminal: the program shows its screens in a terminal");
+  if (term.empty()) throw TerminalUnusable("TERM is not set: the kind of terminal is not known");
+  if (!d.found) throw TerminalUnusable("the terminal type TERM=" + term + " is not known here");
+  if (!d.addressesCursor)
+    throw TerminalUnusable("the terminal TERM=" + term + " cannot place the cursor; the screens need one that can");
+}
+
+// An 8-colour description of a terminal family whose terminals accept the
+// bright foregrounds (SGR 90-97): its 256-colour sibling describes the same
+// terminal with colours 8-15 sent as 90-97, so only that sibling is opened
+// and only its 16 first colours are used.
+std::string brightSiblingOf(const std::string& term, const Description& d) {
+  if (d.colours != 8) return {};
+  constexpr std::string_view kFamilies[] = {"xterm", "screen", "tmux"};
+  for (std::string_view family : kFamilies) {
+    const bool member = term == family || (term.size() > family.size() && term.compare(0, family.size(), family) == 0 &&
+                                           (term[family.size()] == '-' || term[family.size()] == '.'));
+    if (!member) continue;
+    const std::string sibling = std::string(family) + "-256color";
+    return describeTerminal(sibling).found ? sibling : std::string();
+  }
+  return {};
+}
+
+ColourDepth chooseDepth(bool brightSibling) {
   if (!has_colors() || start_color() == ERR) return ColourDepth::None;
+  if (brightSibling) return ColourDepth::Sixteen;
   if (COLORS >= 256 && COLOR_PAIRS > 128) return ColourDepth::Full256;
   if (COLORS >= 16 && COLOR_PAIRS > 128) return ColourDepth::Sixteen;
   if (COLORS >= 8 && COLOR_PAIRS >= 64) return ColourDepth::Eight;
@@ -92,6 +141,8 @@ void setUpColours(ColourDepth depth) {
     init_pair(static_cast<short>(pair), p.foreground, p.background);
   }
 }
+
+// --- drawing -----------------------------------------------------------------
 
 void drawGlyph(int row, int col, char32_t character, std::uint8_t attribute) {
   wchar_t glyph[2] = {static_cast<wchar_t>(character), 0};
@@ -122,19 +173,46 @@ void drawGraphicsCell(const TextScreen& s, int row, int col) {
   drawGlyph(row - 1, col - 1, braille == 0x2800 ? U' ' : braille, attribute);
 }
 
+// A terminal smaller than the PC's screen shows only one centred line that
+// asks for more room: a cut screen would hide rows (the third footer line,
+// tracking's key line) without a word. The program goes on meanwhile.
+void drawSizeNotice() {
+  const std::string wanted = std::to_string(kNeededCols) + " x " + std::to_string(kNeededRows);
+  std::string notice = "Please make this terminal at least " + wanted + " characters (it is " +
+                       std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  if (static_cast<int>(notice.size()) > COLS) notice = "At least " + wanted + " please";
+  if (static_cast<int>(notice.size()) > COLS) notice = wanted;
+  if (static_cast<int>(notice.size()) > COLS) notice.resize(static_cast<std::size_t>(std::max(COLS, 0)));
+  const std::uint8_t attribute = makeAttribute(14, 1);  // the ordinary text colour
+  erase();
+  const int row = std::max(LINES / 2, 0), col = std::max((COLS - static_cast<int>(notice.size())) / 2, 0);
+  for (std::size_t i = 0; i < notice.size(); ++i)
+    drawCell(row, col + static_cast<int>(i), static_cast<std::uint8_t>(notice[i]), attribute);
+  curs_set(0);
+}
+
+bool terminalTooSmall() { return LINES < kNeededRows || COLS < kNeededCols; }
+
 void presentNow(const Pc& pc) {
   if (!session.active) return;
+  if (terminalTooSmall()) {
+    if (!session.tooSmall) drawSizeNotice();
+    session.tooSmall = true;
+    refresh();
+    session.lastPresentMs = steadyMs();
+    return;
+  }
+  if (session.tooSmall) clear();  // the whole screen again, from the text model
+  session.tooSmall = false;
   const TextScreen& s = pc.screen;
-  const int rows = std::min(LINES, kTextRows), cols = std::min(COLS, kTextCols);
-  for (int row = 1; row <= rows; ++row)
-    for (int col = 1; col <= cols; ++col) {
+  for (int row = 1; row <= kTextRows; ++row)
+    for (int col = 1; col <= kTextCols; ++col) {
       if (inGraphicsMode(s))
         drawGraphicsCell(s, row, col);
       else
         drawCell(row - 1, col - 1, charAt(s, row, col), attributeAt(s, row, col));
     }
-  const bool cursorShown = s.cursorVisible && s.cursorRow <= rows && s.cursorCol <= cols;
-  if (cursorShown) {
+  if (s.cursorVisible) {
     move(s.cursorRow - 1, s.cursorCol - 1);
     // A cursor that starts high in the cell is the block cursor.
     curs_set(s.cursorStartLine <= 3 ? 2 : 1);
@@ -150,25 +228,40 @@ void repaintAfterResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resize_term(ws.ws_row, ws.ws_col);
   clear();
+  session.tooSmall = false;  // drawn anew either way
   if (session.pc != nullptr) presentNow(*session.pc);
 }
 
-// Everything ncurses has ready, without waiting; answers how many keys.
-int drainInput(Pc& pc) {
-  int keys = 0;
-  wint_t value = 0;
-  for (int r = wget_wch(stdscr, &value); r != ERR; r = wget_wch(stdscr, &value)) {
-    const bool isKeyCode = r == KEY_CODE_YES;
-    if (isKeyCode && value == KEY_RESIZE) {
-      repaintAfterResize();
-      continue;
-    }
-    const std::optional<Key> key = decodeTerminalKey(static_cast<int>(value), isKeyCode);
-    if (!key) continue;
-    if (!deliverKey(pc.keyboard, *key)) ::beep();  // the type-ahead buffer is full
-    ++keys;
+// --- input -------------------------------------------------------------------
+
+void deliver(Pc& pc, const std::vector<Key>& keys) {
+  for (const Key& k : keys) keyFromUser(pc, k);
+}
+
+// Everything the terminal has sent, without waiting; answers how many
+// keys it gave. A read that finds the input at its end (a closed
+// terminal, a hang-up) ends the program's wait with an error: no key can
+// come any more, and waiting on would only spin.
+std::size_t drainInput(Pc& pc) {
+  std::size_t keys = 0;
+  char buf[kReadChunk];
+  while (true) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&in, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if (in.revents & POLLNVAL) throw std::runtime_error("the terminal's input has ended");
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) throw std::runtime_error("the terminal's input has ended");
+    const std::vector<Key> decoded =
+        decodeBytes(session.keys, std::string_view(buf, static_cast<std::size_t>(n)), steadyMs());
+    deliver(pc, decoded);
+    keys += decoded.size();
   }
-  return keys;
+  const std::vector<Key> late = decodeTimeout(session.keys, steadyMs());
+  deliver(pc, late);
+  return keys + late.size();
 }
 
 void drainWakePipe() {
@@ -185,30 +278,33 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
     if (steadyMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
     return;
   }
+  // Bytes of an unfinished key end the wait when their delay runs out.
+  std::int64_t wait = timeoutMs;
+  const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, steadyMs());
+  if (untilKeyEnds >= 0 && (wait < 0 || untilKeyEnds < wait)) wait = untilKeyEnds;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
-  const int wait = timeoutMs < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeoutMs, 1 << 30));
-  const int ready = poll(fds, 2, wait);
+  const int ready = poll(fds, 2, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
   if (ready > 0 && (fds[1].revents & POLLIN)) {
     drainWakePipe();
     repaintAfterResize();
   }
-  // Input that is "ready" with no byte to read is an end of input (a
-  // closed terminal, or a file or pipe at its end): no key can come any
-  // more, and waiting on would only spin.
-  if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-    int available = 0;
-    if (ioctl(STDIN_FILENO, FIONREAD, &available) != 0 || available == 0)
-      throw std::runtime_error("the terminal's input has ended");
-  }
+  if (ready > 0 && (fds[0].revents & POLLNVAL)) throw std::runtime_error("the terminal's input has ended");
   // Also after EINTR: whatever is there is taken, and the caller's loop
   // decides whether to wait again.
   drainInput(pc);
 }
 
-void soundNow(const Tone& tone) {
-  queueTone(session.audio, tone);
-  if (tone.standardBeep && session.active) ::beep();
+// --- sound -------------------------------------------------------------------
+
+void soundNow(const Tone& tone) { queueTone(session.audio, tone); }
+
+void ringBell() {
+  if (session.active) ::beep();  // curses flashes instead where the terminal has no bell
 }
+
+bool canSound() { return session.audio.device != 0; }
+
+// --- signals -----------------------------------------------------------------
 
 void onWinch(int) {
   const int saved = errno;
@@ -219,20 +315,45 @@ void onWinch(int) {
   errno = saved;
 }
 
-void onFatalSignal(int sig) {
+void onEndingSignal(int sig) {
   if (session.active) {
     session.active = false;
     endwin();
   }
+  // The signal's own action now ends the program, with the status a shell
+  // shows for it.
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void installSignalHandlers() {
+std::vector<int> endingSignals() {
+  std::vector<int> sigs(std::begin(kEndingSignals), std::end(kEndingSignals));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+  return sigs;
+}
+
+// The signals that would end the program as it was started: their action
+// is the default. Looked at before the audio and curses libraries put
+// handlers of their own on some of them (curses ends the program with
+// status 1 on SIGINT and SIGTERM, a sound library ignores SIGPIPE).
+std::vector<int> signalsEndingTheProgram() {
+  std::vector<int> ending;
+  for (int sig : endingSignals()) {
+    struct sigaction current{};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ending.push_back(sig);
+  }
+  return ending;
+}
+
+// Every signal that would end the program restores the terminal first; one
+// the program was started with ignored (nohup) or that the program handles
+// itself keeps its action.
+void installSignalHandlers(const std::vector<int>& ending) {
   struct sigaction sa{};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = onFatalSignal;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &session.savedFatal[i]);
+  sa.sa_handler = onEndingSignal;
+  for (int sig : ending)
+    if (sigaction(sig, &sa, &session.saved[sig]) == 0) session.handled[sig] = true;
   struct sigaction winch{};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = onWinch;
@@ -241,7 +362,11 @@ void installSignalHandlers() {
 }
 
 void restoreSignalHandlers() {
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &session.savedFatal[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!session.handled[sig]) continue;
+    sigaction(sig, &session.saved[sig], nullptr);
+    session.handled[sig] = false;
+  }
   sigaction(SIGWINCH, &session.savedWinch, nullptr);
 }
 
@@ -282,15 +407,19 @@ void stopAtExit() { restoreTerminal(false); }
 
 void startTerminal(Pc& pc) {
   if (session.active) return;
+  const std::string term = termName();
+  const Description description = describeTerminal(term);
+  checkUsable(term, description);
+  const std::string sibling = brightSiblingOf(term, description);
+  const std::vector<int> ending = signalsEndingTheProgram();
   useUtf8Characters();
   // Audio first: a sound library's complaints about a missing device must
   // not land on the curses screen.
   openAudio(session.audio);
-  session.screen = newterm(nullptr, stdout, stdin);
+  session.screen = newterm(sibling.empty() ? term.c_str() : sibling.c_str(), stdout, stdin);
   if (session.screen == nullptr) {
     closeAudio(session.audio);
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use this terminal (TERM=") + (term ? term : "") + ")");
+    throw TerminalUnusable("the terminal TERM=" + term + " cannot be used");
   }
   set_term(session.screen);
   session.active = true;
@@ -302,15 +431,18 @@ void startTerminal(Pc& pc) {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(kEscDelayMs);
-  session.depth = chooseDepth();
+  // Keys are decoded here, not by curses: it never reads the input, and
+  // never holds a screen update back for input that is waiting.
+  keypad(stdscr, FALSE);
+  typeahead(-1);
+  session.keys = KeyDecoder{};
+  session.keys.escDelayMs = escDelayFrom(std::getenv("ESCDELAY"));
+  session.depth = chooseDepth(!sibling.empty());
   setUpColours(session.depth);
   makeWakePipe();
-  installSignalHandlers();
+  installSignalHandlers(ending);
   clear();
+  session.tooSmall = false;
 
   session.pc = &pc;
   pc.host.present = [](const Pc& p) { presentNow(p); };
@@ -318,6 +450,8 @@ void startTerminal(Pc& pc) {
   pc.host.monotonicMs = steadyMs;
   pc.host.utcNowMs = utcMs;
   pc.host.sound = soundNow;
+  pc.host.bell = ringBell;
+  pc.host.canSound = canSound;
   presentNow(pc);
 }
 

@@ -23,7 +23,9 @@ int main() {
   platform::Pc pc;
   platform::initTextScreen(pc.screen);
   pc.files = platform::dosFilesFromEnvironment();
-  platform::prepareFiles(pc.files.workDir);  // SIGXFSZ ignored, temporaries of killed runs removed
+  // SIGXFSZ ignored (before the terminal handles the signals still at their
+  // default, so it stays ignored) and the temporaries of killed runs removed.
+  platform::prepareFiles(pc.files.workDir);
   // The PC clock starts as the system's UTC (offset 0); the terminal host
   // supplies the clocks, the keys and the speaker.
   try {

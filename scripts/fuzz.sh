@@ -30,7 +30,7 @@ for t in "${targets[@]}"; do
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi
   echo "fuzz_$t: ${seconds}s"
-  "build-fuzz/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
+  "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=0 \
     "$corpus" 2>"build-fuzz/fuzz_$t.log" || { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
 done
 echo "fuzzing: no crash"

@@ -8,7 +8,7 @@ scripts/setup.sh build >/dev/null
 top=$(pwd)
 if [ ! -d run ]; then
   cp -r sample run
-  (cd run && PATH="$top/build/src/converter:$PATH" "$top/build/src/preparer/bulsel" >/dev/null) || true
+  (cd run && "$top/build/bin/bulsel" >/dev/null) || true
 fi
 cd run
-exec "$top/build/src/shell/vellor"
+exec "$top/build/bin/vellor"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "converter/elconv.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +68,7 @@ BENCHMARK(BM_ElconvRun20000Sets)->Unit(benchmark::kMillisecond);
 // and rename.
 void BM_RecordsOneWriteEach(benchmark::State& state) {
   Folder f;
-  const data::RecordBytes record = data::terminatorRecord();
+  const records::RecordBytes record = records::terminatorRecord();
   for (auto _ : state) {
     const fs::path tmp = f.dir / ".SATKEPN.DAT.tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -84,7 +84,7 @@ BENCHMARK(BM_RecordsOneWriteEach)->Unit(benchmark::kMillisecond);
 // The same records through the buffered writer of whole-file replacement.
 void BM_RecordsBuffered(benchmark::State& state) {
   Folder f;
-  const data::RecordBytes record = data::terminatorRecord();
+  const records::RecordBytes record = records::terminatorRecord();
   const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
   for (auto _ : state) {
     platform::ReplacingWriter w = platform::beginReplace(f.dir / "SATKEPN.DAT", false);

@@ -8,13 +8,13 @@
 
 namespace {
 
-data::ElementRecord lowOrbit() {  // a sun-synchronous orbit near 800 km
+records::ElementRecord lowOrbit() {  // a sun-synchronous orbit near 800 km
   return test_support::elementSet("", 90, 100.51234, 98.7f, 123.4f, 0.0012f, 87.6f, 272.5f, 14.21345678, 25001,
                                   145.825f);
 }
 
-data::ElementRecord highEccentricity() {  // a Molniya-type orbit
-  data::ElementRecord e = lowOrbit();
+records::ElementRecord highEccentricity() {  // a Molniya-type orbit
+  records::ElementRecord e = lowOrbit();
   e.inclination = 63.4f;
   e.eccentricity = 0.72f;
   e.argPerigee = 270;
@@ -31,7 +31,7 @@ struct Setup {
 
 Setup setup() {
   Setup s;
-  data::GroundStation g;
+  records::GroundStation g;
   g.latitude = 52.4f;
   g.westLongitude = 346.3f;
   g.height = 120;
@@ -42,7 +42,7 @@ Setup setup() {
   return s;
 }
 
-void trackPoints(benchmark::State& state, const data::ElementRecord& e, bool termsOnce) {
+void trackPoints(benchmark::State& state, const records::ElementRecord& e, bool termsOnce) {
   Setup s = setup();
   engine::ElementTerms terms = engine::elementTermsOf(s.c, e);
   const double step = 1.0 / 1440.0;  // one minute, days
@@ -67,7 +67,7 @@ void BM_HighEccentricityTermsEachPoint(benchmark::State& state) {
 // Doppler shift at every point, as the prediction run computes them.
 void BM_YearOfMinutes(benchmark::State& state) {
   Setup s = setup();
-  data::ElementRecord e = lowOrbit();
+  records::ElementRecord e = lowOrbit();
   const double start = e.epochDay;
   const double step = 1.0 / 1440.0;
   constexpr int kMinutesPerYear = 365 * 1440;

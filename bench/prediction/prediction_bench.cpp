@@ -19,7 +19,7 @@ namespace {
 
 using test_support::lowOrbit;
 
-data::GroundStation station() { return test_support::groundStation("DL0XYZ", "Munich", 520, 348.42f, 48.14f); }
+records::GroundStation station() { return test_support::groundStation("DL0XYZ", "Munich", 520, 348.42f, 48.14f); }
 
 prediction::PredictionRequest thirtyDays() {
   prediction::RequestEntries in;
@@ -35,7 +35,7 @@ prediction::PredictionRequest thirtyDays() {
 struct Bench {
   fs::path dir;
   platform::HeadlessPc h;
-  shell::Vellor v;
+  state::Vellor v;
   static fs::path makeDir() {
     char tmpl[] = "/tmp/vellor-bench-XXXXXX";
     return ::mkdtemp(tmpl);
@@ -58,7 +58,7 @@ struct Bench {
 void BM_EngineOnly30DaysAt1Minute(benchmark::State& state) {
   Bench b;
   const prediction::PredictionRequest r = thirtyDays();
-  const data::ElementRecord& e = b.v.catalogue.entries[0];
+  const records::ElementRecord& e = b.v.catalogue.entries[0];
   const engine::EngineConstants& c = b.v.constants;
   const float G0 = engine::siderealBaseFor(b.v.siderealTable, e.epochYear, 0);
   std::int64_t points = 0, visible = 0;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "converter/elconv.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 namespace fs = std::filesystem;
 
@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int status = converter::runConverter(dir, out);
   const std::string file = readAll(dir / "SATKEPN.DAT");
   if (status == converter::kConverted) {
-    if (file.size() % data::kRecordBytes != 0 || file.empty()) std::abort();
-    const data::RecordBytes end = data::terminatorRecord();
-    if (file.compare(file.size() - data::kRecordBytes, data::kRecordBytes,
+    if (file.size() % records::kRecordBytes != 0 || file.empty()) std::abort();
+    const records::RecordBytes end = records::terminatorRecord();
+    if (file.compare(file.size() - records::kRecordBytes, records::kRecordBytes,
                      std::string(end.begin(), end.end())) != 0)
       std::abort();
-    const std::size_t satellites = file.size() / data::kRecordBytes - 1;
+    const std::size_t satellites = file.size() / records::kRecordBytes - 1;
     if (out.str().find("\n" + std::to_string(satellites) + " satellites processed.\n") == std::string::npos)
       std::abort();
   } else {

@@ -7,7 +7,7 @@
 
 #include "converter/elconv.h"
 #include "converter/element_scan.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view line1 = rest.substr(0, b);
   std::string_view line2 = b == std::string_view::npos ? std::string_view() : rest.substr(b + 1);
 
-  data::ElementRecord working = data::decodeRecord(data::RecordBytes{});
+  records::ElementRecord working = records::decodeRecord(records::RecordBytes{});
   for (int entry = 0; entry < 2; ++entry) {  // the second entry starts from the first's values
     working.name = converter::cleanName(name);
     if (working.name.size() != 10 || working.name[9] != ' ') std::abort();
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converter::readMotionAndOrbit(line2, working);
     converter::scaleEccentricity(working);
     if (working.epochYear < -9 || working.epochYear > 99) std::abort();  // two characters at most
-    data::RecordBytes bytes = data::encodeRecord(working);
-    if (data::nameField(bytes) != working.name) std::abort();
+    records::RecordBytes bytes = records::encodeRecord(working);
+    if (records::nameField(bytes) != working.name) std::abort();
   }
   return 0;
 }

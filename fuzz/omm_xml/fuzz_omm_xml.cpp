@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto lines = elements::formatTleLines(s);
     if (lines[0].size() != 69 || lines[1].size() != 69) std::abort();
     if (!elements::readTle({lines[0], lines[1], s.name}, true).set) std::abort();
-    data::encodeRecord(elements::toCatalogueRecord(s));
+    records::encodeRecord(elements::toCatalogueRecord(s));
   }
   return 0;
 }

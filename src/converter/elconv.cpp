@@ -2,9 +2,10 @@
 
 #include <optional>
 
+#include "basic/text.h"
 #include "converter/bulletin.h"
 #include "converter/element_scan.h"
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -41,7 +42,7 @@ void reportCutShort(std::ostream& out, const std::string& nameLine) {
 }
 
 // Hands the 56 bytes to the writer's buffer; false once a write has failed.
-bool writeRecordBytes(platform::ReplacingWriter& w, const data::RecordBytes& bytes) {
+bool writeRecordBytes(platform::ReplacingWriter& w, const records::RecordBytes& bytes) {
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return platform::writeBytes(w, view) == bytes.size();
 }
@@ -51,7 +52,7 @@ bool writeRecordBytes(platform::ReplacingWriter& w, const data::RecordBytes& byt
 // the disk, as one write per record did: 4 for a satellite record, 5 for
 // the END record (`satellites` records precede it).
 int statusOfFailedWrite(const platform::ReplacingWriter& w, int satellites) {
-  const std::uint64_t wholeRecords = w.written / data::kRecordBytes;
+  const std::uint64_t wholeRecords = w.written / records::kRecordBytes;
   return wholeRecords < static_cast<std::uint64_t>(satellites) ? kRecordNotWritten : kEndRecordNotWritten;
 }
 
@@ -72,7 +73,7 @@ void printSummary(std::ostream& out, int count) {
 }  // namespace
 
 std::string cleanName(std::string_view nameLine) {
-  std::string name(data::kNameBytes, '\0');
+  std::string name(records::kNameBytes, '\0');
   for (std::size_t i = 0; i < kNameChars && i < nameLine.size() && nameLine[i] != '\0'; ++i) name[i] = nameLine[i];
   name[kNameChars] = ' ';
   bool seenVisible = false;
@@ -86,9 +87,7 @@ std::string cleanName(std::string_view nameLine) {
       seenVisible = true;
     }
   }
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return name;
+  return basic::upperCase(name);
 }
 
 int runConverter(const std::filesystem::path& dir, std::ostream& out) {
@@ -111,7 +110,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   platform::ReplacingWriter w;
   try {
     try {
-      held.lock = platform::takeLock(dir, data::kElementFileLock, platform::kLockWait);
+      held.lock = platform::takeLock(dir, records::kElementFileLock, platform::kLockWait);
     } catch (const platform::DosError& e) {
       if (e.code == platform::kPermissionDenied) out << "SATKEPN.DAT is in use by another program\n";
       throw;
@@ -124,7 +123,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
 
   // One working record for every entry: a field the scan does not reach
   // keeps the value of the entry before.
-  data::ElementRecord working = data::decodeRecord(data::RecordBytes{});
+  records::ElementRecord working = records::decodeRecord(records::RecordBytes{});
   int count = 0;
   bool cutShort = false;
   Entry last;
@@ -136,7 +135,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     readMotionAndOrbit(entry->line2, working);
     scaleEccentricity(working);
     working.beaconFreq = 0.0f;
-    if (!writeRecordBytes(w, data::encodeRecord(working))) {
+    if (!writeRecordBytes(w, records::encodeRecord(working))) {
       platform::abandonReplace(w);
       out << "Write to output file failed\n";
       return statusOfFailedWrite(w, count + 1);
@@ -145,7 +144,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   }
   if (cutShort) reportCutShort(out, last.nameLine);
 
-  if (!writeRecordBytes(w, data::terminatorRecord()) || !platform::commitReplace(w)) {
+  if (!writeRecordBytes(w, records::terminatorRecord()) || !platform::commitReplace(w)) {
     platform::abandonReplace(w);
     out << "Write to output file failed\n";
     return statusOfFailedWrite(w, count);

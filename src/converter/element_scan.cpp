@@ -146,7 +146,7 @@ double leadingReal(std::string_view text) {
   return 0;
 }
 
-void scanElementLine1(std::string_view line, data::ElementRecord& working) {
+void scanElementLine1(std::string_view line, records::ElementRecord& working) {
   Scanner sc{cString(line)};
   bool tab = sc.s.size() > kLine1TabColumn && sc.s[kLine1TabColumn] == '\t';
   sc.skip(tab ? kLine1SkipTab : kLine1Skip);
@@ -154,7 +154,7 @@ void scanElementLine1(std::string_view line, data::ElementRecord& working) {
   sc.readReal(12, working.epochDay);
 }
 
-void scanElementLine2(std::string_view line, data::ElementRecord& working) {
+void scanElementLine2(std::string_view line, records::ElementRecord& working) {
   Scanner sc{cString(line)};
   sc.skip(kLine2Skip);
   sc.readReal(8, working.inclination);
@@ -168,13 +168,13 @@ void scanElementLine2(std::string_view line, data::ElementRecord& working) {
   sc.readReal(8, working.meanAnomaly);
 }
 
-void readMotionAndOrbit(std::string_view line, data::ElementRecord& working) {
+void readMotionAndOrbit(std::string_view line, records::ElementRecord& working) {
   std::string_view s = cString(line);
   working.meanMotion = leadingReal(columns(s, kMeanMotionColumn, kMeanMotionWidth));
   working.epochOrbit = static_cast<float>(leadingReal(columns(s, kOrbitColumn, kOrbitWidth)));
 }
 
-void scaleEccentricity(data::ElementRecord& working) {
+void scaleEccentricity(records::ElementRecord& working) {
   working.eccentricity = static_cast<float>(static_cast<double>(working.eccentricity) * 1e-7);
 }
 

@@ -14,18 +14,18 @@
 #pragma once
 #include <string_view>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 namespace converter {
 
-void scanElementLine1(std::string_view line, data::ElementRecord& working);
+void scanElementLine1(std::string_view line, records::ElementRecord& working);
 // Reads the eccentricity digits as they stand; see scaleEccentricity.
-void scanElementLine2(std::string_view line, data::ElementRecord& working);
+void scanElementLine2(std::string_view line, records::ElementRecord& working);
 // Mean motion and revolution number at epoch; a field without a number gives 0.
-void readMotionAndOrbit(std::string_view line, data::ElementRecord& working);
+void readMotionAndOrbit(std::string_view line, records::ElementRecord& working);
 // The digits' value times 1e-7, formed in double precision and stored as a
 // single. Applied to whatever the field holds, read or carried over.
-void scaleEccentricity(data::ElementRecord& working);
+void scaleEccentricity(records::ElementRecord& working);
 
 // A decimal real at the start of `text` after white space, as long as it
 // can be read (the standard library's atof, decimal forms only); 0 when

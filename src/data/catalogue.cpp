@@ -3,10 +3,11 @@
 // year before, or the run it serves cannot place the satellite in time.
 #include "data/catalogue.h"
 
+#include "basic/year.h"
 #include "engine/timebase.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {
@@ -29,33 +30,33 @@ bool endsReload(const std::string& field, const std::string& name) {
 
 }  // namespace
 
-bool reloadForYear(Pc& pc, ElementCatalogue& catalogue, float currentYear) {
-  catalogue = ElementCatalogue{};
-  platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", kRecordBytes);
+bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYear) {
+  catalogue = records::ElementCatalogue{};
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", records::kRecordBytes);
   FileCloser closer{file};
-  const float precedingYear = engine::previousYear(currentYear);
+  const float precedingYear = basic::previousYear(currentYear);
   for (int n = 1;; ++n) {
-    if (n > kCatalogueSlots) {
-      catalogue.stopSlot = kCatalogueSlots + 1;
+    if (n > records::kCatalogueSlots) {
+      catalogue.stopSlot = records::kCatalogueSlots + 1;
       catalogue.passed = true;
       return true;
     }
-    RecordBytes bytes{};
+    records::RecordBytes bytes{};
     platform::readRecord(file, n, bytes);
-    const std::string field = nameField(bytes);
-    const std::string name = catalogueName(field);
+    const std::string field = records::nameField(bytes);
+    const std::string name = records::catalogueName(field);
     if (endsReload(field, name)) {
       catalogue.stopSlot = n;
       catalogue.stopName = name == "END" ? name : std::string();
       catalogue.passed = true;
       return true;
     }
-    ElementRecord& entry = catalogue.entries[static_cast<std::size_t>(n - 1)];
-    entry = decodeRecord(bytes);
+    records::ElementRecord& entry = catalogue.entries[static_cast<std::size_t>(n - 1)];
+    entry = records::decodeRecord(bytes);
     entry.name = name;
     if (entry.epochYear == currentYear || entry.epochYear == precedingYear) continue;
-    shell::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
-    shell::pauseSeconds(pc, kEpochFailurePauseSeconds);
+    console::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
+    console::pauseSeconds(pc, kEpochFailurePauseSeconds);
     catalogue.stopSlot = n;
     catalogue.stopName = name;
     catalogue.passed = false;

@@ -1,26 +1,15 @@
-// The in-memory catalogue and its reload from SATKEPN.DAT with the epoch test.
+// The catalogue's reload from SATKEPN.DAT with the epoch test.
 #pragma once
-#include <array>
-#include <string>
-
-#include "data/element_record.h"
+#include "records/catalogue.h"
 #include "platform/pc.h"
 
 namespace data {
 
 using platform::Pc;
 
-struct ElementCatalogue {
-  std::array<ElementRecord, kCatalogueSlots> entries{};  // entries[0] is entry 1; names cut at the first blank
-  int stopSlot = 1;          // slot the reload stopped at, 21 after 20 entries
-  std::string stopName;      // "END", "" (blank slot) or the name of the failing slot
-  bool passed = false;       // the epoch test
-  int count() const { return stopSlot - 1; }
-};
-
 // Reload the catalogue; every epoch year must be the current two-digit year
 // or the year before. On a failure shows the message at the cursor, pauses
 // 3 seconds (a key ends the pause) and answers false.
-bool reloadForYear(Pc& pc, ElementCatalogue& catalogue, float currentYear);
+bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYear);
 
 }  // namespace data

@@ -3,28 +3,21 @@
 // catalogue screen that lists the slots beside the maintenance menu.
 #include "data/element_file.h"
 
+#include "basic/text.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {
 
 constexpr const char* kElementFileName = "SATKEPN.DAT";
 
-// BASIC's UCASE$: a to z only, every other byte unchanged.
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The name as it stands in a slot: left-aligned in 10 characters, padded
 // with blanks or cut after 10.
 std::string nameInSlotForm(const std::string& name) {
-  std::string field = name.substr(0, kNameBytes);
-  field.resize(kNameBytes, ' ');
+  std::string field = name.substr(0, records::kNameBytes);
+  field.resize(records::kNameBytes, ' ');
   return field;
 }
 
@@ -37,9 +30,9 @@ struct FileChange {
   bool outermost = false;
   explicit FileChange(MaintenanceState& state) : m(state) {
     if (m.file.fd >= 0) return;
-    lock = platform::takeLock(m.files.workDir, kElementFileLock, platform::kLockWait);
+    lock = platform::takeLock(m.files.workDir, records::kElementFileLock, platform::kLockWait);
     try {
-      m.file = platform::openRandomFile(m.files, kElementFileName, kRecordBytes);
+      m.file = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);
     } catch (...) {
       platform::releaseLock(lock);
       throw;
@@ -65,7 +58,7 @@ void copySlot(MaintenanceState& m, int from, int to) {
 
 void openElementFile(platform::Pc& pc, MaintenanceState& m) {
   m.files = pc.files;
-  platform::RandomFile created = platform::openRandomFile(m.files, kElementFileName, kRecordBytes);
+  platform::RandomFile created = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);
   platform::closeFile(created);
 }
 
@@ -76,7 +69,7 @@ void readSlot(MaintenanceState& m, int n) {
     platform::readRecord(m.file, n, m.buffer);
     return;
   }
-  platform::RandomFile f = platform::openRandomFile(m.files, kElementFileName, kRecordBytes);
+  platform::RandomFile f = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);
   try {
     platform::readRecord(f, n, m.buffer);
   } catch (...) {
@@ -86,37 +79,37 @@ void readSlot(MaintenanceState& m, int n) {
   platform::closeFile(f);
 }
 
-void decodeRecord(MaintenanceState& m) { m.working = decodeRecord(m.buffer); }
+void decodeRecord(MaintenanceState& m) { m.working = records::decodeRecord(m.buffer); }
 
 void blankRecord(platform::Pc& pc, MaintenanceState& m) {
-  m.working = ElementRecord{};
-  m.working.name = std::string(kNameBytes, ' ');
+  m.working = records::ElementRecord{};
+  m.working.name = std::string(records::kNameBytes, ' ');
   platform::cls(pc.screen);
 }
 
 void writeSlot(platform::Pc& pc, MaintenanceState& m, int n) {
   {
     FileChange change(m);
-    m.buffer = encodeRecord(m.working);
+    m.buffer = records::encodeRecord(m.working);
     platform::writeRecord(m.file, n, m.buffer);
   }
   platform::cls(pc.screen);
 }
 
 void findByName(MaintenanceState& m) {
-  m.searchName = upperCase(m.searchName);
+  m.searchName = basic::upperCase(m.searchName);
   const std::string key = nameInSlotForm(m.searchName);
   int n = 1;
-  for (; n <= kCatalogueSlots; ++n) {
+  for (; n <= records::kCatalogueSlots; ++n) {
     readSlot(m, n);
-    if (nameField(m.buffer) == key || endsListing(m.buffer)) break;
+    if (records::nameField(m.buffer) == key || records::endsListing(m.buffer)) break;
   }
   m.currentSlot = static_cast<std::int16_t>(n);  // 21: all 20 read, slot 20 in the buffer
 }
 
 void openGap(MaintenanceState& m, int position) {
   FileChange change(m);
-  for (int j = kCatalogueSlots - 1; j >= position; --j) copySlot(m, j, j + 1);
+  for (int j = records::kCatalogueSlots - 1; j >= position; --j) copySlot(m, j, j + 1);
   readSlot(m, position);
 }
 
@@ -124,28 +117,28 @@ void deleteSlot(platform::Pc& pc, MaintenanceState& m, int n) {
   FileChange change(m);
   // Slots past the end of a short file read as zeros, so the file grows to
   // 20 slots with zero records below the moved ones.
-  for (int j = n; j < kCatalogueSlots; ++j) copySlot(m, j + 1, j);
+  for (int j = n; j < records::kCatalogueSlots; ++j) copySlot(m, j + 1, j);
   blankRecord(pc, m);
-  m.currentSlot = kCatalogueSlots;
-  writeSlot(pc, m, kCatalogueSlots);
+  m.currentSlot = records::kCatalogueSlots;
+  writeSlot(pc, m, records::kCatalogueSlots);
 }
 
 void showCatalogue(platform::Pc& pc, MaintenanceState& m, CatalogueEntry entry) {
   if (entry == CatalogueEntry::Full) {
     pc.screen.keyLineVisible = false;
     platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
-    platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0);
+    platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
     platform::cls(pc.screen);
-    shell::drawFooter(pc);
+    console::drawFooter(pc);
     openElementFile(pc, m);
   }
   m.searchName.clear();
-  platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0);
-  shell::printAt(pc, 2, 16, "ELEMENTS of the following SATELLITES are AVAILABLE:");
-  for (int n = 1; n <= kCatalogueSlots; ++n) {
+  platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
+  console::printAt(pc, 2, 16, "ELEMENTS of the following SATELLITES are AVAILABLE:");
+  for (int n = 1; n <= records::kCatalogueSlots; ++n) {
     readSlot(m, n);
-    if (endsListing(m.buffer)) break;
-    shell::printAt(pc, n + 2, 10, nameField(m.buffer));
+    if (records::endsListing(m.buffer)) break;
+    console::printAt(pc, n + 2, 10, records::nameField(m.buffer));
   }
 }
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/files.h"
 #include "platform/pc.h"
 
@@ -22,10 +22,10 @@ namespace data {
 struct MaintenanceState {
   platform::DosFiles files;   // where SATKEPN.DAT is looked up
   platform::RandomFile file;  // channel 1, open only during one operation
-  RecordBytes buffer{};       // the slot read last
+  records::RecordBytes buffer{};  // the slot read last
   std::int16_t currentSlot = 0;
   std::string searchName;
-  ElementRecord working;      // name as typed; cut to 10 when written
+  records::ElementRecord working;      // name as typed; cut to 10 when written
 };
 
 void openElementFile(platform::Pc& pc, MaintenanceState& m);  // creates an empty file if missing

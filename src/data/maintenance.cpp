@@ -10,9 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "basic/text.h"
 #include "platform/error.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {
@@ -24,7 +25,7 @@ constexpr std::string_view kYesNo = "YyNn";
 constexpr std::string_view kKeyMarker = "\xB0\xB0";      // two light-shade blocks
 constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // triangle, line, corner: the Enter key
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0); }
+void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
 
 bool isYes(int choice) { return choice == 1 || choice == 2; }
 bool isNo(int choice) { return choice == 3 || choice == 4; }
@@ -33,54 +34,46 @@ bool isNo(int choice) { return choice == 3 || choice == 4; }
 // without writing the question again.
 bool askYesNo(Pc& pc) {
   for (;;) {
-    const int choice = shell::chooseKey(pc, kYesNo);
+    const int choice = console::chooseKey(pc, kYesNo);
     if (isYes(choice)) return true;
     if (isNo(choice)) return false;
-    shell::errorBeep(pc);
+    console::errorBeep(pc);
   }
 }
 
 void writeKeyMarker(Pc& pc, int row, int col) {
   platform::locate(pc.screen, row, col);
-  platform::setColor(pc.screen, shell::kBlinkingYellow);
-  shell::print(pc, kKeyMarker);
+  platform::setColor(pc.screen, console::kBlinkingYellow);
+  console::print(pc, kKeyMarker);
 }
 
 void eraseKeyMarker(Pc& pc, int row, int col) {
   ordinaryColour(pc);
-  shell::printAt(pc, row, col, "  ");
+  console::printAt(pc, row, col, "  ");
 }
 
 // The search key: the search name (upper case by now) in 10 characters.
 std::string searchKey(const std::string& searchName) {
-  std::string key = searchName.substr(0, kNameBytes);
-  key.resize(kNameBytes, ' ');
+  std::string key = searchName.substr(0, records::kNameBytes);
+  key.resize(records::kNameBytes, ' ');
   return key;
-}
-
-// BASIC's UCASE$: a to z only.
-std::string upperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
 }
 
 // Two notice lines below the menu after a refused name, then the beep.
 void showTryAgain(Pc& pc, std::string_view first) {
   platform::cls(pc.screen);
-  shell::printAt(pc, 16, 35, first);
-  shell::printAt(pc, 18, 35, "TRY ONCE MORE");
-  shell::errorBeep(pc);
+  console::printAt(pc, 16, 35, first);
+  console::printAt(pc, 18, 35, "TRY ONCE MORE");
+  console::errorBeep(pc);
 }
 
 // The filed notice stays under the menu until the next clearing of the
 // screen; a key ends its pause early and is then the menu choice.
 void showFiledNotice(Pc& pc) {
   platform::locate(pc.screen, 18, 31);
-  platform::setColor(pc.screen, shell::kLightGreen, shell::kRed);
-  shell::printLine(pc, "CHANGES are filed ");
-  shell::pauseSeconds(pc, 3);
+  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  console::printLine(pc, "CHANGES are filed ");
+  console::pauseSeconds(pc, 3);
 }
 
 // --- the entry form ---
@@ -90,36 +83,36 @@ void showFiledNotice(Pc& pc) {
 struct NumberField {
   std::string_view prompt;
   std::string_view mask;
-  float ElementRecord::*single = nullptr;
-  double ElementRecord::*wide = nullptr;
+  float records::ElementRecord::*single = nullptr;
+  double records::ElementRecord::*wide = nullptr;
   std::string_view label;  // the line of showElements
 };
 
 const std::array<NumberField, 10> kNumberFields{{
-    {"EPOCH YEAR (YY)        = ", "", &ElementRecord::epochYear, nullptr, "Epoch year      = "},
-    {"EPOCH DAY (DD.DDDD-)   = ", "###.########", nullptr, &ElementRecord::epochDay,
+    {"EPOCH YEAR (YY)        = ", "", &records::ElementRecord::epochYear, nullptr, "Epoch year      = "},
+    {"EPOCH DAY (DD.DDDD-)   = ", "###.########", nullptr, &records::ElementRecord::epochDay,
      "Epoch day       = "},
-    {"INCLINATION (DEG.)     = ", "###.####", &ElementRecord::inclination, nullptr,
+    {"INCLINATION (DEG.)     = ", "###.####", &records::ElementRecord::inclination, nullptr,
      "Inclination     = "},
-    {"R.A.A.N. (DEG.)        = ", "###.####", &ElementRecord::raan, nullptr, "R.A.A.N.        = "},
-    {"ECCENTRICITY           = ", ".#######", &ElementRecord::eccentricity, nullptr,
+    {"R.A.A.N. (DEG.)        = ", "###.####", &records::ElementRecord::raan, nullptr, "R.A.A.N.        = "},
+    {"ECCENTRICITY           = ", ".#######", &records::ElementRecord::eccentricity, nullptr,
      "Eccentricity    = "},
-    {"ARG. OF PERIGEE (DEG.) = ", "###.####", &ElementRecord::argPerigee, nullptr,
+    {"ARG. OF PERIGEE (DEG.) = ", "###.####", &records::ElementRecord::argPerigee, nullptr,
      "Arg. of perigee = "},
-    {"MEAN ANOMALY (DEG.)    = ", "###.####", &ElementRecord::meanAnomaly, nullptr,
+    {"MEAN ANOMALY (DEG.)    = ", "###.####", &records::ElementRecord::meanAnomaly, nullptr,
      "Mean anomaly    = "},
-    {"MEAN MOTION (ORB/DAY)  = ", "###.########", nullptr, &ElementRecord::meanMotion,
+    {"MEAN MOTION (ORB/DAY)  = ", "###.########", nullptr, &records::ElementRecord::meanMotion,
      "Mean motion     = "},
-    {"EPOCH ORBIT NO.        = ", "######", &ElementRecord::epochOrbit, nullptr,
+    {"EPOCH ORBIT NO.        = ", "######", &records::ElementRecord::epochOrbit, nullptr,
      "Epoch orbit no. = "},
-    {"BEACON FREQUENCY (Mhz) = ", "###.###", &ElementRecord::beaconFreq, nullptr,
+    {"BEACON FREQUENCY (Mhz) = ", "###.###", &records::ElementRecord::beaconFreq, nullptr,
      "Beacon Frequ.   = "},
 }};
 
 constexpr std::string_view kDesignationPrompt = "SATELLITE DESIGNATION  = ";
 
-shell::BasicNumber fieldValue(const ElementRecord& r, const NumberField& f) {
-  return f.single ? shell::single(r.*f.single) : shell::dbl(r.*f.wide);
+console::BasicNumber fieldValue(const records::ElementRecord& r, const NumberField& f) {
+  return f.single ? console::single(r.*f.single) : console::dbl(r.*f.wide);
 }
 
 // A value stored into a single field; one beyond the range of the single
@@ -130,7 +123,7 @@ float toSingle(double value) {
   return static_cast<float>(value);
 }
 
-void setFieldValue(ElementRecord& r, const NumberField& f, double value) {
+void setFieldValue(records::ElementRecord& r, const NumberField& f, double value) {
   if (f.single) {
     r.*f.single = toSingle(value);
   } else {
@@ -138,55 +131,55 @@ void setFieldValue(ElementRecord& r, const NumberField& f, double value) {
   }
 }
 
-const shell::EntryForm kFormEntry{.question = false, .stayOnLine = true};
+const console::EntryForm kFormEntry{.question = false, .stayOnLine = true};
 
 // The designation line. An empty answer keeps `kept`, which is written
 // after the prompt.
 void enterDesignation(Pc& pc, MaintenanceState& m, const std::string& kept) {
-  const std::string answer = shell::enterText(pc, kDesignationPrompt, kFormEntry);
+  const std::string answer = console::enterText(pc, kDesignationPrompt, kFormEntry);
   if (answer.empty()) {
-    shell::print(pc, kept);
+    console::print(pc, kept);
     m.working.name = kept;
   } else {
     m.working.name = answer;
   }
-  shell::printLine(pc);
-  m.working.name = upperCase(m.working.name);
+  console::printLine(pc);
+  m.working.name = basic::upperCase(m.working.name);
 }
 
 void enterNumberField(Pc& pc, MaintenanceState& m, const NumberField& f) {
-  const std::string answer = shell::enterText(pc, f.prompt, kFormEntry);
+  const std::string answer = console::enterText(pc, f.prompt, kFormEntry);
   if (answer.empty()) {
     if (f.mask.empty()) {
-      shell::printFree(pc, fieldValue(m.working, f));
+      console::printFree(pc, fieldValue(m.working, f));
     } else {
-      shell::printUsing(pc, f.mask, {fieldValue(m.working, f)});
+      console::printUsing(pc, f.mask, {fieldValue(m.working, f)});
     }
   } else {
-    setFieldValue(m.working, f, shell::valueOf(answer));
+    setFieldValue(m.working, f, console::valueOf(answer));
   }
-  shell::printLine(pc);
+  console::printLine(pc);
 }
 
 void writeFormHeading(Pc& pc) {
-  platform::setColor(pc.screen, shell::kLightRed);
+  platform::setColor(pc.screen, console::kLightRed);
   platform::locate(pc.screen, 2, 26);
-  shell::print(pc, "ENTER NEW DATA or ");
-  shell::print(pc, kEnterSymbol);
-  shell::printLine(pc, " for unchanged DATA    ");
-  platform::setColor(pc.screen, shell::kYellow);
+  console::print(pc, "ENTER NEW DATA or ");
+  console::print(pc, kEnterSymbol);
+  console::printLine(pc, " for unchanged DATA    ");
+  platform::setColor(pc.screen, console::kYellow);
 }
 
 // The satellite names of the listing end at the first slot whose name
 // begins with a code below 33 or above 90; the slot is read into the buffer.
 bool slotIsListed(MaintenanceState& m, int n) {
   readSlot(m, n);
-  return !endsListing(m.buffer);
+  return !records::endsListing(m.buffer);
 }
 
 // Pads a message row with blanks from `col`, as the position question does
 // before it is asked again.
-void blankRowFrom(Pc& pc, int row, int col) { shell::blankAt(pc, row, col, 40); }
+void blankRowFrom(Pc& pc, int row, int col) { console::blankAt(pc, row, col, 40); }
 
 }  // namespace
 
@@ -195,43 +188,43 @@ void blankRowFrom(Pc& pc, int row, int col) { shell::blankAt(pc, row, col, 40); 
 SearchAnswer askWhichSatellite(Pc& pc, MaintenanceState& m) {
   platform::locate(pc.screen, 14, 35);
   const std::string answer =
-      shell::enterText(pc, "WHICH SATELLITE ? ", shell::EntryForm{.question = true});
+      console::enterText(pc, "WHICH SATELLITE ? ", console::EntryForm{.question = true});
   if (answer.empty()) {
     showTryAgain(pc, "NONAME, try again");
     return SearchAnswer::NoName;
   }
   m.searchName = answer;
   findByName(m);  // upper-cases the search name, leaves the stop slot in the buffer
-  return nameField(m.buffer) == searchKey(m.searchName) ? SearchAnswer::Found
+  return records::nameField(m.buffer) == searchKey(m.searchName) ? SearchAnswer::Found
                                                         : SearchAnswer::NotFound;
 }
 
 void askInsertPosition(Pc& pc, MaintenanceState& m) {
   const int firstFree = m.currentSlot;
-  shell::printAt(pc, 19, 25, "Do you wish to insert the record");
+  console::printAt(pc, 19, 25, "Do you wish to insert the record");
   for (;;) {
-    shell::printAt(pc, 20, 25, "in a specific position (Y/N) ");
+    console::printAt(pc, 20, 25, "in a specific position (Y/N) ");
     const int markerCol = pc.screen.cursorCol;
     writeKeyMarker(pc, 20, markerCol);
-    const int choice = shell::chooseKey(pc, kYesNo);
+    const int choice = console::chooseKey(pc, kYesNo);
     eraseKeyMarker(pc, 20, markerCol);
     if (isNo(choice)) return;
     if (!isYes(choice)) {
-      shell::errorBeep(pc);
+      console::errorBeep(pc);
       continue;
     }
     for (;;) {
-      shell::printAt(pc, 21, 25, "Which position ( 1 TO ");
-      shell::printFree(pc, shell::single(static_cast<float>(firstFree - 1)));
-      shell::print(pc, ")");
-      const int position = shell::enterInteger(pc, "", shell::EntryForm{.question = true});
+      console::printAt(pc, 21, 25, "Which position ( 1 TO ");
+      console::printFree(pc, console::single(static_cast<float>(firstFree - 1)));
+      console::print(pc, ")");
+      const int position = console::enterInteger(pc, "", console::EntryForm{.question = true});
       if (position < 1) {
-        shell::errorBeep(pc);
+        console::errorBeep(pc);
         blankRowFrom(pc, 21, 25);
         break;  // back to the Y/N question
       }
       if (position > firstFree - 1) {
-        shell::errorBeep(pc);
+        console::errorBeep(pc);
         // The refused answer would otherwise show through the next one.
         blankRowFrom(pc, 21, 25);
         continue;
@@ -248,27 +241,27 @@ void askInsertPosition(Pc& pc, MaintenanceState& m) {
 void showElements(Pc& pc, MaintenanceState& m) {
   platform::cls(pc.screen);
   decodeRecord(m);
-  shell::print(pc, "Satellite       = ");
-  shell::printLine(pc, nameField(m.buffer));
+  console::print(pc, "Satellite       = ");
+  console::printLine(pc, records::nameField(m.buffer));
   for (const NumberField& f : kNumberFields) {
-    shell::print(pc, f.label);
-    shell::printFree(pc, fieldValue(m.working, f));
-    shell::printLine(pc);
+    console::print(pc, f.label);
+    console::printFree(pc, fieldValue(m.working, f));
+    console::printLine(pc);
   }
-  shell::printLine(pc);
+  console::printLine(pc);
 }
 
 void editElements(Pc& pc, MaintenanceState& m, bool withHeading) {
   // The first time round, Enter at the designation keeps the name of the
   // slot read last; after N every field, the designation included, offers
   // the value just entered.
-  std::string keptName = nameField(m.buffer);
+  std::string keptName = records::nameField(m.buffer);
   for (;;) {
     if (withHeading) writeFormHeading(pc);
     enterDesignation(pc, m, keptName);
     for (const NumberField& f : kNumberFields) enterNumberField(pc, m, f);
-    shell::printLine(pc);
-    shell::printLine(pc, "ALL CORRECT ? (Y/N) ");
+    console::printLine(pc);
+    console::printLine(pc, "ALL CORRECT ? (Y/N) ");
     if (askYesNo(pc)) {
       writeSlot(pc, m, m.currentSlot);
       return;
@@ -284,9 +277,9 @@ void addSatellite(Pc& pc, MaintenanceState& m) {
   findByName(m);  // stops at the first free slot, or 21
   askInsertPosition(pc, m);
   blankRecord(pc, m);
-  shell::printLine(pc);
-  shell::printLine(pc, "New SATELLITE. Enter following DATA:");
-  shell::printLine(pc);
+  console::printLine(pc);
+  console::printLine(pc, "New SATELLITE. Enter following DATA:");
+  console::printLine(pc);
   editElements(pc, m, false);
   showFiledNotice(pc);
 }
@@ -299,7 +292,7 @@ void changeSatellite(Pc& pc, MaintenanceState& m) {
     return;
   }
   showElements(pc, m);
-  shell::printLine(pc, "CHANGE ELEMENTS OF THIS SATELLITE ? (Y/N) ");
+  console::printLine(pc, "CHANGE ELEMENTS OF THIS SATELLITE ? (Y/N) ");
   const bool change = askYesNo(pc);
   platform::cls(pc.screen);
   if (!change) return;
@@ -314,9 +307,9 @@ void deleteSatellite(Pc& pc, MaintenanceState& m) {
     showTryAgain(pc, "SATELLITE not found");
     return;
   }
-  platform::setColor(pc.screen, shell::kBlinkingLightRed);
-  shell::printAt(pc, 22, 25, "DELETE, are YOU sure ?? (Y/N) ");
-  platform::setColor(pc.screen, shell::kYellow);
+  platform::setColor(pc.screen, console::kBlinkingLightRed);
+  console::printAt(pc, 22, 25, "DELETE, are YOU sure ?? (Y/N) ");
+  platform::setColor(pc.screen, console::kYellow);
   if (!askYesNo(pc)) {
     platform::cls(pc.screen);
     return;
@@ -326,12 +319,12 @@ void deleteSatellite(Pc& pc, MaintenanceState& m) {
 }
 
 void reviewCatalogue(Pc& pc, MaintenanceState& m) {
-  for (int n = 1; n <= kCatalogueSlots; ++n) {
+  for (int n = 1; n <= records::kCatalogueSlots; ++n) {
     m.currentSlot = static_cast<std::int16_t>(n);
     if (!slotIsListed(m, n)) break;
     showElements(pc, m);
-    shell::printLine(pc);
-    shell::printLine(pc, "ALL CORRECT ? (Y/N) ");
+    console::printLine(pc);
+    console::printLine(pc, "ALL CORRECT ? (Y/N) ");
     if (!askYesNo(pc)) {
       platform::cls(pc.screen);
       editElements(pc, m, true);
@@ -343,12 +336,12 @@ void reviewCatalogue(Pc& pc, MaintenanceState& m) {
 namespace {
 
 void drawMenu(Pc& pc) {
-  shell::printAt(pc, 7, 35, "(A) Add a satellite");
-  shell::printAt(pc, 8, 35, "(D) Delete a satellite");
-  shell::printAt(pc, 9, 35, "(C) Change elements");
-  shell::printAt(pc, 10, 35, "(L) List satellite elements");
-  shell::printAt(pc, 11, 35, "(R) Return to MAIN MENUE");
-  shell::printAt(pc, 12, 35, "select    <A,D,C,L,R> -->");
+  console::printAt(pc, 7, 35, "(A) Add a satellite");
+  console::printAt(pc, 8, 35, "(D) Delete a satellite");
+  console::printAt(pc, 9, 35, "(C) Change elements");
+  console::printAt(pc, 10, 35, "(L) List satellite elements");
+  console::printAt(pc, 11, 35, "(R) Return to MAIN MENUE");
+  console::printAt(pc, 12, 35, "select    <A,D,C,L,R> -->");
 }
 
 enum class MenuChoice { Add, Delete, Change, List, Return };
@@ -356,7 +349,7 @@ enum class MenuChoice { Add, Delete, Change, List, Return };
 MenuChoice chooseMenuKey(Pc& pc) {
   for (;;) {
     writeKeyMarker(pc, 12, 61);
-    const int choice = shell::chooseKey(pc, kMenuKeys);
+    const int choice = console::chooseKey(pc, kMenuKeys);
     eraseKeyMarker(pc, 12, 61);
     switch ((choice + 1) / 2) {  // "RrAaCcDdLl": a pair of positions per key
       case 1: return MenuChoice::Return;
@@ -364,7 +357,7 @@ MenuChoice chooseMenuKey(Pc& pc) {
       case 3: return MenuChoice::Change;
       case 4: return MenuChoice::Delete;
       case 5: return MenuChoice::List;
-      default: shell::errorBeep(pc);
+      default: console::errorBeep(pc);
     }
   }
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "data/station.h"
+#include "records/station.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace data {
 namespace {
@@ -29,7 +29,7 @@ constexpr int kEntryCol = 17;
 // when `use` throws (the program-wide trap then ends the program).
 template <typename Use>
 void withStationFile(Pc& pc, Use use) {
-  platform::RandomFile file = platform::openRandomFile(pc.files, kStationFileName, kStationBytes);
+  platform::RandomFile file = platform::openRandomFile(pc.files, kStationFileName, records::kStationBytes);
   try {
     use(file);
   } catch (...) {
@@ -39,22 +39,22 @@ void withStationFile(Pc& pc, Use use) {
   platform::closeFile(file);
 }
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0); }
+void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
 
 // Rows 5 to 9: the record as stored; answers it as the shown values.
-GroundStation showRecord(Pc& pc) {
-  StationBytes bytes{};
+records::GroundStation showRecord(Pc& pc) {
+  records::StationBytes bytes{};
   withStationFile(pc, [&](platform::RandomFile& f) { platform::readRecord(f, 1, bytes); });
-  const GroundStation shown = decodeStation(bytes);
-  shell::printAt(pc, 5, 22, "CALLSIGN                   : " + shown.callSign);
-  shell::printAt(pc, 6, 22, "LOCATION                   : " + shown.location);
+  const records::GroundStation shown = records::decodeStation(bytes);
+  console::printAt(pc, 5, 22, "CALLSIGN                   : " + shown.callSign);
+  console::printAt(pc, 6, 22, "LOCATION                   : " + shown.location);
   platform::locate(pc.screen, 7, 22);
-  shell::printUsing(pc, "HEIGHT above sealevel      :  #####",
-                    {shell::single(static_cast<float>(shown.height))});
+  console::printUsing(pc, "HEIGHT above sealevel      :  #####",
+                    {console::single(static_cast<float>(shown.height))});
   platform::locate(pc.screen, 8, 22);
-  shell::printUsing(pc, "WESTERN LONGITUDE (dgrs)   : ###.##", {shell::single(shown.westLongitude)});
+  console::printUsing(pc, "WESTERN LONGITUDE (dgrs)   : ###.##", {console::single(shown.westLongitude)});
   platform::locate(pc.screen, 9, 22);
-  shell::printUsing(pc, "LATITUDE (dgrs)            : +##.##", {shell::single(shown.latitude)});
+  console::printUsing(pc, "LATITUDE (dgrs)            : +##.##", {console::single(shown.latitude)});
   return shown;
 }
 
@@ -64,44 +64,44 @@ enum class Answer { Yes, No };
 // the question is written again in blinking light red.
 Answer askYesNo(Pc& pc, int row, int col, std::string_view question) {
   for (;;) {
-    shell::printAt(pc, row, col, question);
-    const int choice = shell::chooseKey(pc, kYesNo);
+    console::printAt(pc, row, col, question);
+    const int choice = console::chooseKey(pc, kYesNo);
     if (choice == 1 || choice == 2) return Answer::Yes;
     if (choice == 3 || choice == 4) return Answer::No;
-    shell::errorBeep(pc);
-    platform::setColor(pc.screen, shell::kBlinkingLightRed);
+    console::errorBeep(pc);
+    platform::setColor(pc.screen, console::kBlinkingLightRed);
   }
 }
 
 // A notice in 10 on 4, shown for 2 and then 4 seconds; a key ends each
 // pause early and stays for the main menu.
 void showNotice(Pc& pc, int row, int col, std::string_view text) {
-  platform::setColor(pc.screen, shell::kLightGreen, shell::kRed);
-  shell::printAt(pc, row, col, text);
-  shell::pauseSeconds(pc, kFirstNoticePauseSeconds);
-  shell::pauseSeconds(pc, kSecondNoticePauseSeconds);
-  platform::setColor(pc.screen, shell::kYellow);
+  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  console::printAt(pc, row, col, text);
+  console::pauseSeconds(pc, kFirstNoticePauseSeconds);
+  console::pauseSeconds(pc, kSecondNoticePauseSeconds);
+  platform::setColor(pc.screen, console::kYellow);
 }
 
 void showHint(Pc& pc, std::string_view hint) {
-  platform::setColor(pc.screen, shell::kLightGreen, shell::kRed);
-  shell::printAt(pc, 13, 19, hint);
-  platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
+  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  console::printAt(pc, 13, 19, hint);
+  platform::setColor(pc.screen, console::kYellow, console::kBlue);
 }
 
 // One entry of the form at its row; empty keeps the shown value.
 std::string enterField(Pc& pc, int order, std::string_view prompt) {
   platform::locate(pc.screen, kFirstEntryRow + order, kEntryCol);
-  return shell::enterText(pc, prompt, shell::EntryForm{});
+  return console::enterText(pc, prompt, console::EntryForm{});
 }
 
 float numberOr(const std::string& entry, float kept) {
-  return entry.empty() ? kept : static_cast<float>(shell::valueOf(entry));
+  return entry.empty() ? kept : static_cast<float>(console::valueOf(entry));
 }
 
 // The five entries; the answer is the record to store.
-GroundStation enterNewValues(Pc& pc, const GroundStation& shown) {
-  GroundStation next = shown;
+records::GroundStation enterNewValues(Pc& pc, const records::GroundStation& shown) {
+  records::GroundStation next = shown;
   const std::string callSign = enterField(pc, 0, "CALLSIGN (max. 10 Characters)   : ");
   if (!callSign.empty()) next.callSign = callSign;
   const std::string location = enterField(pc, 1, "LOCATION (max. 20 Characters)   : ");
@@ -121,22 +121,22 @@ GroundStation enterNewValues(Pc& pc, const GroundStation& shown) {
 }
 
 void blankEntryArea(Pc& pc) {
-  shell::blankAt(pc, 12, kEntryCol, 255);
-  for (int row = 16; row <= 21; ++row) shell::blankAt(pc, row, kEntryCol, 55);
+  console::blankAt(pc, 12, kEntryCol, 255);
+  for (int row = 16; row <= 21; ++row) console::blankAt(pc, row, kEntryCol, 55);
 }
 
 // One round of the change: heading, entries, the write, the record again.
-GroundStation changeRecord(Pc& pc, const GroundStation& shown) {
-  platform::setColor(pc.screen, shell::kLightRed);
+records::GroundStation changeRecord(Pc& pc, const records::GroundStation& shown) {
+  platform::setColor(pc.screen, console::kLightRed);
   platform::locate(pc.screen, 12, kEntryCol);
-  shell::print(pc, "ENTER NEW DATA or ");
-  shell::print(pc, kEnterSymbol);
-  shell::print(pc, " for unchanged DATA    ");
-  platform::setColor(pc.screen, shell::kYellow);
-  GroundStation next;
+  console::print(pc, "ENTER NEW DATA or ");
+  console::print(pc, kEnterSymbol);
+  console::print(pc, " for unchanged DATA    ");
+  platform::setColor(pc.screen, console::kYellow);
+  records::GroundStation next;
   withStationFile(pc, [&](platform::RandomFile& f) {
     next = enterNewValues(pc, shown);
-    const StationBytes bytes = encodeStation(next);
+    const records::StationBytes bytes = encodeStation(next);
     platform::writeRecord(f, 1, bytes);
   });
   blankEntryArea(pc);
@@ -150,10 +150,10 @@ void editStation(Pc& pc) {
   platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
   ordinaryColour(pc);
   platform::cls(pc.screen);
-  shell::drawFooter(pc);
+  console::drawFooter(pc);
   ordinaryColour(pc);
-  shell::printAt(pc, 3, 29, "  GROUNDSTATION DATA  ");
-  GroundStation shown = showRecord(pc);
+  console::printAt(pc, 3, 29, "  GROUNDSTATION DATA  ");
+  records::GroundStation shown = showRecord(pc);
   if (askYesNo(pc, 12, 30, "  CHANGE ? (Y/N)") == Answer::No) {
     showNotice(pc, 15, 30, "   DATA UNCHANGED  ");
     return;

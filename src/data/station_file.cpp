@@ -5,9 +5,9 @@
 
 namespace data {
 
-GroundStation loadStation(platform::Pc& pc) {
-  platform::RandomFile file = platform::openRandomFile(pc.files, "SATBODN.DAT", kStationBytes);
-  StationBytes bytes{};
+records::GroundStation loadStation(platform::Pc& pc) {
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATBODN.DAT", records::kStationBytes);
+  records::StationBytes bytes{};
   try {
     platform::readRecord(file, 1, bytes);
   } catch (...) {
@@ -15,7 +15,7 @@ GroundStation loadStation(platform::Pc& pc) {
     throw;
   }
   platform::closeFile(file);
-  return decodeStation(bytes);  // the label is formed here, after the file is closed
+  return records::decodeStation(bytes);  // the label is formed here, after the file is closed
 }
 
 }  // namespace data

@@ -1,11 +1,11 @@
 // SATBODN.DAT on channel 1: the station read for each request and run.
 #pragma once
-#include "data/station.h"
+#include "records/station.h"
 #include "platform/pc.h"
 
 namespace data {
 
 // Opens SATBODN.DAT (created empty if it has gone), reads record 1, closes it.
-GroundStation loadStation(platform::Pc& pc);
+records::GroundStation loadStation(platform::Pc& pc);
 
 }  // namespace data

@@ -97,11 +97,11 @@ std::string formName(Form form) {
   return "unknown";
 }
 
-data::ElementRecord toCatalogueRecord(const ElementSet& set) {
+records::ElementRecord toCatalogueRecord(const ElementSet& set) {
   std::array<std::string, 2> lines = formatTleLines(set);
   // elconv's own scan on a fresh working record, so the record is the one
   // elconv writes for this set in a bulletin.
-  data::ElementRecord r = data::decodeRecord(data::RecordBytes{});
+  records::ElementRecord r = records::decodeRecord(records::RecordBytes{});
   r.name = converter::cleanName(set.name);
   converter::scanElementLine1(lines[0], r);
   converter::scanElementLine2(lines[1], r);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "elements/element_set.h"
 
 namespace elements {
@@ -52,6 +52,6 @@ std::array<std::string, 2> formatTleLines(const ElementSet& set);
 // The 56-byte catalogue record elconv writes for this set: the same bits as
 // elconv's scan of formatTleLines(set), the name cut and cleaned as elconv
 // cuts it, beacon frequency 0.
-data::ElementRecord toCatalogueRecord(const ElementSet& set);
+records::ElementRecord toCatalogueRecord(const ElementSet& set);
 
 }  // namespace elements

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 
 namespace engine {
 
@@ -47,7 +47,7 @@ float quadrantAngle(const EngineConstants& c, float p, float q) { return quadran
 
 float angleOfSineDegrees(const EngineConstants& c, float u) { return angleOfSineOf(wide(degreeFactor(c)), u); }
 
-ObserverSite setUpObserver(const EngineConstants& c, const data::GroundStation& station) {
+ObserverSite setUpObserver(const EngineConstants& c, const records::GroundStation& station) {
   ObserverSite o;
   double d = wide(degreeFactor(c));
   double f = wide(single(1.0 / wide(c.inverseFlattening)));
@@ -69,7 +69,7 @@ ObserverSite setUpObserver(const EngineConstants& c, const data::GroundStation& 
   return o;
 }
 
-ElementTerms elementTermsOf(const EngineConstants& c, const data::ElementRecord& e) {
+ElementTerms elementTermsOf(const EngineConstants& c, const records::ElementRecord& e) {
   ElementTerms t;
   t.degree = degreeFactor(c);
   t.twoPi = twoPiOf(c);
@@ -87,7 +87,7 @@ ElementTerms elementTermsOf(const EngineConstants& c, const data::ElementRecord&
   return t;
 }
 
-OrbitState orbitAt(const ElementTerms& t, const data::ElementRecord& e, double T) {
+OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, double T) {
   OrbitState s;
   double d = wide(t.degree);
   s.a = t.a;
@@ -111,18 +111,18 @@ OrbitState orbitAt(const ElementTerms& t, const data::ElementRecord& e, double T
   s.Qy = single(cw * cO * ci - sw * sO);
   s.Qz = single(cw * si);
   s.revolutionCount = single(e.meanMotion * wide(dt) + wide(t.epochRevolutions));
-  s.orbitNumber = single(basicInt(s.revolutionCount));
+  s.orbitNumber = single(basic::basicInt(s.revolutionCount));
   float fraction = s.revolutionCount - s.orbitNumber;  // exact in 32 bits
-  s.phase = single(basicInt(256.0 * wide(fraction)));
+  s.phase = single(basic::basicInt(256.0 * wide(fraction)));
   s.meanAnomaly = single(wide(t.twoPi) * wide(fraction));
   return s;
 }
 
-OrbitState orbitAt(const EngineConstants& c, const data::ElementRecord& e, double T) {
+OrbitState orbitAt(const EngineConstants& c, const records::ElementRecord& e, double T) {
   return orbitAt(elementTermsOf(c, e), e, T);
 }
 
-TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
+TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e,
                         const OrbitState& s, double T, float G0, const ObserverSite& o) {
   TrackPoint p;
   const double d = wide(degreeFactor(c));
@@ -184,7 +184,7 @@ TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
 
 float siderealAngle(const EngineConstants& c, double T, float G0) {
   float g = single(wide(c.siderealRate) * T + wide(G0));  // revolutions
-  return single(wide(twoPiOf(c)) * (wide(g) - basicInt(g)));
+  return single(wide(twoPiOf(c)) * (wide(g) - basic::basicInt(g)));
 }
 
 float rangeRateStep(RangeRateMemory& m, double T, float range) {

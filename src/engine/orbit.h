@@ -14,8 +14,8 @@
 // degrees in records and results, radians only inside sines, cosines and
 // arctangents. Longitudes are west longitudes.
 #pragma once
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 
 namespace engine {
 
@@ -101,14 +101,14 @@ struct ElementTerms {
 // geocentric latitude on the ellipsoid's surface). At and
 // beyond a pole (cos phi <= 0 once rounded) the two-argument arctangent is
 // used, which gives the pole itself; elsewhere the quotient form.
-ObserverSite setUpObserver(const EngineConstants& c, const data::GroundStation& station);
+ObserverSite setUpObserver(const EngineConstants& c, const records::GroundStation& station);
 
 // elementTermsOf: the element-set terms of orbitAt (semi-major axis from
 // Kepler's third law, a = (K/n^2)^(1/3) km for n in rev/day; secular rate
 // factor k = 9.95 (R/a)^3.5 / (1-e^2)^2 degrees per day, the first-order
 // secular J2 rates of node and perigee, node -k cos i, perigee
 // k (2.5 cos^2 i - 0.5), 9.95 deg/day = (3/2) J2 n_R in degrees per day).
-ElementTerms elementTermsOf(const EngineConstants& c, const data::ElementRecord& e);
+ElementTerms elementTermsOf(const EngineConstants& c, const records::ElementRecord& e);
 
 // orbitAt: first stage, the orbit at day number T.
 // Given: the element set and T on its epoch scale (1.0 = 0h UTC on
@@ -118,9 +118,9 @@ ElementTerms elementTermsOf(const EngineConstants& c, const data::ElementRecord&
 // perifocal unit vectors P and Q, the revolution count n dt + N0 + M0/360,
 // its floor (orbit number), phase floor(256 frac) and mean anomaly
 // 2 pi frac (radians); dt = T - t0 in days.
-OrbitState orbitAt(const EngineConstants& c, const data::ElementRecord& e, double T);
+OrbitState orbitAt(const EngineConstants& c, const records::ElementRecord& e, double T);
 // The same with the element-set terms computed beforehand; identical results.
-OrbitState orbitAt(const ElementTerms& t, const data::ElementRecord& e, double T);
+OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, double T);
 
 // trackPointAt: second stage, the look angles at the same T.
 // Given: the element set, its OrbitState at T, T, the sidereal base G0 of the
@@ -134,7 +134,7 @@ OrbitState orbitAt(const ElementTerms& t, const data::ElementRecord& e, double T
 // kMaxKeplerSteps steps; Greenwich sidereal angle 2 pi frac(1.0027379 T + G0);
 // topocentric horizon components up, north, east. A satellite at the zenith
 // and a sub-satellite point at a pole give +-90 degrees.
-TrackPoint trackPointAt(const EngineConstants& c, const data::ElementRecord& e,
+TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e,
                         const OrbitState& s, double T, float G0, const ObserverSite& o);
 
 // siderealAngle: Greenwich sidereal angle in radians, 0 to 2 pi, at day

@@ -3,7 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
+#include "basic/year.h"
 
 namespace engine {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr float kFirstComputedYear = 2000;  // first row made from the IAU 1982 formula
 constexpr float kLastComputedYear = 2056;   // end of the two-digit year window
-constexpr float kWindowPivot = 57;          // 57-99 are 19xx, 0-56 are 20xx
 
 // Historical rows, values as they were built into the DOS program.
 constexpr std::array<SiderealRow, 11> kHistoricalRows{{
@@ -46,7 +46,7 @@ const std::array<const char*, 12> kMonthName{"JANUARY", "FEBRUARY", "MARCH",    
                                              "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
 float monthLength(int month, float year) {
-  return month == 1 && divisibleByFour(year) ? 29.0f : kMonthLength[month];
+  return month == 1 && basic::divisibleByFour(year) ? 29.0f : kMonthLength[month];
 }
 
 }  // namespace
@@ -68,10 +68,10 @@ const std::vector<SiderealRow>& builtInSiderealRows() {
 
 float dayOfYear(float year, float month, float day) {
   // Q is 0 for January and February, 1 from March on.
-  double q = basicIntDivide(static_cast<double>(month) + 7.0, 10.0);
-  double offset = basicInt(static_cast<double>(30.55f) * month + static_cast<double>(61.1f));
+  double q = basic::basicIntDivide(static_cast<double>(month) + 7.0, 10.0);
+  double offset = basic::basicInt(static_cast<double>(30.55f) * month + static_cast<double>(61.1f));
   double result = static_cast<double>(day) + offset - 2.0 * q - 91.0;
-  if (month > 2 && divisibleByFour(year)) result += 1.0;
+  if (month > 2 && basic::divisibleByFour(year)) result += 1.0;
   return static_cast<float>(result);
 }
 
@@ -83,28 +83,12 @@ double dayNumberOf(float dayOfYear, double hours, double minutes, double seconds
   return static_cast<double>(dayOfYear) + hours / 24.0 + minutes / 1440.0 + seconds / 86400.0;
 }
 
-float twoDigitYear(float fourDigitYear) {
-  double hundreds = static_cast<double>(fourDigitYear) / 100.0;
-  return static_cast<float>(basicInt((hundreds - basicInt(hundreds)) * 100.0 + 0.1));
-}
-
-float previousYear(float twoDigitYear) { return twoDigitYear == 0 ? 99.0f : twoDigitYear - 1.0f; }
-
-float nextYear(float twoDigitYear) { return twoDigitYear == 99 ? 0.0f : twoDigitYear + 1.0f; }
-
-int fullYear(float twoDigitYear) {
-  constexpr float kLargestYear = 1e6f;  // beyond any calendar use; keeps the conversion defined
-  if (!(std::fabs(twoDigitYear) < kLargestYear)) return 0;
-  int y = static_cast<int>(basicInt(twoDigitYear));
-  return y >= kWindowPivot ? 1900 + y : 2000 + y;
-}
-
 bool checkSiderealYears(SiderealTable& table, float currentYear) {
   table.years.clear();
   table.bases.clear();
   bool currentFound = false;
   bool precedingFound = false;
-  float preceding = previousYear(currentYear);
+  float preceding = basic::previousYear(currentYear);
   for (const SiderealRow& row : builtInSiderealRows()) {
     table.years.push_back(row.year);
     table.bases.push_back(row.base);
@@ -122,9 +106,9 @@ float siderealBaseFor(const SiderealTable& table, float epochYear, float previou
 }
 
 double toEpochScale(double dayNumber, float currentYear, float epochYear) {
-  if (epochYear != previousYear(currentYear)) return dayNumber;
+  if (epochYear != basic::previousYear(currentYear)) return dayNumber;
   dayNumber += 365.0;
-  if (divisibleByFour(epochYear)) dayNumber += 1.0;
+  if (basic::divisibleByFour(epochYear)) dayNumber += 1.0;
   return dayNumber;
 }
 
@@ -137,7 +121,7 @@ CalendarDate dateOfDayNumber(float wholeDay, float epochYear) {
   double d = wholeDay;
   double year = epochYear;
   if (d > kCycleDays) {
-    double cycles = basicInt((d - 1.0) / kCycleDays);
+    double cycles = basic::basicInt((d - 1.0) / kCycleDays);
     d -= cycles * kCycleDays;
     year += 4.0 * std::fmod(cycles, 25.0);  // the leap rule looks at the year modulo 4 only
   }

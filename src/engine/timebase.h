@@ -47,9 +47,6 @@ double dayNumberOf(float dayOfYear, double hours, float minutes);
 // Day number of a clock instant: dayOfYear + h/24 + m/1440 + s/86400.
 double dayNumberOf(float dayOfYear, double hours, double minutes, double seconds);
 
-// Two-digit year of a four-digit year: INT((Y/100 - INT(Y/100)) * 100 + 0.1).
-float twoDigitYear(float fourDigitYear);
-
 // Reads the whole sidereal table into `table` and answers whether both the
 // current two-digit year and the year before it (99 before 0) have a row.
 bool checkSiderealYears(SiderealTable& table, float currentYear);
@@ -60,9 +57,6 @@ float siderealBaseFor(const SiderealTable& table, float epochYear, float previou
 // plus 365 (366 when the epoch year is a leap year) when the epoch lies in the
 // year before, unchanged otherwise.
 double toEpochScale(double dayNumber, float currentYear, float epochYear);
-float previousYear(float twoDigitYear);  // 0 -> 99
-float nextYear(float twoDigitYear);      // 99 -> 0
-int fullYear(float twoDigitYear);        // 57-99 -> 19xx, 0-56 -> 20xx; 0 for a damaged year (NaN, huge)
 
 struct CalendarDate {
   float dayOfMonth;

@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "basic/text.h"
 #include "platform/error.h"
 
 namespace platform {
@@ -32,7 +33,6 @@ constexpr std::uint8_t kCtrlZ = 26;  // end of a DOS text
 constexpr int kDriveCount = 10;      // report drives A to J
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -46,12 +46,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 bool isPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
-}
-
-std::string upperCase(std::string_view name) {
-  std::string out(name);
-  std::transform(out.begin(), out.end(), out.begin(), asciiUpper);
-  return out;
 }
 
 // Writes all of `bytes`; answers how many were written before a failure,
@@ -183,7 +177,7 @@ std::optional<fs::path> findDosName(const fs::path& dir, std::string_view dosNam
   std::error_code ec;
   // The name DOS itself would have stored comes first, whatever spelling
   // the program asks for ("nasadata.orb" of the copy command included).
-  fs::path upper = dir / fs::path(upperCase(dosName));
+  fs::path upper = dir / fs::path(basic::upperCase(dosName));
   if (fs::symlink_status(upper, ec).type() != fs::file_type::not_found && !ec) return upper;
   // Several names may differ only in case on Linux; the smallest one in
   // byte order is taken, so the choice does not depend on directory order.
@@ -199,13 +193,13 @@ std::optional<fs::path> findDosName(const fs::path& dir, std::string_view dosNam
 fs::path dosPath(const fs::path& dir, std::string_view dosName) {
   if (!isPlainName(dosName)) throwDosError(kBadFileName, "Bad file name: " + std::string(dosName));
   if (auto existing = findDosName(dir, dosName)) return *existing;
-  return dir / fs::path(upperCase(dosName));
+  return dir / fs::path(basic::upperCase(dosName));
 }
 
 fs::path resolveDosName(const DosFiles& files, std::string_view name) {
   char drive = 'C';
   if (name.size() >= 2 && name[1] == ':') {
-    drive = asciiUpper(name[0]);
+    drive = basic::upperCase(name.substr(0, 1))[0];
     name.remove_prefix(2);
   }
   auto mapped = files.drives.find(drive);

@@ -3,7 +3,7 @@
 #include "platform/screen.h"
 #include "prediction/report.h"
 #include "prediction/request.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace prediction {
 
@@ -16,32 +16,32 @@ using platform::Pc;
 void showEndNotices(Pc& pc, const OutputChannel& ch) {
   if (ch.kind != ChannelKind::Screen) {
     platform::locate(pc.screen, 19, 60);
-    shell::playTune(pc, "CEGC");
-    platform::setColor(pc.screen, shell::kLightGreen);
-    shell::print(pc, "END OF CALCULATION!");
+    console::playTune(pc, "CEGC");
+    platform::setColor(pc.screen, console::kLightGreen);
+    console::print(pc, "END OF CALCULATION!");
   }
   platform::locate(pc.screen, 20, 33);
   if (ch.kind == ChannelKind::File)
-    shell::print(pc, std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + ch.drive + ": ***");
-  for (int row = 21; row <= 23; ++row) shell::blankAt(pc, row, 33, 46);
+    console::print(pc, std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + ch.drive + ": ***");
+  for (int row = 21; row <= 23; ++row) console::blankAt(pc, row, 33, 46);
 }
 
 // "Another REQUEST ?": true for Y, false for N.
 bool askAnotherRequest(Pc& pc) {
-  platform::setColor(pc.screen, shell::kYellow);
-  shell::printAt(pc, 22, 33, "Another REQUEST ?  (Y/N) ");
-  shell::printAt(pc, 23, 33, "enter <N> to return to the MAIN MENU !");
+  platform::setColor(pc.screen, console::kYellow);
+  console::printAt(pc, 22, 33, "Another REQUEST ?  (Y/N) ");
+  console::printAt(pc, 23, 33, "enter <N> to return to the MAIN MENU !");
   for (;;) {
-    int k = shell::chooseKey(pc, "YyNn");
+    int k = console::chooseKey(pc, "YyNn");
     if (k == 1 || k == 2) return true;
     if (k == 3 || k == 4) return false;
-    shell::errorBeep(pc);
+    console::errorBeep(pc);
   }
 }
 
 }  // namespace
 
-void runPrediction(shell::Vellor& v, const PrinterService& printer) {
+void runPrediction(state::Vellor& v, const PrinterService& printer) {
   for (;;) {
     PredictionRequest request;
     OutputChannel channel;
@@ -52,6 +52,6 @@ void runPrediction(shell::Vellor& v, const PrinterService& printer) {
   }
 }
 
-void runPrediction(shell::Vellor& v) { runPrediction(v, systemPrinterService()); }
+void runPrediction(state::Vellor& v) { runPrediction(v, systemPrinterService()); }
 
 }  // namespace prediction

@@ -2,15 +2,15 @@
 // dialogue, the run with its report, and "Another REQUEST ?".
 #pragma once
 #include "prediction/printer_check.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
 
 // Runs requests until the user goes back to the main menu (or a year test
 // fails); the menu then redraws itself. The printer is the system's print
 // service.
-void runPrediction(shell::Vellor& v);
+void runPrediction(state::Vellor& v);
 // The same with a given print service (tests).
-void runPrediction(shell::Vellor& v, const PrinterService& printer);
+void runPrediction(state::Vellor& v, const PrinterService& printer);
 
 }  // namespace prediction

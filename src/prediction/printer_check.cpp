@@ -1,6 +1,6 @@
 #include "prediction/printer_check.h"
 
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace prediction {
 
@@ -41,7 +41,7 @@ bool printerVerdict(const platform::PrinterPort& port, std::string& message) {
 
 bool checkPrinterReady(platform::Pc& pc, const platform::PrinterPort& port, std::string& message) {
   if (printerVerdict(port, message)) return true;
-  shell::playTune(pc, kPrinterNotReadyTune);
+  console::playTune(pc, kPrinterNotReadyTune);
   return false;
 }
 

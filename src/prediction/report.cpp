@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "engine/timebase.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 
 namespace prediction {
 
 namespace {
 
-using shell::dbl;
-using shell::formatFree;
-using shell::formatUsing;
-using shell::single;
+using console::dbl;
+using console::formatFree;
+using console::formatUsing;
+using console::single;
 
 constexpr std::string_view kColumnHeader1 =
     " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
@@ -34,7 +34,7 @@ struct Progress {
 };
 
 void showNow(platform::Pc& pc, double T) {
-  shell::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
+  console::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
 }
 
 // Called at every computed instant. What a person sees is what the
@@ -45,8 +45,8 @@ void showNow(platform::Pc& pc, double T) {
 void showProgress(platform::Pc& pc, Progress& p, double T) {
   if (!p.shown) return;
   if (p.lastPresentMs == -1) {  // first instant: all three lines
-    shell::printAt(pc, 21, 33, p.startLine);
-    shell::printAt(pc, 22, 33, p.endLine);
+    console::printAt(pc, 21, 33, p.startLine);
+    console::printAt(pc, 22, 33, p.endLine);
     showNow(pc, T);
     p.lastPresentMs = -2;
   }
@@ -63,8 +63,8 @@ void showLastProgress(platform::Pc& pc, const Progress& p, double T) {
   if (p.shown) showNow(pc, T);
 }
 
-void writeHeaderBlock(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-                      const data::ElementRecord& e) {
+void writeHeaderBlock(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+                      const records::ElementRecord& e) {
   platform::Pc& pc = v.pc;
   if (ch.kind == ChannelKind::Screen) platform::cls(pc.screen);
   writeLine(pc, ch);
@@ -83,14 +83,14 @@ void writeHeaderBlock(shell::Vellor& v, const PredictionRequest& r, OutputChanne
 }
 
 void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
-                    shell::BasicNumber reference) {
+                    console::BasicNumber reference) {
   writeText(pc, ch, label);
   tabTo(pc, ch, kValueColumn);
   writeLine(pc, ch, formatFree(reference));
 }
 
 void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
-                    shell::BasicNumber reference, shell::BasicNumber start) {
+                    console::BasicNumber reference, console::BasicNumber start) {
   writeText(pc, ch, label);
   tabTo(pc, ch, kValueColumn);
   writeText(pc, ch, formatFree(reference));
@@ -99,7 +99,7 @@ void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
 }
 
 void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::EngineConstants& c,
-                         const data::ElementRecord& e, const engine::OrbitState& s) {
+                         const records::ElementRecord& e, const engine::OrbitState& s) {
   // Degrees of the mean anomaly, with the engine's own degree factor.
   float degreeFactor = static_cast<float>(static_cast<double>(c.pi) / 180.0);
   float meanAnomalyDeg =
@@ -115,10 +115,10 @@ void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::Engi
   writeParameter(pc, ch, "Freq.,MHz    ", single(e.beaconFreq));
 }
 
-void writePageHeader(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-                     const data::ElementRecord& e, float day) {
+void writePageHeader(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+                     const records::ElementRecord& e, float day) {
   platform::Pc& pc = v.pc;
-  const data::GroundStation& st = v.station;
+  const records::GroundStation& st = v.station;
   writeText(pc, ch, ch.pageBreak + st.label + "  W.LONG.=" + formatFree(single(st.westLongitude)) +
                         " LATITUDE=" + formatFree(single(st.latitude)) + "Height=" +
                         formatFree(dbl(st.height)));
@@ -159,7 +159,7 @@ std::string timeOfDayField(double T, float day) {
   float h = floorToSingle(static_cast<double>(s) / 3600.0 + 0.000001);
   float m = floorToSingle((static_cast<double>(s) - 3600.0 * h) / 60.0 + 0.000001);
   s = static_cast<float>(static_cast<double>(s) - 3600.0 * h - 60.0 * m);
-  return shell::twoDigits(h) + shell::twoDigits(m) + ":" + shell::twoDigits(s);
+  return console::twoDigits(h) + console::twoDigits(m) + ":" + console::twoDigits(s);
 }
 
 std::string dataRow(double T, float day, const engine::TrackPoint& p) {
@@ -184,9 +184,9 @@ float yearOfWalk(float wholeDay, float epochYear) {
   return y;
 }
 
-void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
   platform::Pc& pc = v.pc;
-  data::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
+  records::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
   const engine::EngineConstants& c = v.constants;
   try {
     writeHeaderBlock(v, r, ch, e);

@@ -6,7 +6,7 @@
 
 #include "engine/orbit.h"
 #include "prediction/output_channel.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
 
@@ -42,6 +42,6 @@ float yearOfWalk(float wholeDay, float epochYear);
 // Runs the request to its end: header block, pages, closing page-break
 // text. Progress lines go to the screen when the channel is not the screen.
 // Closes the channel; a write failure throws DosError.
-void runReport(shell::Vellor& v, const PredictionRequest& r, OutputChannel& ch);
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch);
 
 }  // namespace prediction

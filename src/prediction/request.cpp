@@ -3,61 +3,62 @@
 #include <cmath>
 #include <string>
 
+#include "basic/year.h"
 #include "data/catalogue.h"
 #include "data/station_file.h"
 #include "engine/timebase.h"
 #include "platform/error.h"
 #include "platform/screen.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 
 namespace prediction {
 
 namespace {
 
 using platform::Pc;
-using shell::dbl;
-using shell::formatFree;
-using shell::single;
+using console::dbl;
+using console::formatFree;
+using console::single;
 
-constexpr shell::EntryForm kStayOnLine{false, true};
-constexpr shell::EntryForm kRowEnds{false, false};
+constexpr console::EntryForm kStayOnLine{false, true};
+constexpr console::EntryForm kRowEnds{false, false};
 
 constexpr int kDialogueRow = 13;
 constexpr double kYearTestPauseSeconds = 3;
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, shell::kYellow, shell::kBlue, 0); }
-void noticeColour(Pc& pc) { platform::setColor(pc.screen, shell::kLightGreen, shell::kRed); }
+void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
+void noticeColour(Pc& pc) { platform::setColor(pc.screen, console::kLightGreen, console::kRed); }
 
 // The seven lines of the opening screen, on rows 1, 2, 3, 5, 7, 8 and 9.
 void showOpeningScreen(Pc& pc) {
   ordinaryColour(pc);
   platform::cls(pc.screen);
-  shell::printAt(pc, 1, 1, "                     S A T E L L I T E   P R E D I C T I O N");
-  shell::printAt(pc, 2, 1, "                  pass tables of one satellite for your station");
-  shell::printAt(pc, 3, 1, "               to the SCREEN, to the PRINTER or to a FILE (A...J)");
-  shell::printAt(pc, 5, 1, "                   VELLOR for Linux  -  C++20, CMake, GoogleTest");
-  shell::printAt(pc, 7, 1, "        Kepler orbit with drift of node and perigee, Doppler of the");
-  shell::printAt(pc, 8, 1, "        beacon, sub-satellite point and orbit phase for every step");
-  shell::printAt(pc, 9, 1, "        All times are UTC: enter the start time in UTC.");
-  shell::drawFooter(pc);
+  console::printAt(pc, 1, 1, "                     S A T E L L I T E   P R E D I C T I O N");
+  console::printAt(pc, 2, 1, "                  pass tables of one satellite for your station");
+  console::printAt(pc, 3, 1, "               to the SCREEN, to the PRINTER or to a FILE (A...J)");
+  console::printAt(pc, 5, 1, "                   VELLOR for Linux  -  C++20, CMake, GoogleTest");
+  console::printAt(pc, 7, 1, "        Kepler orbit with drift of node and perigee, Doppler of the");
+  console::printAt(pc, 8, 1, "        beacon, sub-satellite point and orbit phase for every step");
+  console::printAt(pc, 9, 1, "        All times are UTC: enter the start time in UTC.");
+  console::drawFooter(pc);
 }
 
 // An out-of-range entry: the warning on the row above the prompt's row,
 // from column 1, in light red, then the ordinary colour again.
 void warnAbove(Pc& pc, int promptRow, std::string_view text) {
   platform::locate(pc.screen, promptRow > 1 ? promptRow - 1 : 1, 1);
-  platform::setColor(pc.screen, shell::kLightRed);
-  shell::printLine(pc, text);
+  platform::setColor(pc.screen, console::kLightRed);
+  console::printLine(pc, text);
   ordinaryColour(pc);
 }
 
 float askStartYear(Pc& pc) {
   for (;;) {
-    float year = shell::enterSingle(pc, "Start  Year (19YY) = ", kStayOnLine);
+    float year = console::enterSingle(pc, "Start  Year (19YY) = ", kStayOnLine);
     if (year >= 1990) return year;
     int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
-    shell::errorBeep(pc);
+    console::errorBeep(pc);
     warnAbove(pc, row, " enter YEAR 1990 or later !");
     platform::locate(pc.screen, row, 1);
   }
@@ -68,12 +69,12 @@ float askStartYear(Pc& pc) {
 float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::string_view warning,
                  int back) {
   for (;;) {
-    float value = shell::enterSingle(pc, prompt, kStayOnLine);
+    float value = console::enterSingle(pc, prompt, kStayOnLine);
     if (value >= low && value <= high) return value;
     int row = pc.screen.cursorRow;
     int col = pc.screen.cursorCol;
     warnAbove(pc, row, warning);
-    shell::errorBeep(pc);
+    console::errorBeep(pc);
     platform::locate(pc.screen, row, col - back > 1 ? col - back : 1);
   }
 }
@@ -81,19 +82,19 @@ float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::st
 // A step of no minutes or fewer would never reach the end of the span.
 float askTimeStep(Pc& pc) {
   for (;;) {
-    float step = shell::enterSingle(pc, "Timestep    in Min.  = ", kStayOnLine);
+    float step = console::enterSingle(pc, "Timestep    in Min.  = ", kStayOnLine);
     int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
     if (step > 0) {
       int col = pc.screen.cursorCol;
-      if (row < platform::kScrollRows) shell::blankAt(pc, row + 1, 1, 45);
+      if (row < platform::kScrollRows) console::blankAt(pc, row + 1, 1, 45);
       platform::locate(pc.screen, row, col);
       return step;
     }
-    shell::errorBeep(pc);
-    shell::blankAt(pc, row, 1, 79);
+    console::errorBeep(pc);
+    console::blankAt(pc, row, 1, 79);
     if (row < platform::kScrollRows) {
-      platform::setColor(pc.screen, shell::kLightRed);
-      shell::printAt(pc, row + 1, 1, " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !");
+      platform::setColor(pc.screen, console::kLightRed);
+      console::printAt(pc, row + 1, 1, " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !");
       ordinaryColour(pc);
     }
     platform::locate(pc.screen, row, 1);
@@ -102,20 +103,20 @@ float askTimeStep(Pc& pc) {
 
 enum class DeviceChoice { Printer, Screen, File };
 
-DeviceChoice askOutputDevice(shell::Vellor& v, const PrinterService& printer, OutputChannel& ch) {
+DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, OutputChannel& ch) {
   Pc& pc = v.pc;
   constexpr std::string_view kPrompt = "OUTPUT to Printer (P), to the SCREEN (S) or to FILE (F) ?-->";
-  shell::print(pc, kPrompt);
+  console::print(pc, kPrompt);
   for (;;) {
-    int k = shell::chooseKey(pc, "PpSsFf");
+    int k = console::chooseKey(pc, "PpSsFf");
     if (k == 0) {
-      platform::setColor(pc.screen, shell::kBlinkingLightRed, shell::kBlue, 0);
-      shell::errorBeep(pc);
+      platform::setColor(pc.screen, console::kBlinkingLightRed, console::kBlue, 0);
+      console::errorBeep(pc);
       // Two rows up, but never off the top of the screen: a row above the
       // first would be an illegal position and stop the program.
       int row = pc.screen.cursorRow - 2;
       platform::locate(pc.screen, row < 1 ? 1 : row, 1);
-      shell::print(pc, kPrompt);
+      console::print(pc, kPrompt);
       continue;
     }
     ordinaryColour(pc);
@@ -133,62 +134,62 @@ DeviceChoice askOutputDevice(shell::Vellor& v, const PrinterService& printer, Ou
       return DeviceChoice::Printer;
     }
     platform::cls(pc.screen);
-    platform::setColor(pc.screen, shell::kLightRed);
-    shell::printAt(pc, 12, 20, v.printerMessage);
-    shell::printAt(pc, 14, 20, kCorrectAndReenterText);
-    shell::printLine(pc);
-    shell::print(pc, kPrompt);
+    platform::setColor(pc.screen, console::kLightRed);
+    console::printAt(pc, 12, 20, v.printerMessage);
+    console::printAt(pc, 14, 20, kCorrectAndReenterText);
+    console::printLine(pc);
+    console::print(pc, kPrompt);
   }
 }
 
 // The table test and the reload with its epoch test; false means the
 // main menu (the messages have been shown and paused on).
-bool passYearTests(shell::Vellor& v, float year) {
+bool passYearTests(state::Vellor& v, float year) {
   Pc& pc = v.pc;
   platform::cls(pc.screen);
   if (!engine::checkSiderealYears(v.siderealTable, year)) {
-    shell::printAt(pc, 1, 1, "CURRENT AND/OR PRECEEDING YEAR NOT IN SIEDERAL TIMETABLES     ");
-    shell::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::printAt(pc, 1, 1, "CURRENT AND/OR PRECEEDING YEAR NOT IN SIEDERAL TIMETABLES     ");
+    console::pauseSeconds(pc, kYearTestPauseSeconds);
     return false;
   }
   if (!data::reloadForYear(pc, v.catalogue, year)) return false;
   if (v.catalogue.count() < 1) {
     // No entry could answer the satellite question: say so and go back.
-    platform::setColor(pc.screen, shell::kLightRed);
-    shell::printAt(pc, 1, 1, " NO SATELLITE IN THE ELEMENT FILE SATKEPN.DAT ");
-    shell::printAt(pc, 3, 1, " UPDATE THE ELEMENTS FIRST (MAIN MENU, KEY U) !");
+    platform::setColor(pc.screen, console::kLightRed);
+    console::printAt(pc, 1, 1, " NO SATELLITE IN THE ELEMENT FILE SATKEPN.DAT ");
+    console::printAt(pc, 3, 1, " UPDATE THE ELEMENTS FIRST (MAIN MENU, KEY U) !");
     ordinaryColour(pc);
-    shell::errorBeep(pc);
-    shell::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::errorBeep(pc);
+    console::pauseSeconds(pc, kYearTestPauseSeconds);
     return false;
   }
   return true;
 }
 
-int askSatellite(shell::Vellor& v) {
+int askSatellite(state::Vellor& v) {
   Pc& pc = v.pc;
   int count = v.catalogue.count();
   for (;;) {
     platform::cls(pc.screen);
-    shell::printLine(pc, " SELECT ONE OF THE FOLLOWING: ");
-    shell::printLine(pc);
+    console::printLine(pc, " SELECT ONE OF THE FOLLOWING: ");
+    console::printLine(pc);
     for (int k = 1; k <= count; ++k)
-      shell::printLine(pc, "ENTER No.:" + formatFree(single(static_cast<float>(k))) + " for " +
+      console::printLine(pc, "ENTER No.:" + formatFree(single(static_cast<float>(k))) + " for " +
                                v.catalogue.entries[static_cast<std::size_t>(k - 1)].name);
-    shell::printLine(pc);
-    int n = shell::enterInteger(pc, "SATELLITE No.", kRowEnds);
+    console::printLine(pc);
+    int n = console::enterInteger(pc, "SATELLITE No.", kRowEnds);
     if (n >= 1 && n <= count) return n;
   }
 }
 
-void askBeaconFrequency(shell::Vellor& v, int satellite) {
+void askBeaconFrequency(state::Vellor& v, int satellite) {
   Pc& pc = v.pc;
-  data::ElementRecord& e = v.catalogue.entries[static_cast<std::size_t>(satellite - 1)];
-  shell::printAt(pc, 12, 33, "Doppler Frequency calculated for");
-  shell::printFree(pc, single(e.beaconFreq));
-  shell::print(pc, "MHz");
+  records::ElementRecord& e = v.catalogue.entries[static_cast<std::size_t>(satellite - 1)];
+  console::printAt(pc, 12, 33, "Doppler Frequency calculated for");
+  console::printFree(pc, single(e.beaconFreq));
+  console::print(pc, "MHz");
   platform::locate(pc.screen, 14, 33);
-  float f = shell::enterSingle(pc, "Enter changed Frequ. or <CR> for Default ", kRowEnds);
+  float f = console::enterSingle(pc, "Enter changed Frequ. or <CR> for Default ", kRowEnds);
   if (f != 0) e.beaconFreq = f;  // for this request only: the file is not written
 }
 
@@ -199,56 +200,51 @@ bool isDriveLetter(const std::string& s) {
 }
 
 // Asks until SATDATA.TXT could be created on a drive; the file channel.
-OutputChannel askDriveAndCreate(shell::Vellor& v) {
+OutputChannel askDriveAndCreate(state::Vellor& v) {
   Pc& pc = v.pc;
   for (;;) {
-    shell::printAt(pc, 16, 33, "WHICH DRIVE SHOULD BE USED FOR DATA-OUTPUT ?");
+    console::printAt(pc, 16, 33, "WHICH DRIVE SHOULD BE USED FOR DATA-OUTPUT ?");
     platform::locate(pc.screen, 18, 36);
     std::string entry =
-        shell::enterText(pc, "==> enter drive identifier (A.....J): ", shell::EntryForm{true, false});
-    shell::blankAt(pc, 16, 33, 45);
+        console::enterText(pc, "==> enter drive identifier (A.....J): ", console::EntryForm{true, false});
+    console::blankAt(pc, 16, 33, 45);
     if (!isDriveLetter(entry)) {
       noticeColour(pc);
-      shell::printAt(pc, 17, 36, "*** INVALID DRIVE identifier ***  ");
-      shell::playTune(pc, "AFCEG");
-      shell::pauseSeconds(pc, 1);
-      platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
-      shell::blankAt(pc, 18, 74, 5);
-      shell::blankAt(pc, 17, 36, 35);
+      console::printAt(pc, 17, 36, "*** INVALID DRIVE identifier ***  ");
+      console::playTune(pc, "AFCEG");
+      console::pauseSeconds(pc, 1);
+      platform::setColor(pc.screen, console::kYellow, console::kBlue);
+      console::blankAt(pc, 18, 74, 5);
+      console::blankAt(pc, 17, 36, 35);
       continue;
     }
-    shell::blankAt(pc, 19, 33, 46);
-    shell::blankAt(pc, 20, 33, 46);
+    console::blankAt(pc, 19, 33, 46);
+    console::blankAt(pc, 20, 33, 46);
     char letter = entry[0];
     try {
       platform::OutputFile file =
           platform::createOutputFile(platform::resolveDosName(pc.files, entry + ":SATDATA.TXT"));
       noticeColour(pc);
-      shell::printAt(pc, 20, 33, std::string("SAVING DATA ON DRIVE ") + letter + ": AS FILE: SATDATA.TXT");
-      platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
+      console::printAt(pc, 20, 33, std::string("SAVING DATA ON DRIVE ") + letter + ": AS FILE: SATDATA.TXT");
+      platform::setColor(pc.screen, console::kYellow, console::kBlue);
       return fileChannel(std::move(file), letter);
     } catch (const platform::DosError&) {
     } catch (const std::filesystem::filesystem_error&) {
     }
     noticeColour(pc);
-    shell::printAt(pc, 18, 33, std::string(" *** CAN'T OPEN FILE - CHECK DRIVE ") + letter + ":   ***  ");
-    shell::playTune(pc, "CGCGCG");
-    platform::setColor(pc.screen, shell::kYellow, shell::kBlue);
-    shell::blankAt(pc, 18, 33, 46);
+    console::printAt(pc, 18, 33, std::string(" *** CAN'T OPEN FILE - CHECK DRIVE ") + letter + ":   ***  ");
+    console::playTune(pc, "CGCGCG");
+    platform::setColor(pc.screen, console::kYellow, console::kBlue);
+    console::blankAt(pc, 18, 33, 46);
   }
 }
 
 }  // namespace
 
-float twoDigitYear(float y) {
-  double hundreds = static_cast<double>(y) / 100.0;
-  return static_cast<float>(std::floor((hundreds - std::floor(hundreds)) * 100.0 + 0.1));
-}
-
 PredictionRequest requestFrom(const RequestEntries& in) {
   PredictionRequest r;
   r.startYear = in.startYear;
-  r.year = twoDigitYear(in.startYear);
+  r.year = basic::twoDigitYear(in.startYear);
   r.month = in.month;
   r.day = in.day;
   r.startHour = in.hour;
@@ -261,13 +257,13 @@ PredictionRequest requestFrom(const RequestEntries& in) {
   r.stepDays = static_cast<double>(r.stepMinutes) / 1440.0;
   r.minimumElevation = in.minimumElevation;
   r.satellite = in.satellite;
-  r.startLabel = shell::twoDigits(r.year) + "/" + shell::twoDigits(r.month) + "/" +
-                 shell::twoDigits(r.day) + " at " + shell::twoDigits(in.hour) +
-                 shell::twoDigits(in.minute) + ":00 H";
+  r.startLabel = console::twoDigits(r.year) + "/" + console::twoDigits(r.month) + "/" +
+                 console::twoDigits(r.day) + " at " + console::twoDigits(in.hour) +
+                 console::twoDigits(in.minute) + ":00 H";
   return r;
 }
 
-bool requestDialogue(shell::Vellor& v, const PrinterService& printer, PredictionRequest& r,
+bool requestDialogue(state::Vellor& v, const PrinterService& printer, PredictionRequest& r,
                      OutputChannel& ch) {
   Pc& pc = v.pc;
   r = PredictionRequest{};
@@ -285,24 +281,24 @@ bool requestDialogue(shell::Vellor& v, const PrinterService& printer, Prediction
   in.day = askInRange(pc, "   Day = ", 1, 31, " DAY INVALID, ENTER 1-31 !     ", 11);
 
   int row = pc.screen.cursorRow, col = pc.screen.cursorCol;
-  if (row > 1) shell::blankAt(pc, row - 1, 1, 45);
+  if (row > 1) console::blankAt(pc, row - 1, 1, 45);
   platform::locate(pc.screen, row, col);
   r = requestFrom(in);
-  shell::printLine(pc, "   Day No.= " + formatFree(single(engine::dayOfYear(r.year, r.month, r.day))));
-  shell::printLine(pc);
+  console::printLine(pc, "   Day No.= " + formatFree(single(engine::dayOfYear(r.year, r.month, r.day))));
+  console::printLine(pc);
 
-  in.hour = shell::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
-  in.minute = shell::enterSingle(pc, "    Min. = ", kRowEnds);
-  in.spanHours = shell::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
-  in.spanMinutes = shell::enterSingle(pc, "  + Min. = ", kRowEnds);
+  in.hour = console::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
+  in.minute = console::enterSingle(pc, "    Min. = ", kRowEnds);
+  in.spanHours = console::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
+  in.spanMinutes = console::enterSingle(pc, "  + Min. = ", kRowEnds);
   in.stepMinutes = askTimeStep(pc);
   r = requestFrom(in);
-  shell::printLine(pc, shell::formatUsing("   from ###.#######  to ###.#######",
+  console::printLine(pc, console::formatUsing("   from ###.#######  to ###.#######",
                                           {dbl(r.startDay), dbl(r.endDay)}));
-  shell::printLine(pc);
+  console::printLine(pc);
 
   in.minimumElevation =
-      shell::enterSingle(pc, "MINIMUM ELEVATION ? (Default  0) dgr. = ", kRowEnds);
+      console::enterSingle(pc, "MINIMUM ELEVATION ? (Default  0) dgr. = ", kRowEnds);
 
   DeviceChoice device = askOutputDevice(v, printer, ch);
   r = requestFrom(in);

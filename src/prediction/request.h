@@ -4,12 +4,9 @@
 #include "prediction/output_channel.h"
 #include "prediction/printer_check.h"
 #include "prediction/report.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace prediction {
-
-// The two-digit year of a four-digit one (1990 -> 90).
-float twoDigitYear(float fourDigitYear);
 
 // The answers of the dialogue as typed.
 struct RequestEntries {
@@ -28,7 +25,7 @@ PredictionRequest requestFrom(const RequestEntries& in);
 // The opening screen and every question up to the prediction run. Answers
 // false when the request ends at the main menu instead (a year test
 // failed, or the catalogue holds no satellite); `ch` is then closed.
-bool requestDialogue(shell::Vellor& v, const PrinterService& printer, PredictionRequest& r,
+bool requestDialogue(state::Vellor& v, const PrinterService& printer, PredictionRequest& r,
                      OutputChannel& ch);
 
 }  // namespace prediction

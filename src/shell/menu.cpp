@@ -6,7 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "prediction/prediction.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/startup.h"
 #include "tracking/tracking.h"
 
@@ -31,57 +31,57 @@ Path pathOf(int choice) {
 }
 
 // F7-F10 are ordinary keys at the menu; tracking traps them for itself.
-void switchOffEventKeys(Pc& pc) {
+void switchOffEventKeys(platform::Pc& pc) {
   constexpr int kF7 = 0, kF8 = 1, kF9 = 2, kF10 = 3;
   for (int index : {kF9, kF10, kF8, kF7}) setTrap(pc.keyboard, index, platform::TrapState::Off);
 }
 
-void drawMenu(Pc& pc) {
-  platform::setColor(pc.screen, kLightGreen, kRed);
-  printAt(pc, 3, 20, "  SELECT ONE of the FOLLOWING ");
-  platform::setColor(pc.screen, kYellow, kBlue);
-  printAt(pc, 7, 20, "<P> Prediction for ONE satellite");
-  printAt(pc, 9, 20, "<R> Realtime tracking of satellites GRAPH or TABLE");
-  printAt(pc, 11, 20, "<U> Update/add/delete satellite elements");
-  printAt(pc, 13, 20, "<G> change/enter Groundstation data");
-  platform::setColor(pc.screen, kLightRed, kBlue, 0);
-  printAt(pc, 15, 20, "<Esc> RETURN TO DOS");
-  platform::setColor(pc.screen, kYellow, kBlue, 1);  // a blue border while the menu waits
+void drawMenu(platform::Pc& pc) {
+  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  console::printAt(pc, 3, 20, "  SELECT ONE of the FOLLOWING ");
+  platform::setColor(pc.screen, console::kYellow, console::kBlue);
+  console::printAt(pc, 7, 20, "<P> Prediction for ONE satellite");
+  console::printAt(pc, 9, 20, "<R> Realtime tracking of satellites GRAPH or TABLE");
+  console::printAt(pc, 11, 20, "<U> Update/add/delete satellite elements");
+  console::printAt(pc, 13, 20, "<G> change/enter Groundstation data");
+  platform::setColor(pc.screen, console::kLightRed, console::kBlue, 0);
+  console::printAt(pc, 15, 20, "<Esc> RETURN TO DOS");
+  platform::setColor(pc.screen, console::kYellow, console::kBlue, 1);  // a blue border while the menu waits
 }
 
-void drawScreen(Vellor& v) {
-  Pc& pc = v.pc;
+void drawScreen(state::Vellor& v) {
+  platform::Pc& pc = v.pc;
   pc.screen.keyLineVisible = false;
   platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
-  platform::setColor(pc.screen, kYellow, kBlue, 0);
+  platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
   platform::cls(pc.screen);
   v.location = kMainMenuLocation;
   switchOffEventKeys(pc);
-  drawFooter(pc);
+  console::drawFooter(pc);
   drawMenu(pc);
 }
 
 // Chime, prompt and one key, until a key of the menu is pressed.
-Path askForPath(Pc& pc) {
+Path askForPath(platform::Pc& pc) {
   for (;;) {
-    menuChime(pc);
+    console::menuChime(pc);
     platform::locate(pc.screen, 19, 20);
     platform::showCursor(pc.screen, false);
-    platform::setColor(pc.screen, kLightGreen, kRed);
-    print(pc, " SELECT    <P,R,U,G,Esc>--> ");
-    platform::setColor(pc.screen, kBlinkingYellow, kRed);
-    printLine(pc, kKeyMarker);
-    const int choice = chooseKey(pc, kMenuChoices);
-    platform::setColor(pc.screen, kYellow, kBlue, 0);
+    platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+    console::print(pc, " SELECT    <P,R,U,G,Esc>--> ");
+    platform::setColor(pc.screen, console::kBlinkingYellow, console::kRed);
+    console::printLine(pc, kKeyMarker);
+    const int choice = console::chooseKey(pc, kMenuChoices);
+    platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
     const Path path = pathOf(choice);
     if (path != Path::Invalid) return path;
-    errorBeep(pc);
+    console::errorBeep(pc);
   }
 }
 
 }  // namespace
 
-MenuOutcome showMainMenu(Vellor& v) {
+MenuOutcome showMainMenu(state::Vellor& v) {
   for (;;) {
     drawScreen(v);
     switch (askForPath(v.pc)) {

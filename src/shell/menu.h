@@ -1,6 +1,6 @@
 // The main menu: one key chooses one path; every path comes back here.
 #pragma once
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace shell {
 
@@ -12,6 +12,6 @@ enum class MenuOutcome { Exit, Restart };
 constexpr std::string_view kMenuChoices = "PpRrUuGg\x1b";
 
 // Draws the menu and runs the chosen paths until Esc or maintenance.
-MenuOutcome showMainMenu(Vellor& v);
+MenuOutcome showMainMenu(state::Vellor& v);
 
 }  // namespace shell

@@ -24,7 +24,7 @@ constexpr std::array<DataFileCheck, 3> kDataFileChecks{{
 // One run from the file checks to Esc or to a restart. A failure that no
 // path handles becomes the halt of the step it happened in.
 MenuOutcome runFromStartup(platform::Pc& pc) {
-  Vellor v(pc);  // every program variable starts at zero or empty text
+  state::Vellor v(pc);  // every program variable starts at zero or empty text
   try {
     restartProgram(v);
     return showMainMenu(v);
@@ -42,14 +42,14 @@ std::string missingFileMessage(int location) {
   return {};
 }
 
-void restartProgram(Vellor& v) {
+void restartProgram(state::Vellor& v) {
   for (const DataFileCheck& c : kDataFileChecks) {
     v.location = c.location;
     try {
       platform::checkFileExists(v.pc.files, c.name);
     } catch (const platform::DosError& e) {
       if (e.code != platform::kFileNotFound) throw;
-      throw ProgramHalt{c.location, e.code, true};
+      throw state::ProgramHalt{c.location, e.code, true};
     }
   }
   // Nothing stays open: each check closed its file again.
@@ -60,7 +60,7 @@ int runVellor(platform::Pc& pc) {
     while (runFromStartup(pc) == MenuOutcome::Restart) {
     }
     return 0;
-  } catch (const ProgramHalt& halt) {
+  } catch (const state::ProgramHalt& halt) {
     return haltProgram(pc, halt);
   }
 }

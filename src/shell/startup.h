@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/pc.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace shell {
 
@@ -19,9 +19,9 @@ std::string missingFileMessage(int location);
 
 // The start-up sequence from the file checks on: SATKEPN.DAT, SATBODN.DAT
 // and SATMAP.DAT must exist, in that order. The first missing one throws
-// ProgramHalt (startupNotFound); any other file failure is thrown on as a
+// state::ProgramHalt (startupNotFound); any other file failure is thrown on as a
 // DosError with v.location naming the check.
-void restartProgram(Vellor& v);
+void restartProgram(state::Vellor& v);
 
 // The whole program: start-up, main menu, paths, restarts after
 // maintenance. Answers 0 after Esc, non-zero after a halt.

@@ -4,7 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "shell/startup.h"
 
 namespace shell {
@@ -16,41 +16,41 @@ constexpr std::string_view kMissingFilesTune = "L3 O2 G L5 A L4 GFED L2 C";
 // at the top of a cleared screen, and the descending tune.
 constexpr std::string_view kMissingFilesRule = "Files SATKEPN, SATBODN and SATMAP must be in default drive !";
 
-void showMissingFile(Pc& pc, int location) {
+void showMissingFile(platform::Pc& pc, int location) {
   platform::cls(pc.screen);
-  printLine(pc, missingFileMessage(location));
-  printLine(pc, kMissingFilesRule);
-  playTune(pc, kMissingFilesTune);
+  console::printLine(pc, missingFileMessage(location));
+  console::printLine(pc, kMissingFilesRule);
+  console::playTune(pc, kMissingFilesTune);
 }
 
 // The program-wide trap: location and code at the cursor, the code in
 // the next print zone, as PRINT ERL, ERR writes them.
-void showTrapLine(Pc& pc, const ProgramHalt& halt) {
-  printFree(pc, single(static_cast<float>(halt.location)));
-  nextPrintZone(pc);
-  printFree(pc, single(static_cast<float>(halt.code)));
-  printLine(pc);
+void showTrapLine(platform::Pc& pc, const state::ProgramHalt& halt) {
+  console::printFree(pc, console::single(static_cast<float>(halt.location)));
+  console::nextPrintZone(pc);
+  console::printFree(pc, console::single(static_cast<float>(halt.code)));
+  console::printLine(pc);
 }
 
 }  // namespace
 
-ProgramHalt trapFailure(int location, const platform::DosError& e) {
-  return ProgramHalt{location, e.code, false};
+state::ProgramHalt trapFailure(int location, const platform::DosError& e) {
+  return state::ProgramHalt{location, e.code, false};
 }
 
-std::string stopNotice(const ProgramHalt& halt) {
+std::string stopNotice(const state::ProgramHalt& halt) {
   return "STOP at location " + std::to_string(halt.location) + ", error code " +
          std::to_string(halt.code);
 }
 
-int haltProgram(Pc& pc, const ProgramHalt& halt) {
+int haltProgram(platform::Pc& pc, const state::ProgramHalt& halt) {
   if (halt.startupNotFound) {
     showMissingFile(pc, halt.location);
   } else {
     showTrapLine(pc, halt);
   }
-  printLine(pc, stopNotice(halt));
-  printLine(pc, "Hit any key to return to system");
+  console::printLine(pc, stopNotice(halt));
+  console::printLine(pc, "Hit any key to return to system");
   // What stopped the program stays readable after the screen is given back.
   if (halt.startupNotFound) pc.lastWords = {missingFileMessage(halt.location), std::string(kMissingFilesRule)};
   pc.lastWords.push_back(stopNotice(halt));

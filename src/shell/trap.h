@@ -4,20 +4,20 @@
 #pragma once
 #include "platform/error.h"
 #include "platform/pc.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace shell {
 
 constexpr int kHaltExitStatus = 1;
 
 // The halt of a failure no path handles itself, at `location`.
-ProgramHalt trapFailure(int location, const platform::DosError& e);
+state::ProgramHalt trapFailure(int location, const platform::DosError& e);
 
 // Shows what stopped the program and waits for a key; answers the exit
 // status of a halted program.
-int haltProgram(platform::Pc& pc, const ProgramHalt& halt);
+int haltProgram(platform::Pc& pc, const state::ProgramHalt& halt);
 
 // "STOP at location 180, error code 61" (the first line of the stop notice).
-std::string stopNotice(const ProgramHalt& halt);
+std::string stopNotice(const state::ProgramHalt& halt);
 
 }  // namespace shell

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 #include "engine/timebase.h"
 #include "platform/screen.h"
-#include "shell/console.h"
-#include "shell/numfmt.h"
+#include "console/console.h"
+#include "console/numfmt.h"
 #include "tracking/tracking.h"
 
 namespace tracking {
@@ -28,7 +28,7 @@ constexpr std::string_view kValueMask = "###   ###  #####    #####  ###.#   ###.
 // How often the wait between TABLE passes looks at the trapped keys.
 constexpr double kTrapLookSeconds = 0.1;
 
-const data::ElementRecord& entryOf(const shell::Vellor& v, int i) {
+const records::ElementRecord& entryOf(const state::Vellor& v, int i) {
   return v.catalogue.entries[static_cast<std::size_t>(i - 1)];
 }
 engine::TrackPoint& pointOf(TrackingState& t, int i) { return t.points[static_cast<std::size_t>(i - 1)]; }
@@ -41,25 +41,25 @@ std::string padded(const std::string& name) {
 
 // --- screens ------------------------------------------------------------
 
-void buildTableScreen(shell::Vellor& v) {
+void buildTableScreen(state::Vellor& v) {
   Pc& pc = v.pc;
   if (platform::inGraphicsMode(pc.screen)) platform::setScreenMode(pc.screen, platform::kTextMode);
   platform::setColor(pc.screen, kGreen, kBlack, 0);
   platform::cls(pc.screen);
   platform::showCursor(pc.screen, false);
   const double length = static_cast<double>(v.station.label.size());
-  shell::printAt(pc, 1, static_cast<int>(engine::basicCint(40 - length / 2)), v.station.label);
-  shell::printAt(pc, 2, 24, "   REALTIME SATELLITE TRACKING    ");
-  shell::printAt(pc, 3, 29, "COORDINATES ON");
-  shell::printAt(pc, 4, 34, "AT");
-  shell::printAt(pc, 4, 46, "UTC");
-  shell::printAt(pc, 25, 4, "ESC = END                                      F9 = GRAPH <-> TABLE ");
-  shell::printAt(pc, 6, 3, "NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
-  shell::printAt(pc, 7, 3, "DESIGNATOR  deg   deg    km      km     deg     deg       No.    <256>");
-  shell::printAt(pc, 8, 3, "----------  ---   ---  -----   ------  -----   -----    ------    ---");
+  console::printAt(pc, 1, static_cast<int>(basic::basicCint(40 - length / 2)), v.station.label);
+  console::printAt(pc, 2, 24, "   REALTIME SATELLITE TRACKING    ");
+  console::printAt(pc, 3, 29, "COORDINATES ON");
+  console::printAt(pc, 4, 34, "AT");
+  console::printAt(pc, 4, 46, "UTC");
+  console::printAt(pc, 25, 4, "ESC = END                                      F9 = GRAPH <-> TABLE ");
+  console::printAt(pc, 6, 3, "NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
+  console::printAt(pc, 7, 3, "DESIGNATOR  deg   deg    km      km     deg     deg       No.    <256>");
+  console::printAt(pc, 8, 3, "----------  ---   ---  -----   ------  -----   -----    ------    ---");
 }
 
-void buildScreen(shell::Vellor& v, TrackingState& t) {
+void buildScreen(state::Vellor& v, TrackingState& t) {
   if (t.mode == TrackingMode::Table)
     buildTableScreen(v);
   else
@@ -67,70 +67,70 @@ void buildScreen(shell::Vellor& v, TrackingState& t) {
 }
 
 std::string valuesOf(const engine::TrackPoint& p) {
-  using shell::single;
-  return shell::formatUsing(kValueMask, {single(p.azimuth), single(p.elevation), single(p.range),
+  using console::single;
+  return console::formatUsing(kValueMask, {single(p.azimuth), single(p.elevation), single(p.range),
                                          single(p.height), single(p.latitude), single(p.longitude),
                                          single(p.orbitNumber), single(p.phase)});
 }
 
-void writeTableLine(shell::Vellor& v, TrackingState& t, int i) {
+void writeTableLine(state::Vellor& v, TrackingState& t, int i) {
   Pc& pc = v.pc;
   const int row = i + kFirstTableRow - 1;
   if (row > kLastTableRow) return;  // computed, but there is no room for its line
   const engine::TrackPoint& p = pointOf(t, i);
   platform::setColor(pc.screen, kCyan);
-  shell::printAt(pc, 3, 44, t.shownDate);
-  shell::printAt(pc, 4, 37, t.computedAt);
+  console::printAt(pc, 3, 44, t.shownDate);
+  console::printAt(pc, 4, 37, t.computedAt);
   platform::setColor(pc.screen, tableLineColour(p.elevation));
   if (tableLineBeeps(p.elevation)) platform::beep(pc);
-  shell::blankAt(pc, row, 15, 50);
+  console::blankAt(pc, row, 15, 50);
   const std::string& name = entryOf(v, i).name;
-  shell::printAt(pc, row, nameColumn(name), name);
-  shell::printAt(pc, row, 15, valuesOf(p));
+  console::printAt(pc, row, nameColumn(name), name);
+  console::printAt(pc, row, 15, valuesOf(p));
 }
 
-void writeDataLine(shell::Vellor& v, TrackingState& t, int i) {
+void writeDataLine(state::Vellor& v, TrackingState& t, int i) {
   Pc& pc = v.pc;
-  shell::blankAt(pc, 25, 1, 68);
+  console::blankAt(pc, 25, 1, 68);
   const std::string& name = entryOf(v, i).name;
-  shell::printAt(pc, 25, nameColumn(name), name);
-  shell::printAt(pc, 25, 15, valuesOf(pointOf(t, i)));
-  shell::printAt(pc, 20, 65, platform::timeString(pc));
+  console::printAt(pc, 25, nameColumn(name), name);
+  console::printAt(pc, 25, 15, valuesOf(pointOf(t, i)));
+  console::printAt(pc, 20, 65, platform::timeString(pc));
 }
 
 // --- computation ------------------------------------------------------------
 
-void compute(shell::Vellor& v, TrackingState& t, int i) {
-  const data::ElementRecord& e = entryOf(v, i);
+void compute(state::Vellor& v, TrackingState& t, int i) {
+  const records::ElementRecord& e = entryOf(v, i);
   const platform::CivilTime now = platform::pcClockNow(v.pc);
   const double T = clockDayNumber(now, e.epochYear);
-  t.computedAt = shell::twoDigits(now.hour) + ":" + shell::twoDigits(now.minute) + ":" +
-                 shell::twoDigits(now.second);
-  t.shownDate = shell::twoDigits(now.day) + "." + shell::twoDigits(now.month) + "." +
+  t.computedAt = console::twoDigits(now.hour) + ":" + console::twoDigits(now.minute) + ":" +
+                 console::twoDigits(now.second);
+  t.shownDate = console::twoDigits(now.day) + "." + console::twoDigits(now.month) + "." +
                 std::to_string(now.year);
   const engine::OrbitState s = engine::orbitAt(v.constants, e, T);
   v.siderealBase = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
   pointOf(t, i) = engine::trackPointAt(v.constants, e, s, T, v.siderealBase, v.observer);
 }
 
-bool isComputed(const shell::Vellor& v, const TrackingState& t, int i) {
+bool isComputed(const state::Vellor& v, const TrackingState& t, int i) {
   return t.singleState != kOneChosen || entryOf(v, i).name == t.chosenName;
 }
 
 // --- keys -----------------------------------------------------------------
 
-void serveKey(shell::Vellor& v, TrackingState& t, int key) {
+void serveKey(state::Vellor& v, TrackingState& t, int key) {
   Pc& pc = v.pc;
   const bool table = t.mode == TrackingMode::Table;
   switch (key) {
     case kF7:
       t.speed = nextSpeed(t.speed);
-      shell::printAt(pc, 1, 26, std::string(1, speedDigit(t.speed)));
+      console::printAt(pc, 1, 26, std::string(1, speedDigit(t.speed)));
       break;
     case kF8:
       t.beepOn = t.beepOn == 1 ? 0 : 1;
       t.beepLabel = t.beepOn == 1 ? " ON" : "OFF";
-      shell::printAt(pc, 1, 41, t.beepLabel);
+      console::printAt(pc, 1, 41, t.beepLabel);
       break;
     case kF9:
       if (table) {
@@ -154,7 +154,7 @@ void serveKey(shell::Vellor& v, TrackingState& t, int key) {
   }
 }
 
-void serveAll(shell::Vellor& v, TrackingState& t) {
+void serveAll(state::Vellor& v, TrackingState& t) {
   while (const std::optional<int> key = platform::takePendingTrap(v.pc.keyboard)) serveKey(v, t, *key);
 }
 
@@ -164,7 +164,7 @@ void holdKeys(platform::Keyboard& kb) {
 
 // The keys are armed in this order; a remembered press is served as soon
 // as its key is armed, then presses arriving now, then all are held again.
-void servicePoint(shell::Vellor& v, TrackingState& t) {
+void servicePoint(state::Vellor& v, TrackingState& t) {
   platform::Keyboard& kb = v.pc.keyboard;
   for (int key : {kF9, kF10, kF8, kF7}) {
     platform::setTrap(kb, key, TrapState::On);
@@ -184,7 +184,7 @@ bool escapePressed(Pc& pc) {
 
 // --- choice of one satellite -----------------------------------------------
 
-bool isCatalogueName(const shell::Vellor& v, const std::string& name) {
+bool isCatalogueName(const state::Vellor& v, const std::string& name) {
   for (int i = 1; i <= v.catalogue.count(); ++i)
     if (entryOf(v, i).name == name) return true;
   return false;
@@ -197,7 +197,7 @@ bool isCatalogueName(const shell::Vellor& v, const std::string& name) {
 // double quotes is taken as it stands.
 std::string readChoiceAnswer(Pc& pc, std::string_view prompt) {
   const std::string line =
-      shell::enterLineAsTyped(pc, prompt, {.question = true, .stayOnLine = true}, platform::kTextCols - 1);
+      console::enterLineAsTyped(pc, prompt, {.question = true, .stayOnLine = true}, platform::kTextCols - 1);
   const auto first = line.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   std::string answer = line.substr(first, line.find_last_not_of(' ') - first + 1);
@@ -205,38 +205,38 @@ std::string readChoiceAnswer(Pc& pc, std::string_view prompt) {
   return answer;
 }
 
-void chooseSatellite(shell::Vellor& v, TrackingState& t) {
+void chooseSatellite(state::Vellor& v, TrackingState& t) {
   Pc& pc = v.pc;
-  shell::blankAt(pc, 25, 1, 79);
+  console::blankAt(pc, 25, 1, 79);
   platform::locate(pc.screen, 25, 1);
   std::string answer = readChoiceAnswer(pc, "SELECT stellite or hit <CR> for ALL ");
   for (;;) {
     if (answer.empty()) {
       t.singleState = kAllSatellites;
-      shell::blankAt(pc, 25, 1, 78);
+      console::blankAt(pc, 25, 1, 78);
       return;
     }
     if (isCatalogueName(v, answer)) {
       t.chosenName = answer;
       t.chosenPadded = padded(answer);
       t.singleState = kOneChosen;
-      shell::blankAt(pc, 25, 1, 78);
+      console::blankAt(pc, 25, 1, 78);
       return;
     }
-    shell::errorBeep(pc);
-    shell::blankAt(pc, 25, 1, 79);
+    console::errorBeep(pc);
+    console::blankAt(pc, 25, 1, 79);
     platform::locate(pc.screen, 25, 1);
     answer = readChoiceAnswer(pc, "Not found, try again or  <CR> for ALL ");
   }
 }
 
-void markIfSelected(shell::Vellor& v, const TrackingState& t, int i) {
-  if (padded(entryOf(v, i).name) == t.chosenPadded) shell::printAt(v.pc, 25, 73, "SELECTED");
+void markIfSelected(state::Vellor& v, const TrackingState& t, int i) {
+  if (padded(entryOf(v, i).name) == t.chosenPadded) console::printAt(v.pc, 25, 73, "SELECTED");
 }
 
 // --- the pass ----------------------------------------------------------------
 
-void redrawIfPending(shell::Vellor& v, TrackingState& t) {
+void redrawIfPending(state::Vellor& v, TrackingState& t) {
   if (!t.redrawPending) return;
   platform::cls(v.pc.screen);
   v.map.firstPassDone = false;
@@ -245,7 +245,7 @@ void redrawIfPending(shell::Vellor& v, TrackingState& t) {
   buildScreen(v, t);
 }
 
-void showAfterService(shell::Vellor& v, TrackingState& t, int i) {
+void showAfterService(state::Vellor& v, TrackingState& t, int i) {
   if (t.mode == TrackingMode::Table) {
     writeTableLine(v, t, i);
     return;
@@ -259,7 +259,7 @@ void showAfterService(shell::Vellor& v, TrackingState& t, int i) {
 }
 
 // One catalogue entry; false when ESC ends tracking. `drew` notes a mark.
-bool trackEntry(shell::Vellor& v, TrackingState& t, int i, bool& drew) {
+bool trackEntry(state::Vellor& v, TrackingState& t, int i, bool& drew) {
   if (escapePressed(v.pc)) return false;
   if (isComputed(v, t, i)) {
     compute(v, t, i);
@@ -296,7 +296,7 @@ void stopTrapping(platform::Keyboard& kb) {
 
 }  // namespace
 
-void runTracking(shell::Vellor& v, TrackingState& t) {
+void runTracking(state::Vellor& v, TrackingState& t) {
   platform::Keyboard& kb = v.pc.keyboard;
   holdKeys(kb);
   platform::setTrap(kb, kF10, TrapState::Off);
@@ -334,19 +334,19 @@ double clockDayNumber(const platform::CivilTime& c, float epochYear) {
 }
 
 int tableLineColour(float elevationDeg) {
-  if (tableLineBeeps(elevationDeg)) return shell::kBlinkingLightRed;
-  if (elevationDeg >= 0) return shell::kLightRed;
+  if (tableLineBeeps(elevationDeg)) return console::kBlinkingLightRed;
+  if (elevationDeg >= 0) return console::kLightRed;
   return kCyan;
 }
 
 bool tableLineBeeps(float elevationDeg) { return elevationDeg > 0 && elevationDeg < 1; }
 
 int nameColumn(const std::string& name) {
-  return static_cast<int>(engine::basicCint((12.0 - static_cast<double>(name.size())) / 2 + 1));
+  return static_cast<int>(basic::basicCint((12.0 - static_cast<double>(name.size())) / 2 + 1));
 }
 
 char speedDigit(double speed) {
-  return static_cast<char>('0' + static_cast<int>(engine::basicIntDivide(speed, 8)));
+  return static_cast<char>('0' + static_cast<int>(basic::basicIntDivide(speed, 8)));
 }
 
 double nextSpeed(double speed) {

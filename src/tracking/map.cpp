@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/basic.h"
+#include "basic/basic.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "tracking/tracking.h"
 
 namespace tracking {
@@ -38,25 +38,25 @@ platform::GraphicsImage drawAndCapture(platform::Pc& pc, int x1, int y1, int x2,
   return image;
 }
 
-void writeTextRows(shell::Vellor& v, const TrackingState& t) {
+void writeTextRows(state::Vellor& v, const TrackingState& t) {
   platform::Pc& pc = v.pc;
-  shell::printAt(pc, 20, 2, "Calculated for                                on ");
-  shell::print(pc, t.shownDate);
-  shell::print(pc, " at          h-UTC");
+  console::printAt(pc, 20, 2, "Calculated for                                on ");
+  console::print(pc, t.shownDate);
+  console::print(pc, " at          h-UTC");
   const double length = static_cast<double>(v.station.label.size());
-  shell::printAt(pc, 20, static_cast<int>(engine::basicCint((30 - length) / 2 + 16)), v.station.label);
+  console::printAt(pc, 20, static_cast<int>(basic::basicCint((30 - length) / 2 + 16)), v.station.label);
 
-  shell::printAt(pc, 1, 1, "[ESC]=END");
-  shell::printAt(pc, 1, 15, "[F7]=SPEED ");
-  shell::printAt(pc, 1, 32, "[F8]=BEEP");
-  shell::printAt(pc, 1, 50, "[F9]=LISTING");
-  shell::printAt(pc, 1, 66, "[F10]=SINGLESAT");
-  shell::printAt(pc, 1, 41, t.beepLabel);
-  shell::printAt(pc, 1, 26, std::string(1, speedDigit(t.speed)));
+  console::printAt(pc, 1, 1, "[ESC]=END");
+  console::printAt(pc, 1, 15, "[F7]=SPEED ");
+  console::printAt(pc, 1, 32, "[F8]=BEEP");
+  console::printAt(pc, 1, 50, "[F9]=LISTING");
+  console::printAt(pc, 1, 66, "[F10]=SINGLESAT");
+  console::printAt(pc, 1, 41, t.beepLabel);
+  console::printAt(pc, 1, 26, std::string(1, speedDigit(t.speed)));
 
-  shell::printAt(pc, 22, 3, "NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
-  shell::printAt(pc, 23, 3, "DESIGNATOR  deg   deg    km      km     deg     deg       No.    <256>");
-  shell::printAt(pc, 24, 3, "----------  ---   ---  -----   ------  -----   -----    ------    ---");
+  console::printAt(pc, 22, 3, "NAME or     AZ    EL    range  height  latid.  longit.   orbit   PHASE");
+  console::printAt(pc, 23, 3, "DESIGNATOR  deg   deg    km      km     deg     deg       No.    <256>");
+  console::printAt(pc, 24, 3, "----------  ---   ---  -----   ------  -----   -----    ------    ---");
 }
 
 }  // namespace
@@ -66,18 +66,18 @@ MapPixel projectToMap(float latitudeDeg, float westLongitudeDeg) {
   const float y = static_cast<float>((90.0 - lat) * static_cast<double>(0.7111f) + 3.0);
   const double origin = w <= 270 ? 477.0 : 1105.0;
   const float x = static_cast<float>(origin - static_cast<double>(1.7444f) * w);
-  return MapPixel{static_cast<int>(engine::basicCint(x)), static_cast<int>(engine::basicCint(y))};
+  return MapPixel{static_cast<int>(basic::basicCint(x)), static_cast<int>(basic::basicCint(y))};
 }
 
-void prepareMarkImages(platform::Pc& pc, MapState& map) {
+void prepareMarkImages(platform::Pc& pc, state::MapState& map) {
   map.satelliteIcon = drawAndCapture(pc, 4, 0, 4, 4, 0, 8);
   map.trackMark = drawAndCapture(pc, 4, 1, 4, 3, 3, 5);
 }
 
-void buildGraphScreen(shell::Vellor& v, const TrackingState& t) {
+void buildGraphScreen(state::Vellor& v, const TrackingState& t) {
   platform::Pc& pc = v.pc;
   platform::GraphicsScreen& g = pc.screen.graphics;
-  MapState& map = v.map;
+  state::MapState& map = v.map;
   platform::setCrtRegister(g, platform::kCrtHorizontalSyncRegister, kHorizontalSync);
   platform::setScreenMode(pc.screen, platform::kGraphicsMode);
   platform::setColorSelect(g, kLightGreen);
@@ -90,7 +90,7 @@ void buildGraphScreen(shell::Vellor& v, const TrackingState& t) {
     platform::bload(g, pc.files, "SATMAP.DAT");
     const MapPixel station = projectToMap(v.station.latitude, v.station.westLongitude);
     platform::drawCircle(g, station.x, station.y, kStationRadius, 1, kStationAspect);
-    for (MarkCorner& c : map.previous) c.drawn = false;  // a fresh map shows no crosses
+    for (state::MarkCorner& c : map.previous) c.drawn = false;  // a fresh map shows no crosses
     map.mapLoaded = true;
   }
   platform::setCursorShape(pc.screen, 12, 13);
@@ -98,10 +98,10 @@ void buildGraphScreen(shell::Vellor& v, const TrackingState& t) {
   writeTextRows(v, t);
 }
 
-void drawMark(shell::Vellor& v, const TrackingState& t, int entry, MapPixel at) {
+void drawMark(state::Vellor& v, const TrackingState& t, int entry, MapPixel at) {
   platform::Pc& pc = v.pc;
   platform::GraphicsScreen& g = pc.screen.graphics;
-  MapState& map = v.map;
+  state::MapState& map = v.map;
   const int x = at.x - kMarkHalfWidth, y = at.y - kMarkHalfHeight;
   const platform::GraphicsImage background =
       platform::getBlock(g, x, y, x + 2 * kMarkHalfWidth, y + 2 * kMarkHalfHeight);
@@ -112,20 +112,20 @@ void drawMark(shell::Vellor& v, const TrackingState& t, int entry, MapPixel at) 
   platform::putBlock(g, x, y, background, PutAction::Pset);
   platform::putBlock(g, x, y, map.satelliteIcon, PutAction::Xor);
 
-  MarkCorner& previous = map.previous[static_cast<std::size_t>(entry - 1)];
+  state::MarkCorner& previous = map.previous[static_cast<std::size_t>(entry - 1)];
   // An entry that never had a cross on this map has nothing to retire.
   if (map.firstPassDone && previous.drawn) {
     platform::putBlock(g, previous.x, previous.y, map.satelliteIcon, PutAction::Xor);
     platform::putBlock(g, previous.x, previous.y, map.trackMark, PutAction::Or);
   }
-  previous = MarkCorner{x, y, true};
+  previous = state::MarkCorner{x, y, true};
   if (entry == v.catalogue.count()) map.firstPassDone = true;
-  shell::printAt(pc, 1, 1, "[E");
+  console::printAt(pc, 1, 1, "[E");
   countingPause(pc, 10 * t.speed);
   if (t.beepOn == 1) platform::playMusic(pc, "MB N38 L42");
 }
 
-void saveMap(shell::Vellor& v) {
+void saveMap(state::Vellor& v) {
   v.map.mapImage =
       platform::getBlock(v.pc.screen.graphics, 0, 0, platform::kGraphicsWidth - 1, kMapLastRow);
 }

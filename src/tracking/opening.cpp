@@ -5,9 +5,10 @@
 
 #include "data/catalogue.h"
 #include "data/station_file.h"
+#include "basic/year.h"
 #include "engine/timebase.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 #include "tracking/tracking.h"
 
 namespace tracking {
@@ -20,30 +21,30 @@ constexpr int kLightGreen = 10;
 constexpr int kEntryRow = 20;
 constexpr int kAnswerColumn = 54;
 constexpr double kYearTestPauseSeconds = 3;
-constexpr shell::EntryForm kPlainEntry{false, false};
+constexpr console::EntryForm kPlainEntry{false, false};
 
 void showCredits(Pc& pc) {
-  shell::printAt(pc, 2, 21, "R E A L T I M E   T R A C K I N G");
-  shell::printAt(pc, 4, 27, "of all catalogued satellites");
-  shell::printAt(pc, 7, 12, "as a live TABLE of look angles or as marks on a world MAP");
-  shell::printAt(pc, 9, 27, "VELLOR for Linux, C++20");
-  shell::printAt(pc, 10, 27, "Kepler orbits with secular drift");
-  shell::printAt(pc, 11, 27, "All times are UTC");
-  shell::drawFooterInCurrentColour(pc);
+  console::printAt(pc, 2, 21, "R E A L T I M E   T R A C K I N G");
+  console::printAt(pc, 4, 27, "of all catalogued satellites");
+  console::printAt(pc, 7, 12, "as a live TABLE of look angles or as marks on a world MAP");
+  console::printAt(pc, 9, 27, "VELLOR for Linux, C++20");
+  console::printAt(pc, 10, 27, "Kepler orbits with secular drift");
+  console::printAt(pc, 11, 27, "All times are UTC");
+  console::drawFooterInCurrentColour(pc);
 }
 
 // Rows 15 and 16; they keep what they show while the entries are made.
 void showClock(Pc& pc, const std::string& shownDate) {
   platform::showCursor(pc.screen, false);
-  shell::printAt(pc, 15, 30, "UTC DATE  = " + shownDate);
-  shell::printAt(pc, 16, 30, "UTC TIME  = " + platform::timeString(pc));
+  console::printAt(pc, 15, 30, "UTC DATE  = " + shownDate);
+  console::printAt(pc, 16, 30, "UTC TIME  = " + platform::timeString(pc));
 }
 
 std::string askLine(Pc& pc, std::string_view prompt) {
-  shell::printAt(pc, kEntryRow, 3, prompt);
-  shell::print(pc, kEnterSymbol);
+  console::printAt(pc, kEntryRow, 3, prompt);
+  console::print(pc, kEnterSymbol);
   platform::locate(pc.screen, kEntryRow, kAnswerColumn);
-  return shell::enterText(pc, " ", kPlainEntry);
+  return console::enterText(pc, " ", kPlainEntry);
 }
 
 // An answer the clock refuses leaves it as it was, without a message.
@@ -57,13 +58,13 @@ void askDate(Pc& pc) {
 }
 
 void askTime(Pc& pc) {
-  shell::blankAt(pc, kEntryRow, 50, 13);
+  console::blankAt(pc, kEntryRow, 50, 13);
   const std::string answer = askLine(pc, "ENTER NEW UTC-TIME  (HH:MM:SS)?..  or       ");
   // An empty answer sets the clock to its own reading in whole seconds.
   platform::setPcTime(pc, answer.empty() ? platform::timeString(pc) : answer);
 }
 
-void openingScreen(shell::Vellor& v, TrackingState& t) {
+void openingScreen(state::Vellor& v, TrackingState& t) {
   Pc& pc = v.pc;
   platform::cls(pc.screen);
   pc.screen.keyLineVisible = false;
@@ -82,7 +83,7 @@ void openingScreen(shell::Vellor& v, TrackingState& t) {
 
 // Marks, constants, station, observer and the year tests; false sends the
 // user back to the main menu (the message has been shown and paused on).
-bool prepare(shell::Vellor& v) {
+bool prepare(state::Vellor& v) {
   Pc& pc = v.pc;
   platform::cls(pc.screen);
   platform::cls(pc.screen);
@@ -93,8 +94,8 @@ bool prepare(shell::Vellor& v) {
   const float year = static_cast<float>(platform::pcClockNow(pc).year % 100);
   platform::cls(pc.screen);
   if (!engine::checkSiderealYears(v.siderealTable, year)) {
-    shell::printAt(pc, 1, 1, "Requested and/or preceeding YEAR NOT in the SIDERAL TIMETABLES.  ");
-    shell::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::printAt(pc, 1, 1, "Requested and/or preceeding YEAR NOT in the SIDERAL TIMETABLES.  ");
+    console::pauseSeconds(pc, kYearTestPauseSeconds);
     return false;
   }
   return data::reloadForYear(pc, v.catalogue, year);
@@ -121,10 +122,10 @@ std::string clockDateFromAnswer(const std::string& answer) {
                       digit(7) && (date[2] == '-' || date[2] == '/') && (date[5] == '-' || date[5] == '/');
   if (!layout) return date;
   const float yy = static_cast<float>((date[6] - '0') * 10 + (date[7] - '0'));
-  return date.substr(0, 6) + std::to_string(engine::fullYear(yy));
+  return date.substr(0, 6) + std::to_string(basic::fullYear(yy));
 }
 
-void runTrackingPath(shell::Vellor& v) {
+void runTrackingPath(state::Vellor& v) {
   TrackingState t;
   openingScreen(v, t);
   if (prepare(v)) runTracking(v, t);

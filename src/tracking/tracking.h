@@ -7,7 +7,7 @@
 
 #include "engine/orbit.h"
 #include "platform/clock.h"
-#include "shell/vellor.h"
+#include "state/vellor.h"
 
 namespace tracking {
 
@@ -31,16 +31,16 @@ struct TrackingState {
   bool redrawPending = false;
   std::string computedAt;  // HH:MM:SS of the latest computation
   std::string shownDate;   // DD.MM.YYYY of the same clock reading
-  std::array<engine::TrackPoint, data::kCatalogueSlots> points{};  // recomputed in place
+  std::array<engine::TrackPoint, records::kCatalogueSlots> points{};  // recomputed in place
 };
 
 // Key R: opening screen and clock setting, preparation, year tests, then
 // runTracking until ESC. Always leaves the screen in text mode for the menu.
-void runTrackingPath(shell::Vellor& v);
+void runTrackingPath(state::Vellor& v);
 
 // The tracking loop until ESC (the catalogue, station and observer are
 // prepared, the mark images are in v.map).
-void runTracking(shell::Vellor& v, TrackingState& t);
+void runTracking(state::Vellor& v, TrackingState& t);
 
 // --- pieces, also used by the tests ---------------------------------------
 
@@ -77,15 +77,15 @@ struct MapPixel {
 MapPixel projectToMap(float latitudeDeg, float westLongitudeDeg);
 
 // The two mark images, drawn, captured and cleared again on the graphics screen.
-void prepareMarkImages(platform::Pc& pc, MapState& map);
+void prepareMarkImages(platform::Pc& pc, state::MapState& map);
 // The GRAPH screen: the map (loaded once, later the saved image), the
 // station's circle, the text rows.
-void buildGraphScreen(shell::Vellor& v, const TrackingState& t);
+void buildGraphScreen(state::Vellor& v, const TrackingState& t);
 // Large cross with its flash for catalogue entry `entry` (1-20) at (x, y);
 // retires the entry's previous cross to a small one once the first pass is done.
-void drawMark(shell::Vellor& v, const TrackingState& t, int entry, MapPixel at);
+void drawMark(state::Vellor& v, const TrackingState& t, int entry, MapPixel at);
 // Keeps the map area with its tracks for the next GRAPH screen.
-void saveMap(shell::Vellor& v);
+void saveMap(state::Vellor& v);
 
 // Length of one counting step of the GRAPH animation pauses.
 constexpr double kCountingStepMs = 0.4;

@@ -1,6 +1,6 @@
 // The console pieces on the headless PC: keys from a script, virtual time,
 // assertions on the cells, the cursor and the tone log.
-#include "shell/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(Console, ChooseKeyAnswersThePositionInTheAllowedText) {
   platform::locate(pc.screen, 10, 20);
   for (const Case& c : cases) {
     h.press(c.key);
-    EXPECT_EQ(shell::chooseKey(pc, "YyNnK"), c.want) << "code " << int(c.key.code) << " scan "
+    EXPECT_EQ(console::chooseKey(pc, "YyNnK"), c.want) << "code " << int(c.key.code) << " scan "
                                                      << int(c.key.scan);
   }
   expectCursor(10, 20);
@@ -59,19 +59,19 @@ TEST_F(Console, ChooseKeyAnswersThePositionInTheAllowedText) {
 
 TEST_F(Console, ChooseKeyFindsEscInTheMenuText) {
   h.type("\x1b");
-  EXPECT_EQ(shell::chooseKey(pc, "PpRrUuGg\x1b"), 9);
+  EXPECT_EQ(console::chooseKey(pc, "PpRrUuGg\x1b"), 9);
 }
 
 // --- line entry ---
 
 TEST_F(Console, QuestionFormAndStayOnLineForm) {
   h.type("42\r");
-  EXPECT_EQ(shell::enterText(pc, "WHICH SATELLITE ", {.question = true}), "42");
+  EXPECT_EQ(console::enterText(pc, "WHICH SATELLITE ", {.question = true}), "42");
   EXPECT_EQ(row(1), "WHICH SATELLITE ? 42");
   expectCursor(2, 1);
 
   h.type("5\r");
-  EXPECT_EQ(shell::enterSingle(pc, "Timestep    in Min.  = ", {.stayOnLine = true}), 5.0f);
+  EXPECT_EQ(console::enterSingle(pc, "Timestep    in Min.  = ", {.stayOnLine = true}), 5.0f);
   EXPECT_EQ(row(2), "Timestep    in Min.  = 5");
   expectCursor(2, 25);
 }
@@ -79,13 +79,13 @@ TEST_F(Console, QuestionFormAndStayOnLineForm) {
 TEST_F(Console, CursorShownWhileTypingAndRestoredAfter) {
   platform::showCursor(pc.screen, false);
   h.type("\r");
-  shell::enterText(pc, "", {});
+  console::enterText(pc, "", {});
   EXPECT_FALSE(pc.screen.cursorVisible);
 }
 
 TEST_F(Console, NumberWithACommaIsRefusedAndAskedAgain) {
   h.type("12,5\r7\r");
-  EXPECT_EQ(shell::enterInteger(pc, "N", {.question = true}), 7);
+  EXPECT_EQ(console::enterInteger(pc, "N", {.question = true}), 7);
   EXPECT_EQ(row(1), "N? 12,5");
   EXPECT_EQ(row(2), "Redo from start");
   EXPECT_EQ(row(3), "N? 7");
@@ -94,7 +94,7 @@ TEST_F(Console, NumberWithACommaIsRefusedAndAskedAgain) {
 
 TEST_F(Console, RefusalInTheStayOnLineFormStartsOnANewRow) {
   h.type("abc\r3\r");
-  EXPECT_EQ(shell::enterDouble(pc, "X= ", {.stayOnLine = true}), 3.0);
+  EXPECT_EQ(console::enterDouble(pc, "X= ", {.stayOnLine = true}), 3.0);
   EXPECT_EQ(row(1), "X= abc");
   EXPECT_EQ(row(2), "Redo from start");
   EXPECT_EQ(row(3), "X= 3");
@@ -103,7 +103,7 @@ TEST_F(Console, RefusalInTheStayOnLineFormStartsOnANewRow) {
 
 TEST_F(Console, IntegerBeyondSixteenBitsIsAnOverflow) {
   h.type("40000\r-5\r");
-  EXPECT_EQ(shell::enterInteger(pc, "", {.question = true}), -5);
+  EXPECT_EQ(console::enterInteger(pc, "", {.question = true}), -5);
   EXPECT_EQ(row(1), "? 40000");
   EXPECT_EQ(row(2), "Overflow");
   EXPECT_EQ(row(3), "Redo from start");
@@ -112,9 +112,9 @@ TEST_F(Console, IntegerBeyondSixteenBitsIsAnOverflow) {
 
 TEST_F(Console, EmptyNumberEntriesAreZero) {
   h.type("\r   \r\r");
-  EXPECT_EQ(shell::enterInteger(pc, "", {}), 0);
-  EXPECT_EQ(shell::enterSingle(pc, "", {}), 0.0f);
-  EXPECT_EQ(shell::enterDouble(pc, "", {}), 0.0);
+  EXPECT_EQ(console::enterInteger(pc, "", {}), 0);
+  EXPECT_EQ(console::enterSingle(pc, "", {}), 0.0f);
+  EXPECT_EQ(console::enterDouble(pc, "", {}), 0.0);
 }
 
 struct EntryCase {
@@ -142,7 +142,7 @@ TEST(LineEntry, IntegerEntries) {
     HeadlessPc h{std::filesystem::temp_directory_path()};
     h.type(std::string(c.typed) + "\r");
     if (c.refusals) h.type("0\r");
-    EXPECT_EQ(shell::enterInteger(h.pc, "", {}), c.want) << '"' << c.typed << '"';
+    EXPECT_EQ(console::enterInteger(h.pc, "", {}), c.want) << '"' << c.typed << '"';
     EXPECT_EQ(refusalsOnScreen(h.pc), c.refusals) << '"' << c.typed << '"';
   }
 }
@@ -157,13 +157,13 @@ TEST(LineEntry, RealEntries) {
     HeadlessPc h{std::filesystem::temp_directory_path()};
     h.type(std::string(c.typed) + "\r");
     if (c.refusals) h.type("0\r");
-    EXPECT_EQ(shell::enterSingle(h.pc, "", {}), static_cast<float>(c.want)) << c.typed;
+    EXPECT_EQ(console::enterSingle(h.pc, "", {}), static_cast<float>(c.want)) << c.typed;
     EXPECT_EQ(refusalsOnScreen(h.pc), c.refusals) << c.typed;
   }
   HeadlessPc h{std::filesystem::temp_directory_path()};
   h.type("105.52083333333333\r1e39\r");
-  EXPECT_EQ(shell::enterDouble(h.pc, "", {}), 105.52083333333333);
-  EXPECT_EQ(shell::enterDouble(h.pc, "", {}), 1e39) << "a double holds what a single cannot";
+  EXPECT_EQ(console::enterDouble(h.pc, "", {}), 105.52083333333333);
+  EXPECT_EQ(console::enterDouble(h.pc, "", {}), 1e39) << "a double holds what a single cannot";
 }
 
 TEST(LineEntry, TextEntries) {
@@ -186,14 +186,14 @@ TEST(LineEntry, TextEntries) {
     HeadlessPc h{std::filesystem::temp_directory_path()};
     h.type(std::string(c.typed) + "\r");
     if (c.refusals) h.type("\r");
-    EXPECT_EQ(shell::enterText(h.pc, "", {}), c.want) << c.typed;
+    EXPECT_EQ(console::enterText(h.pc, "", {}), c.want) << c.typed;
     EXPECT_EQ(refusalsOnScreen(h.pc), c.refusals) << c.typed;
   }
 }
 
 TEST_F(Console, BackspaceRemovesTheLastCharacterAndItsCell) {
   h.type("\b\babc\b\bd\r");
-  EXPECT_EQ(shell::enterText(pc, "NAME", {.question = true}), "ad");
+  EXPECT_EQ(console::enterText(pc, "NAME", {.question = true}), "ad");
   EXPECT_EQ(row(1), "NAME? ad") << "the prompt is never erased";
 }
 
@@ -202,7 +202,7 @@ TEST_F(Console, ExtendedAndControlKeysAreIgnored) {
   h.press(extendedKey(scan::kF1));
   h.press(extendedKey(scan::kLeft));
   h.type("\x1b\t2\r");
-  EXPECT_EQ(shell::enterInteger(pc, "", {}), 12);
+  EXPECT_EQ(console::enterInteger(pc, "", {}), 12);
   EXPECT_EQ(row(1), "12");
 }
 
@@ -210,7 +210,7 @@ TEST_F(Console, BackspaceAfterTheLineScrolled) {
   platform::printText(pc.screen, "top");
   platform::locate(pc.screen, 24, 75);
   h.type("abcdefgh\b\b\b\bX\r");  // "abcdef" reaches column 80 and scrolls
-  EXPECT_EQ(shell::enterText(pc, "", {.stayOnLine = true}), "abcdX");
+  EXPECT_EQ(console::enterText(pc, "", {.stayOnLine = true}), "abcdX");
   EXPECT_EQ(row(23), std::string(74, ' ') + "abcdX");
   EXPECT_EQ(row(24), "");
   expectCursor(23, 80);
@@ -218,7 +218,7 @@ TEST_F(Console, BackspaceAfterTheLineScrolled) {
 
 TEST_F(Console, LineIsLimitedTo255Characters) {
   h.type(std::string(300, 'a') + "\r");
-  EXPECT_EQ(shell::enterText(pc, "", {}).size(), 255u);
+  EXPECT_EQ(console::enterText(pc, "", {}).size(), 255u);
 }
 
 // --- valueOf and the two-digit field ---
@@ -233,12 +233,12 @@ TEST(ValueOf, LongestLeadingNumber) {
       {"1E3x", 1000},    {"1D2", 100},  {".5", 0.5},  {"-", 0},    {"+7", 7},
       {"1e", 1},         {"1e-2", 0.01}, {"- 5", 0},  {"48.5N", 48.5},
   };
-  for (const Case& c : cases) EXPECT_EQ(shell::valueOf(c.text), c.want) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(console::valueOf(c.text), c.want) << '"' << c.text << '"';
 }
 
 TEST(ValueOf, NumberBeyondTheRealsIsAnOverflow) {
   try {
-    shell::valueOf("1e400");
+    console::valueOf("1e400");
     FAIL() << "no error raised";
   } catch (const platform::DosError& e) {
     EXPECT_EQ(e.code, platform::kOverflow);
@@ -251,7 +251,7 @@ TEST(TwoDigits, TensAndUnits) {
     const char* want;
   };
   for (const Case& c : std::vector<Case>{{0, "00"}, {9, "09"}, {5, "05"}, {10, "10"}, {47, "47"}, {99, "99"}})
-    EXPECT_EQ(shell::twoDigits(c.x), c.want) << c.x;
+    EXPECT_EQ(console::twoDigits(c.x), c.want) << c.x;
 }
 
 // --- pauses ---
@@ -260,15 +260,15 @@ TEST_F(Console, PauseCutShortLeavesTheKeyForTheNextPrompt) {
   h.idle(500);
   h.type("n");
   const auto start = h.monotonicMs;
-  shell::pauseSeconds(pc, 3);
+  console::pauseSeconds(pc, 3);
   EXPECT_LT(h.monotonicMs - start, 3000);
-  EXPECT_EQ(shell::chooseKey(pc, "YyNn"), 4);
+  EXPECT_EQ(console::chooseKey(pc, "YyNn"), 4);
 }
 
 TEST_F(Console, PauseWithoutAKeyLastsItsSeconds) {
   h.idle(10000);
   const auto start = h.monotonicMs;
-  shell::pauseSeconds(pc, 3);
+  console::pauseSeconds(pc, 3);
   EXPECT_GE(h.monotonicMs - start, 3000);
   EXPECT_LT(h.monotonicMs - start, 3100);
 }
@@ -282,11 +282,11 @@ std::vector<Tone> tones(std::initializer_list<std::pair<double, double>> list) {
 }
 
 TEST_F(Console, MenuChimeAndErrorBeepTones) {
-  shell::menuChime(pc);
+  console::menuChime(pc);
   EXPECT_EQ(pc.speaker.log, tones({{990, 3}, {32000, 1}, {990, 1}, {32000, 1}, {990, 4}}));
 
   pc.speaker.log.clear();
-  shell::errorBeep(pc);
+  console::errorBeep(pc);
   std::vector<Tone> want;
   for (int i = 0; i < 8; ++i)
     for (const Tone& t : tones({{990, 1}, {32000, 1}})) want.push_back(t);
@@ -298,7 +298,7 @@ TEST_F(Console, PastedLineArrivesWholeThroughTheSmallBuffer) {
   // 25 keys at once, as a paste delivers them: the 15-key buffer takes
   // them in turn from the waiting queue, none is lost.
   for (char c : std::string("Location twenty-five chars\r")) platform::keyFromUser(pc, platform::asciiKey(static_cast<std::uint8_t>(c)));
-  EXPECT_EQ(shell::enterText(pc, "WHERE", {}), "Location twenty-five chars");
+  EXPECT_EQ(console::enterText(pc, "WHERE", {}), "Location twenty-five chars");
   EXPECT_EQ(h.bells, 0);
 }
 
@@ -307,7 +307,7 @@ TEST_F(Console, PastedLineArrivesWholeThroughTheSmallBuffer) {
 TEST_F(Console, FooterFillsRows23To25WithoutScrolling) {
   platform::printText(pc.screen, "first row");
   platform::setColor(pc.screen, 14, 1);
-  shell::drawFooter(pc);
+  console::drawFooter(pc);
   EXPECT_EQ(row(1), "first row");
   EXPECT_NE(row(23).find("VELLOR"), std::string::npos);
   for (int r = 23; r <= 25; ++r) {
@@ -324,39 +324,39 @@ TEST_F(Console, FooterFillsRows23To25WithoutScrolling) {
   expectCursor(25, 76);
 
   platform::setColor(pc.screen, 14, 1);
-  shell::drawFooterInCurrentColour(pc);
+  console::drawFooterInCurrentColour(pc);
   EXPECT_EQ(platform::foregroundAt(pc.screen, 24, 10), 14);
   EXPECT_EQ(platform::backgroundAt(pc.screen, 24, 10), 1);
 }
 
 TEST_F(Console, FreeNumbersZonesAndTab) {
-  shell::printFree(pc, shell::single(180));
-  shell::nextPrintZone(pc);
-  shell::printFree(pc, shell::single(53));
+  console::printFree(pc, console::single(180));
+  console::nextPrintZone(pc);
+  console::printFree(pc, console::single(53));
   EXPECT_EQ(row(1), " 180           53");  // the code's blank in column 15
   expectCursor(1, 19);
 
-  shell::tabTo(pc, 30);
-  shell::print(pc, "A");
-  shell::tabTo(pc, 10);  // already past: column 10 of the next row
-  shell::print(pc, "B");
+  console::tabTo(pc, 30);
+  console::print(pc, "A");
+  console::tabTo(pc, 10);  // already past: column 10 of the next row
+  console::print(pc, "B");
   EXPECT_EQ(row(1), " 180           53            A");
   EXPECT_EQ(row(2), "         B");
 
   platform::locate(pc.screen, 3, 75);
-  shell::nextPrintZone(pc);  // no zone left on the row
+  console::nextPrintZone(pc);  // no zone left on the row
   expectCursor(4, 1);
 
   platform::locate(pc.screen, 5, 77);
-  shell::printFree(pc, shell::single(-1.5f));  // "-1.5 " would not fit: a new row
+  console::printFree(pc, console::single(-1.5f));  // "-1.5 " would not fit: a new row
   EXPECT_EQ(row(6), "-1.5");
 }
 
 TEST_F(Console, PrintUsingAtAPosition) {
   platform::locate(pc.screen, 7, 22);
-  shell::printUsing(pc, "HEIGHT above sealevel      :  #####", {shell::dbl(987.6)});
+  console::printUsing(pc, "HEIGHT above sealevel      :  #####", {console::dbl(987.6)});
   EXPECT_EQ(row(7), std::string(21, ' ') + "HEIGHT above sealevel      :    988");
-  shell::printAt(pc, 8, 22, "x");
+  console::printAt(pc, 8, 22, "x");
   expectCursor(8, 23);
 }
 

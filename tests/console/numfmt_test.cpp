@@ -1,5 +1,5 @@
 // BASIC number output: free format, masks, zones and TAB, as tables.
-#include "shell/numfmt.h"
+#include "console/numfmt.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 
 namespace {
 
-using shell::BasicNumber;
-using shell::dbl;
-using shell::single;
+using console::BasicNumber;
+using console::dbl;
+using console::single;
 
 struct FreeCase {
   BasicNumber n;
@@ -58,7 +58,7 @@ TEST(FreeFormat, SinglesAtSevenDigits) {
       {single(1e-8f), " 1E-08 "},
       {single(-2.5e-20f), "-2.5E-20 "},
   };
-  for (const FreeCase& c : cases) EXPECT_EQ(shell::formatFree(c.n), c.want) << show(c.n);
+  for (const FreeCase& c : cases) EXPECT_EQ(console::formatFree(c.n), c.want) << show(c.n);
 }
 
 TEST(FreeFormat, DoublesAtSixteenDigits) {
@@ -77,13 +77,13 @@ TEST(FreeFormat, DoublesAtSixteenDigits) {
       {dbl(-1e300), "-1D+300 "},
       {dbl(14.29876543212345), " 14.29876543212345 "},
   };
-  for (const FreeCase& c : cases) EXPECT_EQ(shell::formatFree(c.n), c.want) << show(c.n);
+  for (const FreeCase& c : cases) EXPECT_EQ(console::formatFree(c.n), c.want) << show(c.n);
 }
 
 TEST(FreeFormat, NonFiniteValuesAreWrittenReadably) {
-  EXPECT_EQ(shell::formatFree(dbl(1.0 / 0.0)), " Inf ");
-  EXPECT_EQ(shell::formatFree(dbl(-1.0 / 0.0)), "-Inf ");
-  EXPECT_EQ(shell::formatFree(single(std::numeric_limits<float>::infinity())), " Inf ");
+  EXPECT_EQ(console::formatFree(dbl(1.0 / 0.0)), " Inf ");
+  EXPECT_EQ(console::formatFree(dbl(-1.0 / 0.0)), "-Inf ");
+  EXPECT_EQ(console::formatFree(single(std::numeric_limits<float>::infinity())), " Inf ");
 }
 
 struct MaskCase {
@@ -94,7 +94,7 @@ struct MaskCase {
 
 void expectMasks(const std::vector<MaskCase>& cases) {
   for (const MaskCase& c : cases)
-    EXPECT_EQ(shell::formatUsing(c.mask, {c.n}), c.want) << c.mask << " with " << show(c.n);
+    EXPECT_EQ(console::formatUsing(c.mask, {c.n}), c.want) << c.mask << " with " << show(c.n);
 }
 
 TEST(Mask, DigitsPointAndRounding) {
@@ -207,20 +207,20 @@ TEST(Mask, SeveralValuesTakeTheFieldsInTurn) {
   for (const RowCase& c : cases) {
     std::string got;
     switch (c.values.size()) {
-      case 0: got = shell::formatUsing(c.mask, {}); break;
-      case 1: got = shell::formatUsing(c.mask, {single(c.values[0])}); break;
-      case 2: got = shell::formatUsing(c.mask, {single(c.values[0]), single(c.values[1])}); break;
+      case 0: got = console::formatUsing(c.mask, {}); break;
+      case 1: got = console::formatUsing(c.mask, {single(c.values[0])}); break;
+      case 2: got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1])}); break;
       case 3:
-        got = shell::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]),
+        got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]),
                                           single(c.values[2])});
         break;
       case 5:
-        got = shell::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]),
+        got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]),
                                           single(c.values[2]), single(c.values[3]),
                                           single(c.values[4])});
         break;
       case 8:
-        got = shell::formatUsing(
+        got = console::formatUsing(
             c.mask, {single(c.values[0]), single(c.values[1]), single(c.values[2]),
                      single(c.values[3]), single(c.values[4]), single(c.values[5]),
                      single(c.values[6]), single(c.values[7])});
@@ -232,14 +232,14 @@ TEST(Mask, SeveralValuesTakeTheFieldsInTurn) {
 }
 
 TEST(Mask, FromToRowWithTwoDoubles) {
-  EXPECT_EQ(shell::formatUsing("   from ###.#######  to ###.#######",
+  EXPECT_EQ(console::formatUsing("   from ###.#######  to ###.#######",
                                {dbl(105.0 + 750.0 / 1440.0), dbl(106.0 + 750.0 / 1440.0)}),
             "   from 105.5208333  to 106.5208333");
 }
 
 TEST(Mask, AValueForAMaskWithoutFieldIsAnIllegalFunctionCall) {
   try {
-    shell::formatUsing("no field here", {single(1)});
+    console::formatUsing("no field here", {single(1)});
     FAIL() << "no error raised";
   } catch (const platform::DosError& e) {
     EXPECT_EQ(e.code, platform::kIllegalFunctionCall);
@@ -251,13 +251,13 @@ TEST(Zones, PrintZonesAndTab) {
     int col, blanks;
   };
   for (const ZoneCase& c : std::vector<ZoneCase>{{1, 14}, {5, 10}, {14, 1}, {15, 14}, {71, 14}})
-    EXPECT_EQ(shell::blanksToNextZone(c.col), c.blanks) << "from column " << c.col;
+    EXPECT_EQ(console::blanksToNextZone(c.col), c.blanks) << "from column " << c.col;
 
   struct TabCase {
     int col, target, blanks;
   };
   for (const TabCase& c : std::vector<TabCase>{{5, 20, 15}, {20, 20, 0}, {21, 20, -1}, {1, 0, 0}})
-    EXPECT_EQ(shell::blanksToTab(c.col, c.target), c.blanks)
+    EXPECT_EQ(console::blanksToTab(c.col, c.target), c.blanks)
         << "TAB(" << c.target << ") from column " << c.col;
 }
 

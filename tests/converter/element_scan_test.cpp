@@ -8,7 +8,7 @@
 
 namespace {
 
-using data::ElementRecord;
+using records::ElementRecord;
 
 // A working record whose every field holds a marker value, to see which
 // fields a scan changed.

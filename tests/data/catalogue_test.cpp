@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
+#include "support/element_files.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 
 namespace {
 
-using fixture::blankSlot;
-using fixture::converterFile;
-using fixture::record;
-using fixture::terminator;
-using fixture::zeroSlot;
+using test_support::blankSlot;
+using test_support::converterFile;
+using test_support::record;
+using test_support::terminator;
+using test_support::zeroSlot;
 
 struct Catalogue : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
-  data::ElementCatalogue catalogue;
+  records::ElementCatalogue catalogue;
 
   std::string row(int r) const {
     std::string s = platform::rowText(pc.screen, r);
@@ -78,9 +78,9 @@ TEST_F(Catalogue, ReloadPassesUpToTheEndOfTheList) {
     SCOPED_TRACE(c.what);
     dir.write("SATKEPN.DAT", c.file);
     catalogue.entries[5].name = "STALE";
-    const int descriptors = fixture::openDescriptors();
+    const int descriptors = test_support::openDescriptors();
     EXPECT_TRUE(data::reloadForYear(pc, catalogue, c.currentYear));
-    EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the element file is closed";
+    EXPECT_EQ(test_support::openDescriptors(), descriptors) << "the element file is closed";
     EXPECT_TRUE(catalogue.passed);
     EXPECT_EQ(catalogue.count(), c.count);
     EXPECT_EQ(catalogue.stopSlot, c.count + 1);
@@ -94,8 +94,8 @@ TEST_F(Catalogue, ReloadPassesUpToTheEndOfTheList) {
 TEST_F(Catalogue, ReloadStoresEveryFieldOfTheRecord) {
   dir.write("SATKEPN.DAT", record("AO-10", 89) + terminator());
   ASSERT_TRUE(data::reloadForYear(pc, catalogue, 90));
-  const data::ElementRecord want = fixture::satellite("AO-10", 89);
-  const data::ElementRecord& got = catalogue.entries[0];
+  const records::ElementRecord want = test_support::satellite("AO-10", 89);
+  const records::ElementRecord& got = catalogue.entries[0];
   EXPECT_EQ(got.name, "AO-10");
   EXPECT_EQ(got.epochYear, 89.0f);
   EXPECT_EQ(got.epochDay, want.epochDay);
@@ -122,9 +122,9 @@ TEST_F(Catalogue, AnOldEpochFailsWithTheMessageAndAPauseOf3Seconds) {
     dir.write("SATKEPN.DAT", record("AO-10", c.currentYear) + record("RS-10", c.year) +
                                  record("UO-11", c.currentYear) + terminator());
     const std::int64_t before = h.monotonicMs;
-    const int descriptors = fixture::openDescriptors();
+    const int descriptors = test_support::openDescriptors();
     EXPECT_FALSE(data::reloadForYear(pc, catalogue, c.currentYear));
-    EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the element file is closed";
+    EXPECT_EQ(test_support::openDescriptors(), descriptors) << "the element file is closed";
     EXPECT_EQ(row(4), "ELEMENTS of SATELLITE RS-10 NOT FROM CURRENT or PRECEEDING YEAR");
     EXPECT_EQ(pc.screen.cursorRow, 5);
     EXPECT_EQ(h.monotonicMs - before, 3000);

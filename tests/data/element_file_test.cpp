@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
 #include "platform/error.h"
+#include "support/element_files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
-#include "shell/console.h"
+#include "console/console.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using fixture::blankSlot;
-using fixture::converterFile;
-using fixture::record;
-using fixture::slotOf;
-using fixture::terminator;
-using fixture::zeroSlot;
+using test_support::blankSlot;
+using test_support::converterFile;
+using test_support::record;
+using test_support::slotOf;
+using test_support::terminator;
+using test_support::zeroSlot;
 
 std::string twentyNames() {
   std::string bytes;
@@ -37,7 +37,7 @@ std::string twentyNames() {
 }
 
 struct ElementFile : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
   data::MaintenanceState m;
@@ -82,7 +82,7 @@ TEST_F(ElementFile, ListingShowsTheNamesUpToTheFirstThatEndsIt) {
   for (const ListingCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> want = c.listed;
-    if (want.empty() && c.file.size() > 20 * data::kRecordBytes) {
+    if (want.empty() && c.file.size() > 20 * records::kRecordBytes) {
       for (int i = 1; i <= 20; ++i) {
         std::string n = "SAT-" + std::to_string(i);
         n.resize(10, ' ');
@@ -165,10 +165,10 @@ TEST_F(ElementFile, FindByNameStopsAtTheNameOrTheEndOfTheList) {
     EXPECT_EQ(m.currentSlot, c.stopSlot);
     std::string key = m.searchName.substr(0, 10);
     key.resize(10, ' ');
-    EXPECT_EQ(data::nameField(m.buffer) == key, c.hit) << data::nameField(m.buffer);
+    EXPECT_EQ(records::nameField(m.buffer) == key, c.hit) << records::nameField(m.buffer);
     for (char ch : m.searchName) EXPECT_FALSE(ch >= 'a' && ch <= 'z') << m.searchName;
     const int inBuffer = c.stopSlot > 20 ? 20 : c.stopSlot;
-    EXPECT_EQ(fixture::text(m.buffer), slotOf(c.file, inBuffer));
+    EXPECT_EQ(test_support::text(m.buffer), slotOf(c.file, inBuffer));
     data::closeElementFile(m);
   }
 }
@@ -193,20 +193,20 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.year));
     open(converterFile({"AO-10"}));
-    shell::printAt(pc, 5, 5, "OLD TEXT");
-    m.working = fixture::satellite(c.name, c.year);
+    console::printAt(pc, 5, 5, "OLD TEXT");
+    m.working = test_support::satellite(c.name, c.year);
     data::writeSlot(pc, m, 4);  // past the end: the file grows, slot 3 reads as zeros
     const std::string bytes = file();
-    ASSERT_EQ(bytes.size(), 4u * data::kRecordBytes);
+    ASSERT_EQ(bytes.size(), 4u * records::kRecordBytes);
     EXPECT_EQ(slotOf(bytes, 3), zeroSlot());
     const std::string slot = slotOf(bytes, 4);
     EXPECT_EQ(slot.substr(0, 10), c.storedName);
     const int year = static_cast<std::int16_t>(static_cast<std::uint8_t>(slot[10]) |
                                                (static_cast<std::uint8_t>(slot[11]) << 8));
     EXPECT_EQ(year, c.storedYear);
-    EXPECT_EQ(slot.substr(12), fixture::record("X", static_cast<float>(c.storedYear)).substr(12))
+    EXPECT_EQ(slot.substr(12), test_support::record("X", static_cast<float>(c.storedYear)).substr(12))
         << "the other fields at their own widths";
-    EXPECT_EQ(fixture::text(m.buffer), slot);
+    EXPECT_EQ(test_support::text(m.buffer), slot);
     EXPECT_EQ(cells(5, 5, 8), std::string(8, ' ')) << "the screen is cleared";
     data::closeElementFile(m);
   }
@@ -222,7 +222,7 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
   std::string afterFirst;
   for (int i = 2; i <= 20; ++i) afterFirst += record("SAT-" + std::to_string(i));
   afterFirst += blankSlot();
-  std::string afterLast = twentyNames().substr(0, 19 * data::kRecordBytes) + blankSlot();
+  std::string afterLast = twentyNames().substr(0, 19 * records::kRecordBytes) + blankSlot();
   std::string shortAfter = record("A") + record("C") + terminator();
   for (int i = 4; i <= 19; ++i) shortAfter += zeroSlot();
   shortAfter += blankSlot();
@@ -234,10 +234,10 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     open(c.file);
-    shell::printAt(pc, 5, 5, "OLD TEXT");
-    m.working = fixture::satellite("LEFT");
+    console::printAt(pc, 5, 5, "OLD TEXT");
+    m.working = test_support::satellite("LEFT");
     data::deleteSlot(pc, m, c.slot);
-    EXPECT_EQ(file().substr(0, 20 * data::kRecordBytes), c.want);
+    EXPECT_EQ(file().substr(0, 20 * records::kRecordBytes), c.want);
     EXPECT_EQ(m.currentSlot, 20);
     EXPECT_EQ(m.working.name, std::string(10, ' '));
     EXPECT_EQ(m.working.epochYear, 0);
@@ -259,7 +259,7 @@ TEST_F(ElementFile, WriteAfterTheFileWasReplacedLandsInTheNewFile) {
   m.searchName.clear();
   data::findByName(m);
   EXPECT_EQ(m.currentSlot, 3);  // past the new file's END record
-  m.working = fixture::satellite("AO-13");
+  m.working = test_support::satellite("AO-13");
   data::writeSlot(pc, m, m.currentSlot);
   EXPECT_EQ(slotOf(file(), 1), record("RS-10"));
   EXPECT_EQ(slotOf(file(), 3), record("AO-13"));
@@ -284,7 +284,7 @@ TEST_F(ElementFile, WriteWhileTheLockIsHeldIsNotFiled) {
   open(before);
   int held = ::open((dir.path / "SATKEPN.LCK").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  m.working = fixture::satellite("AO-13");
+  m.working = test_support::satellite("AO-13");
   int code = 0;
   try {
     data::writeSlot(pc, m, 3);

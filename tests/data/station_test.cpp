@@ -8,7 +8,7 @@
 
 #include "data/station_editor.h"
 #include "data/station_file.h"
-#include "data_fixture.h"
+#include "support/element_files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
@@ -17,10 +17,10 @@ namespace {
 
 using platform::extendedKey;
 
-const std::string kBonn = fixture::stationFile("DK1XY", "BONN", 987.6, 352.9f, 50.73f);
+const std::string kBonn = test_support::stationFile("DK1XY", "BONN", 987.6, 352.9f, 50.73f);
 
 struct Station : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
 
@@ -33,11 +33,11 @@ struct Station : ::testing::Test {
     std::string s = platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1));
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
-  data::GroundStation stored() const {
+  records::GroundStation stored() const {
     const std::string bytes = dir.read("SATBODN.DAT");
-    data::StationBytes b{};
+    records::StationBytes b{};
     std::copy_n(bytes.begin(), std::min(bytes.size(), b.size()), b.begin());
-    return data::decodeStation(b);
+    return records::decodeStation(b);
   }
   // Every wait for a key answered; what is left in the script is a fault.
   void run() {
@@ -56,11 +56,11 @@ TEST_F(Station, LoadStationReadsRecord1AndFormsTheLabel) {
       {"dl0abc", "Bad Honnef", "dl0abc Bad Honnef"},
   };
   for (const Case& c : cases) {
-    dir.write("SATBODN.DAT", fixture::stationFile(c.callSign, c.location, 60, 352.9f, 50.73f) +
-                                 fixture::stationFile("SECOND", "RECORD", 1, 2, 3));
-    const int descriptors = fixture::openDescriptors();
-    const data::GroundStation s = data::loadStation(pc);
-    EXPECT_EQ(fixture::openDescriptors(), descriptors) << "the station file is closed";
+    dir.write("SATBODN.DAT", test_support::stationFile(c.callSign, c.location, 60, 352.9f, 50.73f) +
+                                 test_support::stationFile("SECOND", "RECORD", 1, 2, 3));
+    const int descriptors = test_support::openDescriptors();
+    const records::GroundStation s = data::loadStation(pc);
+    EXPECT_EQ(test_support::openDescriptors(), descriptors) << "the station file is closed";
     EXPECT_EQ(s.label, c.label);
     EXPECT_EQ(s.callSign.size(), 10u);
     EXPECT_EQ(s.location.size(), 20u);
@@ -72,7 +72,7 @@ TEST_F(Station, LoadStationReadsRecord1AndFormsTheLabel) {
 
 TEST_F(Station, LoadStationOfAMissingFileCreatesItEmpty) {
   std::filesystem::remove(dir.path / "SATBODN.DAT");
-  const data::GroundStation s = data::loadStation(pc);
+  const records::GroundStation s = data::loadStation(pc);
   EXPECT_TRUE(dir.has("SATBODN.DAT"));
   EXPECT_EQ(s.callSign, std::string(10, '\0'));
   EXPECT_EQ(s.height, 0.0);
@@ -189,7 +189,7 @@ TEST_F(Station, EachEntryIsStoredAndShownAgain) {
     platform::cls(pc.screen);
     h.type("y" + c.keys + "n");
     run();
-    const data::GroundStation s = stored();
+    const records::GroundStation s = stored();
     std::string callSign = c.callSign, location = c.location;
     callSign.resize(10, ' ');
     location.resize(20, ' ');

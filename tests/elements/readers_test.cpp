@@ -178,8 +178,8 @@ TEST(ReadOmm, Sgp4SamplesGiveTheTleOfTheSameSet) {
     auto formatted = elements::formatTleLines(s);
     EXPECT_EQ(formatted[0], kVan1);
     EXPECT_EQ(formatted[1], kVan2);
-    EXPECT_EQ(test_support::text(data::encodeRecord(elements::toCatalogueRecord(s))),
-              test_support::text(data::encodeRecord(elements::toCatalogueRecord(tle.sets[0]))));
+    EXPECT_EQ(test_support::text(records::encodeRecord(elements::toCatalogueRecord(s))),
+              test_support::text(records::encodeRecord(elements::toCatalogueRecord(tle.sets[0]))));
   }
 }
 
@@ -197,8 +197,8 @@ TEST(ReadOmm, JsonGivesTheTleOfTheSameSetsAlpha5Included) {
     SCOPED_TRACE(json.sets[i].name);
     auto formatted = elements::formatTleLines(json.sets[i]);
     EXPECT_NE(tleText.find(formatted[0] + "\n" + formatted[1] + "\n"), std::string::npos) << formatted[0];
-    EXPECT_EQ(test_support::text(data::encodeRecord(elements::toCatalogueRecord(json.sets[i]))),
-              test_support::text(data::encodeRecord(elements::toCatalogueRecord(tle.sets[i]))));
+    EXPECT_EQ(test_support::text(records::encodeRecord(elements::toCatalogueRecord(json.sets[i]))),
+              test_support::text(records::encodeRecord(elements::toCatalogueRecord(tle.sets[i]))));
   }
 }
 

@@ -104,7 +104,7 @@ TEST(FormatTleLines, ACatalogueNumberBeyondAlpha5IsWrittenAsZeros) {
 TEST(ToCatalogueRecord, TheRecordElconvWritesForTheSet) {
   elements::ElementSet s = setOf(25544, 354.51782528, 0.00016717, 0, 0.00030571, 0.0006703, 15.50377579, 49000);
   s.name = "ISS (ZARYA)";
-  data::ElementRecord r = elements::toCatalogueRecord(s);
+  records::ElementRecord r = elements::toCatalogueRecord(s);
   EXPECT_EQ(r.name, "ISS_(ZARY ");
   EXPECT_EQ(r.epochYear, 26.0f);
   EXPECT_DOUBLE_EQ(r.epochDay, 354.51782528);

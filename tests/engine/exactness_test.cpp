@@ -13,7 +13,7 @@
 
 namespace {
 
-using data::ElementRecord;
+using records::ElementRecord;
 using engine::EngineConstants;
 using engine::OrbitState;
 
@@ -62,7 +62,7 @@ const ExactCase kExact[] = {
 TEST(Exactness, TrackPointsToTheBit) {
   EngineConstants c;
   for (const ExactCase& k : kExact) {
-    data::GroundStation g;
+    records::GroundStation g;
     g.latitude = k.latitude;
     g.westLongitude = k.westLongitude;
     g.height = k.height_m;

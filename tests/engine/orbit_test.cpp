@@ -12,8 +12,8 @@
 
 namespace {
 
-using data::ElementRecord;
-using data::GroundStation;
+using records::ElementRecord;
+using records::GroundStation;
 using engine::EngineConstants;
 using engine::ObserverSite;
 using engine::OrbitState;

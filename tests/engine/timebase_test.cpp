@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "basic/year.h"
+
 namespace {
 
 using engine::SiderealTable;
@@ -61,22 +63,6 @@ TEST(ToEpochScale, ShiftsOnlyFromThePrecedingYear) {
         << c.currentYear << " from " << c.epochYear;
 }
 
-TEST(Years, WindowOfTwoDigitYears) {
-  const struct { float twoDigit; int full; float previous, next; } cases[] = {
-      {57, 1957, 56, 58}, {89, 1989, 88, 90}, {99, 1999, 98, 0},
-      {0, 2000, 99, 1},   {24, 2024, 23, 25}, {56, 2056, 55, 57},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(engine::fullYear(c.twoDigit), c.full);
-    EXPECT_EQ(engine::previousYear(c.twoDigit), c.previous);
-    EXPECT_EQ(engine::nextYear(c.twoDigit), c.next);
-  }
-  const struct { float four, two; } fromFour[] = {{1990, 90}, {1999, 99}, {2000, 0}, {2024, 24}, {2056, 56}};
-  for (const auto& c : fromFour) EXPECT_EQ(engine::twoDigitYear(c.four), c.two) << c.four;
-  EXPECT_EQ(engine::fullYear(NAN), 0);  // a damaged record's year
-  EXPECT_EQ(engine::fullYear(1e30f), 0);
-}
-
 TEST(SiderealTable, YearTestAcrossTheWholeTable) {
   const struct { float year; bool passes; } cases[] = {
       {88, false}, {89, false},  // 88 has no row
@@ -110,7 +96,7 @@ TEST(SiderealTable, FormulaReproducesTheHistoricalRows) {
   constexpr double kToleranceRev = 1.1e-6;
   for (const auto& row : engine::builtInSiderealRows()) {
     if (row.year < 89) continue;
-    EXPECT_NEAR(engine::meanSiderealFractionAt0January(engine::fullYear(row.year)), row.base, kToleranceRev)
+    EXPECT_NEAR(engine::meanSiderealFractionAt0January(basic::fullYear(row.year)), row.base, kToleranceRev)
         << row.year;
   }
 }

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
+#include "support/prediction_entries.h"
 #include "platform/error.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "prediction/prediction.h"
 
 namespace fs = std::filesystem;
-using namespace prediction_fixtures;
+using namespace test_support;
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr const char* kLowOrbitDay = "1990\r4\r15\r0\r0\r24\r0\r1\r\r";
 struct Dialogue : ::testing::Test {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
-  std::unique_ptr<shell::Vellor> v;
+  std::unique_ptr<state::Vellor> v;
   std::deque<platform::PrinterPort> ports;  // what the print service answers, in turn
   std::vector<std::string> jobs;           // what it was sent
   prediction::PrinterService printer;
@@ -39,7 +39,7 @@ struct Dialogue : ::testing::Test {
     fs::copy_file(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT", dir / "SATBODN.DAT");
     writeElementFile(dir, {lowOrbit(), highEccentricity()});
     h = std::make_unique<platform::HeadlessPc>(dir);
-    v = std::make_unique<shell::Vellor>(h->pc);
+    v = std::make_unique<state::Vellor>(h->pc);
     printer.readPort = [this] {
       platform::PrinterPort p = ports.empty() ? platform::PrinterPort{} : ports.front();
       if (ports.size() > 1) ports.pop_front();
@@ -70,7 +70,7 @@ struct Dialogue : ::testing::Test {
   }
   std::string dump() const { return platform::screenDump(h->pc.screen); }
   std::string golden(const std::string& name) const {
-    return readBytes(fs::path(SOURCE_DIR) / "tests/golden/prediction" / name);
+    return readFile(fs::path(SOURCE_DIR) / "tests/golden/prediction" / name);
   }
   bool errorBeepSounded() const {
     for (const platform::Tone& t : h->pc.speaker.log)
@@ -81,7 +81,7 @@ struct Dialogue : ::testing::Test {
 
 TEST_F(Dialogue, AFileRequestWritesTheReportAndSaysWhereItIs) {
   run(std::string(kLowOrbitDay) + "F" + "1\r" + "\r" + "C\r" + "N");
-  EXPECT_EQ(readBytes(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT"));
+  EXPECT_EQ(readFile(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT"));
   EXPECT_EQ(at(19, 60, 19), "END OF CALCULATION!") << dump();
   EXPECT_EQ(platform::foregroundAt(h->pc.screen, 19, 60), 10);
   EXPECT_EQ(at(20, 33, 45), "*** DATA SAVED in SATDATA.TXT ON DRIVE C: ***");
@@ -202,10 +202,10 @@ TEST_F(Dialogue, AReadyPrinterGetsTheReportAsOneJobWithFormFeeds) {
 TEST_F(Dialogue, FailedYearTestsGoBackToTheMenu) {
   struct Case {
     const char* year;
-    std::vector<data::ElementRecord> elements;
+    std::vector<records::ElementRecord> elements;
     const char* message;
   };
-  data::ElementRecord old = lowOrbit();
+  records::ElementRecord old = lowOrbit();
   old.name = "OLD-1";
   old.epochYear = 88;
   const std::vector<Case> cases = {
@@ -232,9 +232,9 @@ TEST_F(Dialogue, ASatelliteNumberOutOfRangeShowsTheListAgain) {
 }
 
 TEST_F(Dialogue, AFullCatalogueListsTwentyRowsAndAsksOnRow24) {
-  std::vector<data::ElementRecord> twenty;
+  std::vector<records::ElementRecord> twenty;
   for (int k = 1; k <= 20; ++k) {
-    data::ElementRecord e = lowOrbit();
+    records::ElementRecord e = lowOrbit();
     e.name = "SAT-" + std::to_string(k);
     twenty.push_back(e);
   }
@@ -253,10 +253,10 @@ TEST_F(Dialogue, AChangedFrequencyServesThisRequestOnly) {
   TearDown();
   SetUp();
   run(std::string(kLowOrbitDay) + "F" + "1\r" + "145.5\r" + "C\r" + "N");
-  std::string report = readBytes(dir / "SATDATA.TXT");
+  std::string report = readFile(dir / "SATDATA.TXT");
   EXPECT_NE(report.find("Freq.,MHz           145.5 \r\n"), std::string::npos);
   EXPECT_EQ(v->catalogue.entries[0].beaconFreq, 145.5f);
-  EXPECT_EQ(readBytes(dir / "SATKEPN.DAT").size(), 3u * data::kRecordBytes) << "file untouched";
+  EXPECT_EQ(readFile(dir / "SATKEPN.DAT").size(), 3u * records::kRecordBytes) << "file untouched";
 }
 
 TEST_F(Dialogue, DriveEntriesAreCheckedAndTheFileGoesToTheMappedFolder) {
@@ -281,7 +281,7 @@ TEST_F(Dialogue, DriveEntriesAreCheckedAndTheFileGoesToTheMappedFolder) {
     }
     run(std::string(kLowOrbitDay) + "F" + "1\r" + "\r" + c.entries + "N");
     fs::path where = (c.mapD ? other : dir) / "SATDATA.TXT";
-    EXPECT_EQ(readBytes(where), golden("low_orbit_day.TXT")) << c.entries;
+    EXPECT_EQ(readFile(where), golden("low_orbit_day.TXT")) << c.entries;
     EXPECT_EQ(at(20, 33, 45),
               std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + c.letter + ": ***")
         << dump();
@@ -316,7 +316,7 @@ TEST_F(Dialogue, AnotherRequestGoesOnWithThePageNumbers) {
   EXPECT_EQ(v->page, 2);
   EXPECT_NE(dump().find("Page   2"), std::string::npos) << dump();
   EXPECT_EQ(at(22, 33, 25), "Another REQUEST ?  (Y/N) ");
-  EXPECT_EQ(readBytes(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT")) << "the file stays";
+  EXPECT_EQ(readFile(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT")) << "the file stays";
 }
 
 }  // namespace

@@ -11,37 +11,37 @@
 #include <string>
 #include <vector>
 
-#include "data/station.h"
+#include "records/station.h"
 #include "engine/timebase.h"
 #include "platform/error.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "prediction/report.h"
 #include "prediction/request.h"
-#include "fixtures.h"
+#include "support/prediction_entries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using namespace prediction_fixtures;
+using namespace test_support;
 
 
 struct GoldenReport : ::testing::Test {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
-  std::unique_ptr<shell::Vellor> v;
+  std::unique_ptr<state::Vellor> v;
 
   void SetUp() override {
     char tmpl[] = "/tmp/vellor-report-XXXXXX";
     dir = ::mkdtemp(tmpl);
     h = std::make_unique<platform::HeadlessPc>(dir);
-    v = std::make_unique<shell::Vellor>(h->pc);
-    std::string bytes = readBytes(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT");
-    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(data::kStationBytes));
-    data::StationBytes raw{};
+    v = std::make_unique<state::Vellor>(h->pc);
+    std::string bytes = readFile(fs::path(SOURCE_DIR) / "sample/SATBODN.DAT");
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(records::kStationBytes));
+    records::StationBytes raw{};
     std::copy(bytes.begin(), bytes.end(), raw.begin());
-    v->station = data::decodeStation(raw);
+    v->station = records::decodeStation(raw);
     v->observer = engine::setUpObserver(v->constants, v->station);
   }
   void TearDown() override {
@@ -50,7 +50,7 @@ struct GoldenReport : ::testing::Test {
   }
 
   // One run to SATDATA.TXT on drive C; answers the file's bytes.
-  std::string report(const data::ElementRecord& e, const prediction::RequestEntries& in) {
+  std::string report(const records::ElementRecord& e, const prediction::RequestEntries& in) {
     prediction::PredictionRequest r = prediction::requestFrom(in);
     EXPECT_TRUE(engine::checkSiderealYears(v->siderealTable, r.year));
     v->catalogue.entries[0] = e;
@@ -59,7 +59,7 @@ struct GoldenReport : ::testing::Test {
     prediction::OutputChannel ch = prediction::fileChannel(platform::createOutputFile(file), 'C');
     prediction::runReport(*v, r, ch);
     EXPECT_FALSE(ch.open);
-    return readBytes(file);
+    return readFile(file);
   }
 
   static void expectGolden(const std::string& name, const std::string& bytes) {
@@ -73,7 +73,7 @@ struct GoldenReport : ::testing::Test {
       return;
     }
     ASSERT_TRUE(fs::exists(golden)) << golden << " missing (VELLOR_UPDATE_GOLDEN=1 writes it)";
-    std::string want = readBytes(golden);
+    std::string want = readFile(golden);
     if (bytes == want) return;
     std::size_t at = 0;
     while (at < bytes.size() && at < want.size() && bytes[at] == want[at]) ++at;
@@ -114,7 +114,7 @@ TEST_F(GoldenReport, HighEccentricityOrbit) {
 }
 
 TEST_F(GoldenReport, ElementsFromThePrecedingYear) {
-  data::ElementRecord e = lowOrbit();
+  records::ElementRecord e = lowOrbit();
   e.epochYear = 89;
   e.epochDay = 362.5;
   std::string bytes = report(e, entries(1990, 1, 2, 0, 0, 12, 0, 2));
@@ -177,7 +177,7 @@ TEST_F(GoldenReport, SecondRequestInTheSameProgramRun) {
 }
 
 TEST_F(GoldenReport, RunIntoTheNextYearDatesItsPagesInThatYear) {
-  data::ElementRecord e = lowOrbit();
+  records::ElementRecord e = lowOrbit();
   e.epochDay = 360.25;
   std::string bytes = report(e, entries(1990, 12, 31, 0, 0, 48, 0, 2));
   expectGolden("into_next_year.TXT", bytes);
@@ -203,7 +203,7 @@ TEST_F(GoldenReport, PageHeadersDateTheirDayInItsOwnYear) {
       {3, 300.5, 2004, 2, 29, "- - DAY No. 425 - - -   29 . FEBRUARY 2004 - - -"},
   };
   for (const Case& c : cases) {
-    data::ElementRecord e = lowOrbit();
+    records::ElementRecord e = lowOrbit();
     e.epochYear = c.epochYear;
     e.epochDay = c.epochDay;
     // every point written: one page for the day
@@ -234,7 +234,7 @@ TEST_F(GoldenReport, AFullDiskFallsToTheTrapWithCode61) {
 
 namespace {
 
-using namespace prediction_fixtures;
+using namespace test_support;
 
 struct ProgressCase {
   double epochShift;  // epoch from the preceding year: days on its scale
@@ -248,7 +248,7 @@ TEST_F(GoldenReport, AFileRunShowsItsProgressOnTheScaleOfTheElements) {
       {365, "START CALCULATION AT DAY  470.0000000", "  END CALCULATION AT DAY  470.5000000"},
   };
   for (const ProgressCase& c : cases) {
-    data::ElementRecord e = lowOrbit();
+    records::ElementRecord e = lowOrbit();
     if (c.epochShift > 0) {
       e.epochYear = 89;
       e.epochDay = 362.5;

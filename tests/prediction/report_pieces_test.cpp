@@ -90,12 +90,6 @@ TEST(ReportPageYear, FollowsTheCalendarWalkIntoTheNextYear) {
         << "day " << c.day << " of " << c.epochYear;
 }
 
-TEST(RequestYear, KeepsTheLastTwoDigits) {
-  const std::vector<std::pair<float, float>> cases = {
-      {1990, 90}, {1999, 99}, {2000, 0}, {2005, 5}, {1991, 91}};
-  for (auto [four, two] : cases) EXPECT_EQ(prediction::twoDigitYear(four), two) << four;
-}
-
 TEST(RequestFrom, BuildsTheDayNumbersAndTheStartLabel) {
   prediction::RequestEntries in;
   in.startYear = 1990;

@@ -5,15 +5,15 @@
 #include <initializer_list>
 #include <limits>
 
-#include "data/element_record.h"
-#include "data/station.h"
+#include "records/element_record.h"
+#include "records/station.h"
 #include "platform/error.h"
 #include "support/elements.h"
 
 namespace {
 
-using data::ElementRecord;
-using data::RecordBytes;
+using records::ElementRecord;
+using records::RecordBytes;
 
 RecordBytes bytesOf(std::initializer_list<int> values) {
   RecordBytes b{};
@@ -42,11 +42,11 @@ const RecordBytes kSampleBytes = bytesOf({
 });
 
 TEST(ElementRecord, EncodesToTheHandWrittenBytes) {
-  EXPECT_EQ(data::encodeRecord(sampleRecord()), kSampleBytes);
+  EXPECT_EQ(records::encodeRecord(sampleRecord()), kSampleBytes);
 }
 
 TEST(ElementRecord, DecodesTheHandWrittenBytes) {
-  ElementRecord r = data::decodeRecord(kSampleBytes);
+  ElementRecord r = records::decodeRecord(kSampleBytes);
   ElementRecord want = sampleRecord();
   EXPECT_EQ(r.name, "OSCAR_13  ");  // all ten bytes of the field
   EXPECT_EQ(r.epochYear, want.epochYear);
@@ -64,10 +64,10 @@ TEST(ElementRecord, DecodesTheHandWrittenBytes) {
 TEST(ElementRecord, NegativeYearIsTwosComplement) {
   ElementRecord r;
   r.epochYear = -2;
-  RecordBytes b = data::encodeRecord(r);
+  RecordBytes b = records::encodeRecord(r);
   EXPECT_EQ(b[10], 0xFE);
   EXPECT_EQ(b[11], 0xFF);
-  EXPECT_EQ(data::decodeRecord(b).epochYear, -2.0f);
+  EXPECT_EQ(records::decodeRecord(b).epochYear, -2.0f);
 }
 
 struct NameCase {
@@ -85,7 +85,7 @@ TEST(ElementRecord, NameIsPaddedOrCutToTenCharacters) {
   for (const auto& c : cases) {
     ElementRecord r;
     r.name = c.given;
-    EXPECT_EQ(data::nameField(data::encodeRecord(r)), c.field) << c.given;
+    EXPECT_EQ(records::nameField(records::encodeRecord(r)), c.field) << c.given;
   }
 }
 
@@ -102,7 +102,7 @@ TEST(ElementRecord, YearIsRoundedHalfToEven) {
   for (const auto& c : cases) {
     ElementRecord r;
     r.epochYear = c.year;
-    RecordBytes b = data::encodeRecord(r);
+    RecordBytes b = records::encodeRecord(r);
     auto stored = static_cast<std::int16_t>(b[10] | (b[11] << 8));
     EXPECT_EQ(stored, c.stored) << c.year;
   }
@@ -113,7 +113,7 @@ TEST(ElementRecord, YearOutsideSixteenBitsIsOverflow) {
     ElementRecord r;
     r.epochYear = year;
     try {
-      data::encodeRecord(r);
+      records::encodeRecord(r);
       ADD_FAILURE() << "no overflow for " << year;
     } catch (const platform::DosError& e) {
       EXPECT_EQ(e.code, platform::kOverflow);
@@ -122,18 +122,18 @@ TEST(ElementRecord, YearOutsideSixteenBitsIsOverflow) {
 }
 
 TEST(ElementRecord, SpecialRecords) {
-  RecordBytes end = data::terminatorRecord();
-  RecordBytes blank = data::blankRecordBytes();
-  EXPECT_EQ(data::nameField(end), "END       ");
-  EXPECT_EQ(data::nameField(blank), "          ");
-  for (std::size_t i = data::kNameBytes; i < end.size(); ++i) {
+  RecordBytes end = records::terminatorRecord();
+  RecordBytes blank = records::blankRecordBytes();
+  EXPECT_EQ(records::nameField(end), "END       ");
+  EXPECT_EQ(records::nameField(blank), "          ");
+  for (std::size_t i = records::kNameBytes; i < end.size(); ++i) {
     EXPECT_EQ(end[i], 0) << i;
     EXPECT_EQ(blank[i], 0) << i;
   }
 }
 
 TEST(ElementRecord, ZeroBytesDecodeToNulNameAndZeros) {
-  ElementRecord r = data::decodeRecord(RecordBytes{});
+  ElementRecord r = records::decodeRecord(RecordBytes{});
   EXPECT_EQ(r.name, std::string(10, '\0'));
   EXPECT_EQ(r.epochYear, 0.0f);
   EXPECT_EQ(r.meanMotion, 0.0);
@@ -152,32 +152,32 @@ TEST(ElementRecord, ListingEndsBelow33OrAbove90) {
   for (const auto& c : cases) {
     RecordBytes b{};
     b[0] = static_cast<std::uint8_t>(c.first);
-    EXPECT_EQ(data::endsListing(b), c.ends) << c.first;
+    EXPECT_EQ(records::endsListing(b), c.ends) << c.first;
   }
 }
 
 TEST(ElementRecord, CatalogueNameIsCutBeforeTheFirstBlank) {
-  EXPECT_EQ(data::catalogueName("OSCAR     "), "OSCAR");
-  EXPECT_EQ(data::catalogueName("ABCDEFGHIJ"), "ABCDEFGHIJ");
-  EXPECT_EQ(data::catalogueName("END       "), "END");
-  EXPECT_EQ(data::catalogueName("          "), "");
-  EXPECT_EQ(data::catalogueName("NOAA 9    "), "NOAA");
+  EXPECT_EQ(records::catalogueName("OSCAR     "), "OSCAR");
+  EXPECT_EQ(records::catalogueName("ABCDEFGHIJ"), "ABCDEFGHIJ");
+  EXPECT_EQ(records::catalogueName("END       "), "END");
+  EXPECT_EQ(records::catalogueName("          "), "");
+  EXPECT_EQ(records::catalogueName("NOAA 9    "), "NOAA");
 }
 
 // SATBODN.DAT
 
 TEST(Station, EncodesToTheHandWrittenBytes) {
-  const data::GroundStation s = test_support::groundStation("DL1ABC", "MUENCHEN", 520.0, 348.5f, 48.25f);
-  data::StationBytes want{};
+  const records::GroundStation s = test_support::groundStation("DL1ABC", "MUENCHEN", 520.0, 348.5f, 48.25f);
+  records::StationBytes want{};
   const char text[] = "DL1ABC    MUENCHEN            ";
   for (std::size_t i = 0; i < 30; ++i) want[i] = static_cast<std::uint8_t>(text[i]);
   const std::uint8_t numbers[] = {0x00, 0x00, 0x02, 0x44,   // 520.0
                                   0x00, 0x40, 0xAE, 0x43,   // 348.5
                                   0x00, 0x00, 0x41, 0x42};  // 48.25
   for (std::size_t i = 0; i < 12; ++i) want[30 + i] = numbers[i];
-  EXPECT_EQ(data::encodeStation(s), want);
+  EXPECT_EQ(records::encodeStation(s), want);
 
-  data::GroundStation back = data::decodeStation(want);
+  records::GroundStation back = records::decodeStation(want);
   EXPECT_EQ(back.callSign, "DL1ABC    ");
   EXPECT_EQ(back.location, "MUENCHEN            ");
   EXPECT_EQ(back.height, 520.0);
@@ -187,11 +187,11 @@ TEST(Station, EncodesToTheHandWrittenBytes) {
 }
 
 TEST(Station, FieldsAreCutAndHeightRoundedToSingle) {
-  data::GroundStation s;
+  records::GroundStation s;
   s.callSign = "abcdefghijkl";                 // 12 characters, lower case kept
   s.location = "A LOCATION OF 25 LETTERS.";  // 25 characters
   s.height = 987.6;
-  data::GroundStation back = data::decodeStation(data::encodeStation(s));
+  records::GroundStation back = records::decodeStation(records::encodeStation(s));
   EXPECT_EQ(back.callSign, "abcdefghij");
   EXPECT_EQ(back.location, "A LOCATION OF 25 LET");
   EXPECT_EQ(back.height, static_cast<double>(987.6f));
@@ -210,11 +210,11 @@ TEST(Station, LabelDropsTrailingBlanksOnly) {
       {"          ", "                    ", " "},
       {" X        ", "  Y Z               ", " X   Y Z"},
   };
-  for (const auto& c : cases) EXPECT_EQ(data::stationLabel(c.callSign, c.location), c.label);
+  for (const auto& c : cases) EXPECT_EQ(records::stationLabel(c.callSign, c.location), c.label);
 }
 
 TEST(Station, EmptyRecordReadsAsNulAndZeros) {
-  data::GroundStation s = data::decodeStation(data::StationBytes{});
+  records::GroundStation s = records::decodeStation(records::StationBytes{});
   EXPECT_EQ(s.callSign, std::string(10, '\0'));
   EXPECT_EQ(s.location, std::string(20, '\0'));
   EXPECT_EQ(s.height, 0.0);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data_fixture.h"
+#include "support/element_files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
@@ -24,7 +24,7 @@ using platform::Key;
 using platform::Tone;
 namespace scan = platform::scan;
 
-const std::string kStation = fixture::stationFile("DK1XY", "BONN", 60, 352.9f, 50.73f);
+const std::string kStation = test_support::stationFile("DK1XY", "BONN", 60, 352.9f, 50.73f);
 
 std::vector<Tone> chimeTones() {
   return {{990, 3}, {platform::kRestFrequencyHz, 1}, {990, 1}, {platform::kRestFrequencyHz, 1},
@@ -45,12 +45,12 @@ std::vector<Tone> joined(std::initializer_list<std::vector<Tone>> parts) {
 }
 
 struct Shell : ::testing::Test {
-  fixture::TempDir dir;
+  test_support::TempFolder dir;
   platform::HeadlessPc h{dir.path};
   platform::Pc& pc = h.pc;
 
   void SetUp() override {
-    dir.write("SATKEPN.DAT", fixture::converterFile({"AO-10", "UO-11"}));
+    dir.write("SATKEPN.DAT", test_support::converterFile({"AO-10", "UO-11"}));
     dir.write("SATBODN.DAT", kStation);
     dir.write("SATMAP.DAT", std::string(7 + 16384, '\0'));
   }

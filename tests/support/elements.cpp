@@ -2,10 +2,10 @@
 
 namespace test_support {
 
-data::ElementRecord elementSet(const std::string& name, float epochYear, double epochDay, float inclination,
+records::ElementRecord elementSet(const std::string& name, float epochYear, double epochDay, float inclination,
                                float raan, float eccentricity, float argPerigee, float meanAnomaly,
                                double meanMotion, float epochOrbit, float beaconFreq) {
-  data::ElementRecord e;
+  records::ElementRecord e;
   e.name = name;
   e.epochYear = epochYear;
   e.epochDay = epochDay;
@@ -20,29 +20,29 @@ data::ElementRecord elementSet(const std::string& name, float epochYear, double 
   return e;
 }
 
-data::GroundStation groundStation(const std::string& callSign, const std::string& location, double height_m,
+records::GroundStation groundStation(const std::string& callSign, const std::string& location, double height_m,
                                   float westLongitude, float latitude) {
-  data::GroundStation s;
+  records::GroundStation s;
   s.callSign = callSign;
   s.location = location;
-  s.label = data::stationLabel(callSign, location);
+  s.label = records::stationLabel(callSign, location);
   s.height = height_m;
   s.westLongitude = westLongitude;
   s.latitude = latitude;
   return s;
 }
 
-data::ElementRecord lowOrbit() {
+records::ElementRecord lowOrbit() {
   return elementSet("UO-14", 90, 103.45678912, 98.6612f, 178.2345f, 0.0011f, 210.3456f, 149.6543f,
                     14.29257461, 1234, 435.07f);
 }
 
-data::ElementRecord highEccentricity() {
+records::ElementRecord highEccentricity() {
   return elementSet("AO-13", 90, 101.87654321, 57.1234f, 300.5678f, 0.6905f, 205.4321f, 12.3456f,
                     2.09701234, 1490, 145.812f);
 }
 
-data::ElementRecord equatorial() {
+records::ElementRecord equatorial() {
   return elementSet("EQUATOR-1", 90, 100.5, 0.5f, 10.0f, 0.001f, 20.0f, 30.0f, 14.0, 100, 145.9f);
 }
 

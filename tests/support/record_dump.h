@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 
 inline std::string hexBytes(const std::string& bytes, std::size_t from, std::size_t n) {
   std::string out;
@@ -18,11 +18,11 @@ inline std::string hexBytes(const std::string& bytes, std::size_t from, std::siz
 
 inline std::string dumpElementFile(const std::string& bytes) {
   std::string out;
-  const std::size_t n = data::kRecordBytes;
+  const std::size_t n = records::kRecordBytes;
   for (std::size_t at = 0; at + n <= bytes.size(); at += n) {
-    data::RecordBytes rec{};
+    records::RecordBytes rec{};
     for (std::size_t i = 0; i < n; ++i) rec[i] = static_cast<std::uint8_t>(bytes[at + i]);
-    data::ElementRecord r = data::decodeRecord(rec);
+    records::ElementRecord r = records::decodeRecord(rec);
     std::string name;
     for (char c : r.name) name += (c >= 32 && c < 127) ? c : '?';
     char line[512];

@@ -103,7 +103,7 @@ TEST(Projection, MapPixelOfLatitudeAndWestLongitude) {
 struct Marks : ::testing::Test {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
-  std::unique_ptr<shell::Vellor> v;
+  std::unique_ptr<state::Vellor> v;
   tracking::TrackingState t;
 
   void SetUp() override {
@@ -117,7 +117,7 @@ struct Marks : ::testing::Test {
     std::fwrite(image.data(), 1, image.size(), f);
     std::fclose(f);
     h = std::make_unique<platform::HeadlessPc>(dir);
-    v = std::make_unique<shell::Vellor>(h->pc);
+    v = std::make_unique<state::Vellor>(h->pc);
     v->catalogue.stopSlot = 3;  // two entries
     v->station.latitude = 0;
     v->station.westLongitude = 90;  // the station circle at (320, 67)

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "data/element_record.h"
+#include "records/element_record.h"
 #include "platform/headless.h"
 #include "platform/screen.h"
 #include "tracking/tracking.h"
@@ -22,8 +22,8 @@ namespace {
 using platform::extendedKey;
 namespace scan = platform::scan;
 
-data::ElementRecord satellite(const std::string& name, float epochYear, float raan) {
-  data::ElementRecord e;
+records::ElementRecord satellite(const std::string& name, float epochYear, float raan) {
+  records::ElementRecord e;
   e.name = name;
   e.epochYear = epochYear;
   e.epochDay = 100.5;
@@ -41,7 +41,7 @@ data::ElementRecord satellite(const std::string& name, float epochYear, float ra
 struct Tracking : ::testing::Test {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
-  std::unique_ptr<shell::Vellor> v;
+  std::unique_ptr<state::Vellor> v;
 
   void SetUp() override {
     char tmpl[] = "/tmp/vellor-tracking-XXXXXX";
@@ -52,19 +52,19 @@ struct Tracking : ::testing::Test {
     h = std::make_unique<platform::HeadlessPc>(dir);
     h->setUtc({1990, 4, 15, 12, 30, 0, 0});
     h->exhaustedAfterMs = 3000;
-    v = std::make_unique<shell::Vellor>(h->pc);
+    v = std::make_unique<state::Vellor>(h->pc);
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
-  void writeElements(const std::vector<data::ElementRecord>& records) {
+  void writeElements(const std::vector<records::ElementRecord>& records) {
     std::ofstream out(dir / "SATKEPN.DAT", std::ios::binary);
-    for (const data::ElementRecord& r : records) {
-      const data::RecordBytes b = data::encodeRecord(r);
+    for (const records::ElementRecord& r : records) {
+      const records::RecordBytes b = records::encodeRecord(r);
       out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    const data::RecordBytes end = data::terminatorRecord();
+    const records::RecordBytes end = records::terminatorRecord();
     out.write(reinterpret_cast<const char*>(end.data()), static_cast<std::streamsize>(end.size()));
   }
   // Runs the path until the script has run out; the screen stays as it was.

@@ -41,11 +41,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  data::GroundStation station;
+  records::GroundStation station;
   station.latitude = static_cast<float>(v[0]);
   station.westLongitude = static_cast<float>(v[1]);
   station.height = static_cast<float>(v[2]);
-  data::ElementRecord e;
+  records::ElementRecord e;
   e.epochYear = static_cast<float>(v[3]);
   e.epochDay = v[4];
   e.inclination = static_cast<float>(v[5]);

@@ -1,0 +1,19 @@
+// The in-memory catalogue: the entries of SATKEPN.DAT as the last reload
+// left them. Filled by data::reloadForYear; read by every path.
+#pragma once
+#include <array>
+#include <string>
+
+#include "records/element_record.h"
+
+namespace records {
+
+struct ElementCatalogue {
+  std::array<ElementRecord, kCatalogueSlots> entries{};  // entries[0] is entry 1; names cut at the first blank
+  int stopSlot = 1;          // slot the reload stopped at, 21 after 20 entries
+  std::string stopName;      // "END", "" (blank slot) or the name of the failing slot
+  bool passed = false;       // the epoch test
+  int count() const { return stopSlot - 1; }
+};
+
+}  // namespace records

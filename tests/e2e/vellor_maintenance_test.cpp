@@ -1,0 +1,158 @@
+// The maintenance path end to end: `vellor` runs in a tmux terminal of
+// 80 x 25 in a directory of its three data files; the test types a new
+// satellite in full at U, A, returns with R and finds the satellite in the
+// element file and in the satellite list of a prediction request.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/element_record.h"
+#include "support/elements.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+records::ElementRecord satellite(const char* name, double meanMotion) {
+  return test_support::elementSet(name, 90, 100.5, 98.7f, 120.0f, 0.0011f, 80.0f, 280.0f, meanMotion, 5000.0f,
+                                  145.825f);
+}
+
+records::ElementRecord typedSatellite() {
+  return test_support::elementSet("AO-13", 90, 104.5, 57.4f, 251.3f, 0.6984f, 204.7f, 53.8f, 2.09701, 1234.0f,
+                                  145.812f);
+}
+
+class MaintenanceInTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path sample = fs::path(SOURCE_DIR) / "sample";
+    fs::copy_file(sample / "SATBODN.DAT", dir_ / "SATBODN.DAT");
+    fs::copy_file(sample / "SATMAP.DAT", dir_ / "SATMAP.DAT");
+    // Two satellites as maintenance leaves them, a blank record after them.
+    std::ofstream out(dir_ / "SATKEPN.DAT", std::ios::binary);
+    for (const records::RecordBytes& r :
+         {records::encodeRecord(satellite("NOAA-10", 14.2)), records::encodeRecord(satellite("UO-11", 14.6)),
+          records::blankRecordBytes()}) {
+      out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    }
+  }
+
+  void start() {
+    session_.emplace(test_support::shellQuote(VELLOR_PATH),
+                     test_support::TerminalOptions{.env = {}, .folder = dir_, .wait = std::chrono::seconds(10)});
+  }
+  std::string screen() const { return session_->screen(); }
+  // Waits until the screen shows `text`; false after 10 s.
+  bool waitFor(const std::string& text) const { return session_->waitForText(text); }
+  void sendText(const std::string& text) const { session_->type(text); }
+  void sendEnter() const { session_->press("Enter"); }
+  // Waits for the prompt, then types the answer and Enter.
+  void answer(const std::string& prompt, const std::string& text) {
+    ASSERT_TRUE(waitFor(prompt)) << "no prompt \"" << prompt << "\"; screen:\n" << screen();
+    sendText(text);
+    sendEnter();
+  }
+  void key(const std::string& prompt, const std::string& k) {
+    ASSERT_TRUE(waitFor(prompt)) << "no prompt \"" << prompt << "\"; screen:\n" << screen();
+    sendText(k);
+  }
+
+  records::RecordBytes slot(int n) const {
+    std::ifstream in(dir_ / "SATKEPN.DAT", std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    records::RecordBytes r{};
+    const std::size_t at = static_cast<std::size_t>(n - 1) * records::kRecordBytes;
+    for (std::size_t i = 0; i < r.size() && at + i < bytes.size(); ++i)
+      r[i] = static_cast<std::uint8_t>(bytes[at + i]);
+    return r;
+  }
+
+  test_support::TempFolder folder_;
+  const fs::path dir_ = folder_.path;
+  std::optional<test_support::TmuxSession> session_;
+};
+
+TEST_F(MaintenanceInTerminal, SatelliteTypedInFullIsFiledAndOfferedForPrediction) {
+  start();
+  key("SELECT    <P,R,U,G,Esc>", "U");
+  key("(A) Add a satellite", "A");
+  key("in a specific position (Y/N)", "N");
+  answer("SATELLITE DESIGNATION  =", "ao-13");
+  answer("EPOCH YEAR (YY)        =", "90");
+  answer("EPOCH DAY (DD.DDDD-)   =", "104.5");
+  answer("INCLINATION (DEG.)     =", "57.4");
+  answer("R.A.A.N. (DEG.)        =", "251.3");
+  answer("ECCENTRICITY           =", ".6984");
+  answer("ARG. OF PERIGEE (DEG.) =", "204.7");
+  answer("MEAN ANOMALY (DEG.)    =", "53.8");
+  answer("MEAN MOTION (ORB/DAY)  =", "2.09701");
+  answer("EPOCH ORBIT NO.        =", "1234");
+  answer("BEACON FREQUENCY (Mhz) =", "145.812");
+  key("ALL CORRECT ? (Y/N)", "Y");
+  ASSERT_TRUE(waitFor("CHANGES are filed")) << screen();
+  ASSERT_TRUE(waitFor("AO-13")) << "the listing shows the new name\n" << screen();
+
+  // On disk at once, in the first free slot.
+  EXPECT_EQ(slot(3), records::encodeRecord(typedSatellite()));
+  EXPECT_EQ(slot(1), records::encodeRecord(satellite("NOAA-10", 14.2)));
+
+  key("select    <A,D,C,L,R> -->", "R");
+  // The restart checks the files again and shows the main menu.
+  key("SELECT    <P,R,U,G,Esc>", "P");
+  answer("Start  Year (19YY) =", "1990");
+  answer("Month  (1-12) =", "4");
+  answer("Day =", "15");
+  answer("Start  UTC Time (HH) =", "12");
+  answer("Min. =", "30");
+  answer("Timespan in Hours    =", "1");
+  answer("+ Min. =", "0");
+  answer("Timestep    in Min.  =", "5");
+  answer("MINIMUM ELEVATION", "");
+  key("OUTPUT to Printer (P), to the SCREEN (S) or to FILE (F) ?-->", "S");
+  ASSERT_TRUE(waitFor("SELECT ONE OF THE FOLLOWING")) << screen();
+  const std::string list = screen();
+  EXPECT_NE(list.find("ENTER No.: 1  for NOAA-10"), std::string::npos) << list;
+  EXPECT_NE(list.find("ENTER No.: 3  for AO-13"), std::string::npos) << list;
+}
+
+// elconv run while the catalogue screen is open replaces SATKEPN.DAT under
+// it; an addition answered Y afterwards is filed in the new file, not in
+// the one renamed away.
+TEST_F(MaintenanceInTerminal, AdditionAfterElconvRanMeanwhileIsInTheNewFile) {
+  std::ofstream(dir_ / "NASADATA.ORB", std::ios::binary)
+      << "- Current NASA Prediction *** \r\nRS-10\r\n"
+         "1 19216U 88051B   91123.50000000  .00000000  00000-0  00000-0 0  9999\r\n"
+         "2 19216  57.1234 123.4567 0012345 270.1234  10.5678  2.09712345 12349\r\n";
+  start();
+  key("SELECT    <P,R,U,G,Esc>", "U");
+  ASSERT_TRUE(waitFor("UO-11")) << screen();
+  ASSERT_EQ(test_support::runProcess(ELCONV_PATH, dir_).status, 0);
+  key("(A) Add a satellite", "A");
+  key("in a specific position (Y/N)", "N");
+  answer("SATELLITE DESIGNATION  =", "ao-13");
+  for (const char* prompt : {"EPOCH YEAR (YY)        =", "EPOCH DAY (DD.DDDD-)   =", "INCLINATION (DEG.)     =",
+                             "R.A.A.N. (DEG.)        =", "ECCENTRICITY           =", "ARG. OF PERIGEE (DEG.) =",
+                             "MEAN ANOMALY (DEG.)    =", "MEAN MOTION (ORB/DAY)  =", "EPOCH ORBIT NO.        =",
+                             "BEACON FREQUENCY (Mhz) ="})
+    answer(prompt, "");
+  key("ALL CORRECT ? (Y/N)", "Y");
+  ASSERT_TRUE(waitFor("CHANGES are filed")) << screen();
+  // The new file: RS-10, END, and the addition in the first free slot after them.
+  const records::RecordBytes added = slot(3);
+  EXPECT_EQ(std::string(added.begin(), added.begin() + 10), "AO-13     ");
+  const records::RecordBytes first = slot(1);
+  EXPECT_EQ(std::string(first.begin(), first.begin() + 10), "RS-10     ");
+  EXPECT_FALSE(fs::exists(dir_ / "SATKEPN.LCK"));
+}
+
+}  // namespace

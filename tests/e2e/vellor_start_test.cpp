@@ -1,0 +1,160 @@
+// The main program started as a user starts it, in an 80 x 25 terminal
+// (tmux, TERM=xterm-256color) in a folder with its three data files: the
+// menu's text and colours, the end on Esc with status 0, the halt on a
+// missing file with a non-zero status, and the terminal restored after.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "records/element_record.h"
+#include "records/station.h"
+#include "platform/terminal/palette.h"
+#include "support/elements.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::Cell;
+using test_support::haveTmux;
+using RunFolder = test_support::TempFolder;
+
+void writeDataFiles(const RunFolder& dir) {
+  using test_support::text;
+  const records::ElementRecord r = test_support::elementSet("AO-10", 90, 105.5, 0, 0, 0, 0, 0, 2.05, 0, 0);
+  dir.write("SATKEPN.DAT", text(records::encodeRecord(r)) + text(records::terminatorRecord()));
+  dir.write("SATBODN.DAT", text(records::encodeStation(test_support::groundStation("DK1XY", "BONN", 60, 352.9f, 50.73f))));
+  dir.write("SATMAP.DAT", std::string(7 + 16384, '\0'));
+}
+
+// vellor in a pane of a private tmux server. When it ends, the pane's
+// shell writes its exit status and the terminal modes into the folder.
+struct Terminal {
+  const RunFolder& dir;
+  test_support::TmuxSession session;
+
+  explicit Terminal(const RunFolder& d)
+      : dir(d),
+        session("'" + std::string(VELLOR_PATH) + "'; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60",
+                {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
+
+  std::string screen() const { return session.screen(); }
+  std::vector<std::vector<Cell>> cells() const { return test_support::cellsOf(session.screenWithColours()); }
+  void press(const std::string& key) const { session.press(key); }
+  std::string format(const std::string& f) const { return session.format(f); }
+  bool waitForText(const std::string& s) const { return session.waitForText(s); }
+  // The status line the pane's shell writes when vellor has ended.
+  std::string exitLine() const {
+    std::string line;
+    session.waitFor([&] {
+      line = dir.read("exit.txt");
+      return !line.empty() && fs::exists(dir.path / "stty.txt") && !dir.read("stty.txt").empty();
+    });
+    return line;
+  }
+  // The terminal as the shell found it again: line editing and echo on,
+  // the normal screen, a visible cursor.
+  void expectRestored() const {
+    std::istringstream modes(dir.read("stty.txt"));
+    std::vector<std::string> words;
+    for (std::string w; modes >> w;) words.push_back(w.back() == ';' ? w.substr(0, w.size() - 1) : w);
+    auto has = [&](const std::string& w) { return std::find(words.begin(), words.end(), w) != words.end(); };
+    EXPECT_TRUE(has("icanon")) << dir.read("stty.txt");
+    EXPECT_TRUE(has("echo")) << dir.read("stty.txt");
+    EXPECT_EQ(format("#{alternate_on}"), "0\n");
+    EXPECT_EQ(format("#{cursor_flag}"), "1\n");
+  }
+};
+
+std::u32string textAt(const std::vector<std::vector<Cell>>& rows, int row, int col, std::size_t n) {
+  return test_support::textOf(rows.at(static_cast<std::size_t>(row - 1)), col, n);
+}
+
+std::u32string u32(const std::string& ascii) { return std::u32string(ascii.begin(), ascii.end()); }
+
+int colour(int pc) { return platform::terminalColourOf(pc, platform::ColourDepth::Full256); }
+
+TEST(VellorInATerminal, ShowsTheMenuAndEndsOnEscWithStatus0) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  Terminal t(dir);
+  ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
+  const auto rows = t.cells();
+  ASSERT_GE(rows.size(), 25u) << t.screen();
+
+  struct Check {
+    int row, col;
+    std::string text;
+    int fg, bg;
+  };
+  const std::vector<Check> checks = {
+      {3, 20, "  SELECT ONE of the FOLLOWING ", 10, 4},
+      {7, 20, "<P> Prediction for ONE satellite", 14, 1},
+      {9, 20, "<R> Realtime tracking of satellites GRAPH or TABLE", 14, 1},
+      {11, 20, "<U> Update/add/delete satellite elements", 14, 1},
+      {13, 20, "<G> change/enter Groundstation data", 14, 1},
+      {15, 20, "<Esc> RETURN TO DOS", 12, 1},
+      {19, 20, " SELECT    <P,R,U,G,Esc>--> ", 10, 4},
+  };
+  for (const Check& c : checks) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(textAt(rows, c.row, c.col, c.text.size()), u32(c.text));
+    const auto& row = rows[static_cast<std::size_t>(c.row - 1)];
+    ASSERT_GE(row.size(), static_cast<std::size_t>(c.col - 1) + c.text.size());
+    for (std::size_t i = 0; i < c.text.size(); ++i) {
+      const Cell& cell = row[static_cast<std::size_t>(c.col - 1) + i];
+      if (cell.fg != colour(c.fg) || cell.bg != colour(c.bg) || cell.blink) {
+        ADD_FAILURE() << "column " << c.col + static_cast<int>(i) << ": fg " << cell.fg << " bg " << cell.bg
+                      << (cell.blink ? " blinking" : "");
+        break;
+      }
+    }
+  }
+  // The key marker: two light shades, blinking yellow on red.
+  ASSERT_GE(rows[18].size(), 49u);
+  EXPECT_EQ(textAt(rows, 19, 48, 2), U"\u2591\u2591");
+  for (int col : {48, 49}) {
+    const Cell& cell = rows[18][static_cast<std::size_t>(col - 1)];
+    EXPECT_EQ(cell.fg, colour(14)) << col;
+    EXPECT_EQ(cell.bg, colour(4)) << col;
+    EXPECT_TRUE(cell.blink) << col;
+  }
+  // The screen is cleared in blue (a cleared cell before a text shows as a
+  // blank in the capture), the footer blue on green.
+  ASSERT_GE(rows[22].size(), 5u);
+  EXPECT_EQ(rows[2][0].bg, colour(1));
+  EXPECT_EQ(rows[22][4].fg, colour(1));
+  EXPECT_EQ(rows[22][4].bg, colour(2));
+
+  t.press("Escape");
+  EXPECT_EQ(t.exitLine(), "EXIT=0\n");
+  t.expectRestored();
+}
+
+TEST(VellorInATerminal, AMissingStationFileHaltsWithANonZeroStatus) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  fs::remove(dir.path / "SATBODN.DAT");
+  Terminal t(dir);
+  ASSERT_TRUE(t.waitForText("Hit any key to return to system")) << t.screen();
+  const std::string shown = t.screen();
+  EXPECT_NE(shown.find("SATBODN.DAT NOT FOUND\nFiles SATKEPN, SATBODN and SATMAP must be in default drive !\n"
+                       "STOP at location 90, error code 53\n"),
+            std::string::npos)
+      << shown;
+  t.press("x");
+  const std::string exit = t.exitLine();
+  EXPECT_EQ(exit.rfind("EXIT=", 0), 0u) << exit;
+  EXPECT_NE(exit, "EXIT=0\n");
+  t.expectRestored();
+}
+
+}  // namespace

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake options...]
+# With VELLOR_SETUP_TARGETS="a b" only those targets are built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ cmake make pkg-config libncurses-dev console-data libsdl2-dev libcups2-dev cups
           libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev
           python3 python3-sgp4 python3-skyfield nodejs libxml2-dev nlohmann-json3-dev libcurl4-openssl-dev
-          libcli11-dev)
+          libcli11-dev xvfb xdotool x11-apps faketime)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,4 +33,7 @@ fi
 build=${1:-build}
 shift || true
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# VELLOR_SETUP_TARGETS: build only these targets (scripts/run.sh: the programs).
+targets=()
+for t in ${VELLOR_SETUP_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"

@@ -1,5 +1,7 @@
 #include "converter/elconv.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "basic/text.h"
@@ -62,6 +64,31 @@ struct LockHolder {
   ~LockHolder() { platform::releaseLock(lock); }
 };
 
+// The beacon frequencies of the element file being replaced, by the name
+// field: a frequency typed in catalogue maintenance survives an update.
+// Records are read up to the END record, the end of the listing or of the
+// file; the first record of a name counts.
+std::map<std::string, float> oldBeacons(const std::filesystem::path& dir) {
+  std::map<std::string, float> beacons;
+  auto path = platform::findDosName(dir, "SATKEPN.DAT");
+  if (!path) return beacons;
+  std::optional<platform::TextReader> file = platform::openTextReader(*path);  // its bytes, a piece at a time
+  if (!file) return beacons;
+  records::RecordBytes bytes{};
+  std::size_t filled = 0;
+  while (platform::readNextPiece(*file)) {
+    for (std::uint8_t b : file->buffer) {
+      bytes[filled++] = b;
+      if (filled < bytes.size()) continue;
+      filled = 0;
+      if (records::endsListing(bytes) || records::catalogueName(records::nameField(bytes)) == "END") return beacons;
+      records::ElementRecord r = records::decodeRecord(bytes);
+      beacons.emplace(r.name, r.beaconFreq);
+    }
+  }
+  return beacons;
+}
+
 void printSummary(std::ostream& out, int count) {
   out << "\n" << count << " satellites processed.\n";
   if (count > kCatalogueLimit)
@@ -107,6 +134,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   }
 
   LockHolder held;
+  std::map<std::string, float> beacons;
   platform::ReplacingWriter w;
   try {
     try {
@@ -115,6 +143,9 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
       if (e.code == platform::kPermissionDenied) out << "SATKEPN.DAT is in use by another program\n";
       throw;
     }
+    // Read under the lock: a frequency that maintenance files meanwhile is
+    // either read here or waits for the new file.
+    beacons = oldBeacons(dir);
     w = platform::beginReplace(platform::dosPath(dir, "SATKEPN.DAT"), false);
   } catch (const platform::DosError&) {
     out << "Open of output file 'SATKEPN.DAT' failed\n";
@@ -134,7 +165,8 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     scanElementLine2(entry->line2, working);
     readMotionAndOrbit(entry->line2, working);
     scaleEccentricity(working);
-    working.beaconFreq = 0.0f;
+    auto beacon = beacons.find(working.name);
+    working.beaconFreq = beacon == beacons.end() ? 0.0f : beacon->second;
     if (!writeRecordBytes(w, records::encodeRecord(working))) {
       platform::abandonReplace(w);
       out << "Write to output file failed\n";

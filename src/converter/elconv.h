@@ -34,9 +34,11 @@ std::string cleanName(std::string_view nameLine);
 // Converts `dir`/NASADATA.ORB into `dir`/SATKEPN.DAT (names looked up as DOS
 // does). The new element file is written beside the old one and takes its
 // place only once the END record is written, so a failure leaves the old
-// file as it was. The element file's lock is held from the look at the old
-// file to the rename, so a record that catalogue maintenance writes is
-// either in the file replaced or in the new one, never in one renamed away.
+// file as it was. A satellite whose name field is in the old file keeps
+// that record's beacon frequency; a new one gets 0. The element file's lock
+// is held from the read of the old file to the rename, so a record that
+// catalogue maintenance writes is either in the file read and replaced or
+// in the new one, never in one renamed away.
 int runConverter(const std::filesystem::path& dir, std::ostream& out);
 
 }  // namespace converter

@@ -37,7 +37,7 @@ void showOpeningScreen(Pc& pc) {
   console::printAt(pc, 1, 1, "                     S A T E L L I T E   P R E D I C T I O N");
   console::printAt(pc, 2, 1, "                  pass tables of one satellite for your station");
   console::printAt(pc, 3, 1, "               to the SCREEN, to the PRINTER or to a FILE (A...J)");
-  console::printAt(pc, 5, 1, "                   VELLOR for Linux  -  C++20, CMake, GoogleTest");
+  console::printAt(pc, 5, 1, "      VELLOR  -  satellite pass prediction and tracking for radio amateurs");
   console::printAt(pc, 7, 1, "        Kepler orbit with drift of node and perigee, Doppler of the");
   console::printAt(pc, 8, 1, "        beacon, sub-satellite point and orbit phase for every step");
   console::printAt(pc, 9, 1, "        All times are UTC: enter the start time in UTC.");

@@ -27,7 +27,7 @@ void showCredits(Pc& pc) {
   console::printAt(pc, 2, 21, "R E A L T I M E   T R A C K I N G");
   console::printAt(pc, 4, 27, "of all catalogued satellites");
   console::printAt(pc, 7, 12, "as a live TABLE of look angles or as marks on a world MAP");
-  console::printAt(pc, 9, 27, "VELLOR for Linux, C++20");
+  console::printAt(pc, 9, 27, "VELLOR for radio amateurs");
   console::printAt(pc, 10, 27, "Kepler orbits with secular drift");
   console::printAt(pc, 11, 27, "All times are UTC");
   console::drawFooterInCurrentColour(pc);

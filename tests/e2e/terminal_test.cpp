@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/tmux_session.h"
@@ -281,12 +280,15 @@ TEST(TerminalPresenter, EscapeSequencesAreReadWholeEvenWhenTheyArriveLate) {
   };
   for (const BytesCase& c : cases) {
     TmuxProbe t;
-    t.start(80, 25, "vt100", "", "1500");
+    t.start(80, 25, "vt100", "", "2000");
     ASSERT_TRUE(t.waitForText("SELECT ONE")) << c.what << "\n" << t.capture(false);
+    // One tmux command list, so the server itself keeps the 60 ms gaps.
+    std::string commands;
     for (const std::string& chunk : c.chunks) {
-      t.tmux("send-keys -t main -H " + chunk);
-      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      if (!commands.empty()) commands += " \\; run-shell 'sleep 0.06' \\; ";
+      commands += "send-keys -t main -H " + chunk;
     }
+    t.tmux(commands);
     EXPECT_TRUE(t.waitForText(c.shows)) << c.what << "\n" << t.capture(false);
     const std::string screen = t.capture(false);
     EXPECT_EQ(screen.find("probe-exit="), std::string::npos) << c.what << ": the program still runs\n" << screen;

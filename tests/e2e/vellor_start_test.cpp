@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "records/station.h"
 #include "platform/terminal/palette.h"
 #include "support/elements.h"
+#include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
@@ -39,10 +41,11 @@ struct Terminal {
   const RunFolder& dir;
   test_support::TmuxSession session;
 
-  explicit Terminal(const RunFolder& d)
+  explicit Terminal(const RunFolder& d, int rows = 25, const std::string& redirect = "")
       : dir(d),
-        session("'" + std::string(VELLOR_PATH) + "'; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60",
-                {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
+        session("'" + std::string(VELLOR_PATH) + "'" + redirect +
+                    "; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60",
+                {.rows = rows, .env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
 
   std::string screen() const { return session.screen(); }
   std::vector<std::vector<Cell>> cells() const { return test_support::cellsOf(session.screenWithColours()); }
@@ -155,6 +158,121 @@ TEST(VellorInATerminal, AMissingStationFileHaltsWithANonZeroStatus) {
   EXPECT_EQ(exit.rfind("EXIT=", 0), 0u) << exit;
   EXPECT_NE(exit, "EXIT=0\n");
   t.expectRestored();
+  // Back on the normal screen, what stopped the program is written once
+  // more (standard error), so it stays readable.
+  const std::string after = t.screen();
+  EXPECT_NE(after.find("SATBODN.DAT NOT FOUND\nFiles SATKEPN, SATBODN and SATMAP must be in default drive !\n"
+                       "STOP at location 90, error code 53\n"),
+            std::string::npos)
+      << after;
+  EXPECT_EQ(after.find("Hit any key"), std::string::npos) << after;
+}
+
+// The halt's lines go to standard error, once, after the terminal is
+// restored: a user can also keep them in a file.
+TEST(VellorInATerminal, TheHaltsTextGoesToStandardErrorOnce) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  fs::remove(dir.path / "SATMAP.DAT");
+  Terminal t(dir, 25, " 2> err.txt");
+  ASSERT_TRUE(t.waitForText("Hit any key to return to system")) << t.screen();
+  EXPECT_EQ(dir.read("err.txt"), "") << "nothing before the terminal is given back";
+  t.press("x");
+  EXPECT_EQ(t.exitLine(), "EXIT=1\n");
+  EXPECT_EQ(dir.read("err.txt"),
+            "SATMAP.DAT NOT FOUND\nFiles SATKEPN, SATBODN and SATMAP must be in default drive !\n"
+            "STOP at location 100, error code 53\n");
+}
+
+// A paste arrives faster than the program reads it: the 15-key buffer takes
+// it in turn from the platform's queue, and the whole text is stored.
+TEST(VellorInATerminal, APastedLocationIsStoredWhole) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  Terminal t(dir);
+  ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
+  t.press("g");
+  ASSERT_TRUE(t.waitForText("CHANGE ? (Y/N)")) << t.screen();
+  t.press("y");
+  ASSERT_TRUE(t.waitForText("CALLSIGN (max. 10 Characters)")) << t.screen();
+  t.press("Enter");
+  ASSERT_TRUE(t.waitForText("LOCATION (max. 20 Characters)")) << t.screen();
+  const std::string location = "Twenty chars of town";
+  ASSERT_EQ(location.size(), 20u);
+  t.session.tmux("set-buffer -b paste " + test_support::shellQuote(location));
+  t.session.tmux("paste-buffer -b paste -t main");
+  ASSERT_TRUE(t.waitForText(": " + location)) << "echoed whole\n" << t.screen();
+  for (int field = 0; field < 4; ++field) t.press("Enter");  // the rest unchanged
+  ASSERT_TRUE(t.waitForText("Do YOU want to CHANGE AGAIN ? (Y/N)")) << t.screen();
+  t.press("n");
+  ASSERT_TRUE(t.waitForText("DATA is saved in file SATBODN.DAT")) << t.screen();
+  const std::string bytes = dir.read("SATBODN.DAT");
+  records::StationBytes record{};
+  ASSERT_GE(bytes.size(), record.size());
+  std::copy_n(bytes.begin(), record.size(), record.begin());
+  EXPECT_EQ(records::decodeStation(record).location, location);
+  t.press("Escape");
+}
+
+// In an 80 x 24 terminal (a common default) one line asks for 80 x 25; once
+// the terminal has it, the whole menu is there, row 25 included.
+TEST(VellorInATerminal, TooSmallATerminalAsksForRoomThenTheMenuIsWhole) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  Terminal t(dir, 24);
+  ASSERT_TRUE(t.waitForText("at least 80 x 25 characters (it is 80 x 24)")) << t.screen();
+  EXPECT_EQ(t.screen().find("SELECT"), std::string::npos) << t.screen();
+  t.session.resize(80, 25);
+  ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
+  const auto rows = t.cells();
+  ASSERT_GE(rows.size(), 25u) << t.screen();
+  EXPECT_EQ(textAt(rows, 3, 20, 30), u32("  SELECT ONE of the FOLLOWING "));
+  EXPECT_EQ(rows[24][4].fg, colour(1)) << "the third footer line on row 25";
+  EXPECT_EQ(rows[24][4].bg, colour(2));
+  EXPECT_EQ(t.screen().find("at least 80 x 25"), std::string::npos) << t.screen();
+  t.press("Escape");
+  EXPECT_EQ(t.exitLine(), "EXIT=0\n");
+}
+
+struct NoTerminalCase {
+  const char* what;
+  const char* redirect;
+};
+
+// The interactive program needs a terminal for its keys: from a file, a
+// pipe or a closed input it says so in one line and ends with status 2,
+// at once.
+TEST(VellorInATerminal, WithoutATerminalForItsKeysItSaysSoAndEndsWithStatus2) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  const NoTerminalCase cases[] = {
+      {"input from a file", " < SATKEPN.DAT 2> err.txt"},
+      {"input from a pipe", " 2> err.txt < /dev/zero"},
+      {"input closed", " 2> err.txt <&-"},
+  };
+  for (const NoTerminalCase& c : cases) {
+    RunFolder dir;
+    writeDataFiles(dir);
+    Terminal t(dir, 25, c.redirect);
+    EXPECT_EQ(t.exitLine(), "EXIT=2\n") << c.what;
+    EXPECT_EQ(dir.read("err.txt"), "vellor: standard input is not a terminal: the program reads its keys from a terminal\n")
+        << c.what;
+    EXPECT_EQ(t.format("#{alternate_on}"), "0\n") << c.what << ": nothing was drawn";
+  }
+}
+
+TEST(VellorInATerminal, ATerminalThatCannotPlaceTheCursorEndsBeforeDrawing) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  test_support::TmuxSession session("TERM=dumb '" + std::string(VELLOR_PATH) + "' 2> err.txt; echo EXIT=$? > exit.txt; sleep 60",
+                                    {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = dir.path});
+  std::string exit;
+  session.waitFor([&] { return !(exit = dir.read("exit.txt")).empty(); });
+  EXPECT_EQ(exit, "EXIT=2\n");
+  EXPECT_EQ(dir.read("err.txt"), "vellor: the terminal TERM=dumb cannot place the cursor; the screens need one that can\n");
 }
 
 }  // namespace

@@ -92,6 +92,12 @@ TEST_F(Dialogue, AFileRequestWritesTheReportAndSaysWhereItIs) {
   EXPECT_EQ(v->page, 1);
 }
 
+TEST_F(Dialogue, TheCreditsNameTheProgramAndWhatItDoes) {
+  runUntilWaiting("");
+  EXPECT_EQ(row(5), "      VELLOR  -  satellite pass prediction and tracking for radio amateurs") << dump();
+  EXPECT_EQ(row(5).find("C++"), std::string::npos) << "words for users, not for developers";
+}
+
 TEST_F(Dialogue, DateEntriesOutOfRangeAreAskedAgainWithTheirMessage) {
   struct Case {
     const char* keys;

@@ -24,6 +24,7 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
   if (pid == 0) {
     int out = opt.standardOutput ? ::open(opt.standardOutput->c_str(), O_WRONLY) : pipeFds[1];
     ::dup2(out, 1);
+    if (opt.mergeStderr) ::dup2(pipeFds[1], 2);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     int devNull = ::open("/dev/null", O_RDONLY);

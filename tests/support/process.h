@@ -27,9 +27,10 @@ struct ProcessOptions {
   std::optional<rlim_t> memoryLimit;       // bytes of address space
   std::optional<std::filesystem::path> standardOutput;  // this file instead of the capture (e.g. /dev/full)
   std::chrono::milliseconds timeout = std::chrono::seconds(60);  // then the program is killed (status 137)
+  bool mergeStderr = false;                // standard error into `out` as well
 };
 
-// Standard input is /dev/null; standard error is the test's.
+// Standard input is /dev/null; standard error is the test's unless merged.
 ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem::path& cwd,
                          const ProcessOptions& opt = {});
 

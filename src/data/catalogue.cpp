@@ -12,7 +12,6 @@
 namespace data {
 namespace {
 
-constexpr double kEpochFailurePauseSeconds = 3;
 
 // Closes the element file however the reload ends, a trapped failure too.
 struct FileCloser {
@@ -29,6 +28,22 @@ bool endsReload(const std::string& field, const std::string& name) {
 }
 
 }  // namespace
+
+std::vector<records::ElementRecord> readCatalogueEntries(Pc& pc) {
+  std::vector<records::ElementRecord> entries;
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", records::kRecordBytes);
+  FileCloser closer{file};
+  for (int n = 1; n <= records::kCatalogueSlots; ++n) {
+    records::RecordBytes bytes{};
+    platform::readRecord(file, n, bytes);
+    const std::string field = records::nameField(bytes);
+    const std::string name = records::catalogueName(field);
+    if (endsReload(field, name)) break;
+    entries.push_back(records::decodeRecord(bytes));
+    entries.back().name = name;
+  }
+  return entries;
+}
 
 bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYear) {
   catalogue = records::ElementCatalogue{};
@@ -56,7 +71,7 @@ bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYe
     entry.name = name;
     if (entry.epochYear == currentYear || entry.epochYear == precedingYear) continue;
     console::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
-    console::pauseSeconds(pc, kEpochFailurePauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     catalogue.stopSlot = n;
     catalogue.stopName = name;
     catalogue.passed = false;

@@ -1,5 +1,7 @@
 #include "converter/elconv.h"
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 #include "basic/text.h"
@@ -47,6 +49,26 @@ bool writeRecordBytes(platform::ReplacingWriter& w, const records::RecordBytes& 
   return platform::writeBytes(w, view) == bytes.size();
 }
 
+// The beacon frequencies of the element file being replaced, by the name
+// field: a frequency typed in catalogue maintenance survives an update.
+// Records are read up to the END record, the end of the listing or of the
+// file; the first record of a name counts.
+std::map<std::string, float> oldBeacons(const std::filesystem::path& dir) {
+  std::map<std::string, float> beacons;
+  auto path = platform::findDosName(dir, "SATKEPN.DAT");
+  if (!path) return beacons;
+  std::optional<platform::TextReader> file = platform::openTextReader(*path);  // the whole file's bytes
+  if (!file) return beacons;
+  records::RecordBytes bytes{};
+  for (std::size_t at = 0; at + bytes.size() <= file->data.size(); at += bytes.size()) {
+    std::copy_n(file->data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
+    if (records::endsListing(bytes) || records::catalogueName(records::nameField(bytes)) == "END") break;
+    records::ElementRecord r = records::decodeRecord(bytes);
+    beacons.emplace(r.name, r.beaconFreq);
+  }
+  return beacons;
+}
+
 void printSummary(std::ostream& out, int count) {
   out << "\n" << count << " satellites processed.\n";
   if (count > kCatalogueLimit)
@@ -91,6 +113,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     return kBadHeader;
   }
 
+  const std::map<std::string, float> beacons = oldBeacons(dir);
   platform::ReplacingWriter w;
   try {
     w = platform::beginReplace(platform::dosPath(dir, "SATKEPN.DAT"), false);
@@ -112,7 +135,8 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     scanElementLine2(entry->line2, working);
     readMotionAndOrbit(entry->line2, working);
     scaleEccentricity(working);
-    working.beaconFreq = 0.0f;
+    auto beacon = beacons.find(working.name);
+    working.beaconFreq = beacon == beacons.end() ? 0.0f : beacon->second;
     if (!writeRecordBytes(w, records::encodeRecord(working))) {
       platform::abandonReplace(w);
       out << "Write to output file failed\n";

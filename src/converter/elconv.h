@@ -31,7 +31,8 @@ std::string cleanName(std::string_view nameLine);
 // Converts `dir`/NASADATA.ORB into `dir`/SATKEPN.DAT (names looked up as DOS
 // does). The new element file is written beside the old one and takes its
 // place only once the END record is written, so a failure leaves the old
-// file as it was.
+// file as it was. A satellite whose name field is in the old file keeps
+// that record's beacon frequency; a new one gets 0.
 int runConverter(const std::filesystem::path& dir, std::ostream& out);
 
 }  // namespace converter

@@ -13,6 +13,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kGlyphRows = 8;
+constexpr std::size_t kGlyphRows16 = 16;
 constexpr std::size_t kGlyphCount = 256;
 
 // The glyph places in cp850 that hold the CP437 shapes of 155, 157, 175.
@@ -23,27 +24,29 @@ std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
          static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
-std::optional<Font8x8> glyphsFrom(std::span<const std::uint8_t> bytes, std::size_t start,
-                                  std::size_t count) {
+// A face of 256 glyphs, each `Rows` bytes, from `count` glyphs at `start`.
+template <typename Face, std::size_t Rows>
+std::optional<Face> glyphsFrom(std::span<const std::uint8_t> bytes, std::size_t start, std::size_t count) {
   if (count < kGlyphCount) return std::nullopt;
-  if (start > bytes.size() || bytes.size() - start < kGlyphCount * kGlyphRows) return std::nullopt;
-  Font8x8 font;
-  for (std::size_t g = 0; g < kGlyphCount; ++g)
-    std::memcpy(font.glyphs[g].data(), bytes.data() + start + g * kGlyphRows, kGlyphRows);
+  if (start > bytes.size() || bytes.size() - start < kGlyphCount * Rows) return std::nullopt;
+  Face font;
+  for (std::size_t g = 0; g < kGlyphCount; ++g) std::memcpy(font.glyphs[g].data(), bytes.data() + start + g * Rows, Rows);
   return font;
 }
 
-std::optional<Font8x8> parsePsf1(std::span<const std::uint8_t> bytes) {
+template <typename Face, std::size_t Rows>
+std::optional<Face> parsePsf1(std::span<const std::uint8_t> bytes) {
   constexpr std::size_t kHeader = 4;
   if (bytes.size() < kHeader) return std::nullopt;
   const std::uint8_t mode = bytes[2];
   const std::uint8_t height = bytes[3];
-  if (height != kGlyphRows) return std::nullopt;
+  if (height != Rows) return std::nullopt;
   const std::size_t count = (mode & 1) ? 512 : 256;
-  return glyphsFrom(bytes, kHeader, count);
+  return glyphsFrom<Face, Rows>(bytes, kHeader, count);
 }
 
-std::optional<Font8x8> parsePsf2(std::span<const std::uint8_t> bytes) {
+template <typename Face, std::size_t Rows>
+std::optional<Face> parsePsf2(std::span<const std::uint8_t> bytes) {
   constexpr std::size_t kHeader = 32;
   if (bytes.size() < kHeader) return std::nullopt;
   const std::uint32_t headerSize = le32(bytes, 8);
@@ -51,8 +54,16 @@ std::optional<Font8x8> parsePsf2(std::span<const std::uint8_t> bytes) {
   const std::uint32_t bytesPerGlyph = le32(bytes, 20);
   const std::uint32_t height = le32(bytes, 24);
   const std::uint32_t width = le32(bytes, 28);
-  if (width != 8 || height != kGlyphRows || bytesPerGlyph != kGlyphRows) return std::nullopt;
-  return glyphsFrom(bytes, headerSize, count);
+  if (width != 8 || height != Rows || bytesPerGlyph != Rows) return std::nullopt;
+  return glyphsFrom<Face, Rows>(bytes, headerSize, count);
+}
+
+template <typename Face, std::size_t Rows>
+std::optional<Face> parsePsf(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) return parsePsf1<Face, Rows>(bytes);
+  if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xb5 && bytes[2] == 0x4a && bytes[3] == 0x86)
+    return parsePsf2<Face, Rows>(bytes);
+  return std::nullopt;
 }
 
 bool isGzip(const std::vector<std::uint8_t>& b) { return b.size() >= 2 && b[0] == 0x1f && b[1] == 0x8b; }
@@ -83,13 +94,17 @@ std::optional<std::vector<std::uint8_t>> gunzip(const std::vector<std::uint8_t>&
 }  // namespace
 
 std::optional<Font8x8> parsePsf8x8(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 0x36 && bytes[1] == 0x04) return parsePsf1(bytes);
-  if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xb5 && bytes[2] == 0x4a && bytes[3] == 0x86)
-    return parsePsf2(bytes);
-  return std::nullopt;
+  return parsePsf<Font8x8, kGlyphRows>(bytes);
 }
 
-std::optional<Font8x8> readPsf8x8(const std::filesystem::path& path) {
+std::optional<Font8x16> parsePsf8x16(std::span<const std::uint8_t> bytes) {
+  return parsePsf<Font8x16, kGlyphRows16>(bytes);
+}
+
+namespace {
+
+// The bytes of a font file, gunzipped when it starts with the gzip magic.
+std::optional<std::vector<std::uint8_t>> fontFileBytes(const std::filesystem::path& path) {
   constexpr std::uintmax_t kMaxFileBytes = 1 << 20;  // console fonts are a few KB
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
@@ -100,12 +115,28 @@ std::optional<Font8x8> readPsf8x8(const std::filesystem::path& path) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
-  if (isGzip(bytes)) {
-    auto plain = gunzip(bytes);
-    if (!plain) return std::nullopt;
-    bytes = std::move(*plain);
-  }
-  return parsePsf8x8(bytes);
+  if (isGzip(bytes)) return gunzip(bytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<Font8x8> readPsf8x8(const std::filesystem::path& path) {
+  const auto bytes = fontFileBytes(path);
+  if (!bytes) return std::nullopt;
+  return parsePsf8x8(*bytes);
+}
+
+std::optional<Font8x16> readPsf8x16(const std::filesystem::path& path) {
+  const auto bytes = fontFileBytes(path);
+  if (!bytes) return std::nullopt;
+  return parsePsf8x16(*bytes);
+}
+
+std::shared_ptr<const Font8x16> loadCp437Font8x16(const std::filesystem::path& dir) {
+  auto face = readPsf8x16(dir / kDefaultFont8x16);
+  if (!face) return nullptr;
+  return std::make_shared<const Font8x16>(*face);
 }
 
 std::shared_ptr<const Font8x8> loadCp437Font8x8(const std::filesystem::path& dir) {

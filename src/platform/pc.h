@@ -48,6 +48,10 @@ struct Pc {
   Clock clock;
   DosFiles files;
   Host host;
+  // The key that closing the window stands for while the program waits
+  // where it is set (the main menu sets Esc); when none is set, closing
+  // the window ends the program as SIGTERM does.
+  std::optional<Key> closeKey;
   // Lines to be written again once the presenter has given the screen back
   // (DOS left the halt's text on the screen; a terminal's alternate screen
   // takes it away).

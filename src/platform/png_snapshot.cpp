@@ -55,6 +55,28 @@ bool encode(std::FILE* f, const GraphicsScreen& g, std::array<std::uint8_t, kGra
   return true;
 }
 
+bool encodePicture(std::FILE* f, const Picture& p) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (int c = 0; c < 16; ++c) palette[c] = pngColor(kCgaRgb[static_cast<std::size_t>(c)]);
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  for (int y = 0; y < p.height; ++y)
+    png_write_row(png, p.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
 bool decode(std::FILE* f, RgbImage* out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -95,6 +117,22 @@ bool writePngSnapshot(const GraphicsScreen& g, const std::filesystem::path& path
     FileCloser file{std::fopen(path.c_str(), "wb")};
     if (file.f == nullptr) return false;
     ok = encode(file.f, g, &row);
+    if (std::fflush(file.f) != 0 || std::ferror(file.f)) ok = false;
+  }
+  if (!ok) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+  return ok;
+}
+
+bool writePicturePng(const Picture& p, const std::filesystem::path& path) {
+  if (p.width <= 0 || p.height <= 0 || p.pixels.size() != static_cast<std::size_t>(p.width) * p.height) return false;
+  bool ok = false;
+  {
+    FileCloser file{std::fopen(path.c_str(), "wb")};
+    if (file.f == nullptr) return false;
+    ok = encodePicture(file.f, p);
     if (std::fflush(file.f) != 0 || std::ferror(file.f)) ok = false;
   }
   if (!ok) {

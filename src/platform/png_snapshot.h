@@ -1,6 +1,6 @@
-// A PNG picture of the graphics screen's exact 640 x 200 pixels: colour 0
-// black, colour 1 the foreground chosen by the colour select register, in
-// the PC's 16-colour palette.
+// PNG pictures: of the graphics screen's exact 640 x 200 pixels (colour 0
+// black, colour 1 the foreground chosen by the colour select register), and
+// of the whole monitor picture, both in the PC's 16-colour palette.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/picture.h"
 
 namespace platform {
 
@@ -16,6 +17,10 @@ std::uint32_t pcColorRgb(int color);
 
 // Writes the snapshot; false (and no file left behind) when it cannot.
 bool writePngSnapshot(const GraphicsScreen& g, const std::filesystem::path& path);
+
+// Writes a picture of the monitor (picture.h) as an 8-bit image with the
+// 16-colour palette; false (and no file left behind) when it cannot.
+bool writePicturePng(const Picture& p, const std::filesystem::path& path);
 
 // A decoded PNG as 8-bit RGB, row by row (for tests and tools).
 struct RgbImage {

@@ -71,7 +71,9 @@ Path askForPath(platform::Pc& pc) {
     console::print(pc, " SELECT    <P,R,U,G,Esc>--> ");
     platform::setColor(pc.screen, console::kBlinkingYellow, console::kRed);
     console::printLine(pc, kKeyMarker);
+    pc.closeKey = platform::asciiKey(platform::kEscCode);  // closing the window here is Esc
     const int choice = console::chooseKey(pc, kMenuChoices);
+    pc.closeKey.reset();
     platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
     const Path path = pathOf(choice);
     if (path != Path::Invalid) return path;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "support/elements.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/record_dump.h"
@@ -264,6 +265,31 @@ TEST(Elconv, FailedWriteKeepsTheOldElementFile) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "SATKEPN.DAT"})) << c.satellites;
     EXPECT_EQ(r.status, c.status) << c.satellites;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// On DOS every update set the beacon frequencies to 0; here a satellite
+// already in SATKEPN.DAT keeps the one typed in catalogue maintenance.
+TEST(Elconv, BeaconFrequenciesTypedBeforeAnUpdateSurviveIt) {
+  FixtureDir dir;
+  std::string old;
+  for (const records::ElementRecord& r : {test_support::elementSet("SAT2", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 435.25f),
+                                       test_support::elementSet("GONE", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 145.8f)})
+    old += text(records::encodeRecord(r));
+  old += text(records::terminatorRecord());
+  old += text(records::encodeRecord(test_support::elementSet("SAT1", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 1.0f)));  // after END
+  dir.write("SATKEPN.DAT", old);
+  dir.write("NASADATA.ORB", bulletinOf(3));
+  ProcessResult r = elconv(dir);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string file = dir.read("SATKEPN.DAT");
+  EXPECT_EQ(recordAt(file, 1).beaconFreq, 0.0f);  // behind the END record: not in the catalogue
+  EXPECT_EQ(recordAt(file, 2).beaconFreq, 435.25f);
+  EXPECT_EQ(recordAt(file, 3).beaconFreq, 0.0f);  // new to the catalogue
+  EXPECT_EQ(recordAt(file, 2).inclination, 57.1234f);  // the elements are the bulletin's
 }
 
 }  // namespace

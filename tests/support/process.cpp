@@ -21,6 +21,7 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     ::dup2(pipeFds[1], 1);
+    if (opt.mergeStderr) ::dup2(pipeFds[1], 2);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     int devNull = ::open("/dev/null", O_RDONLY);

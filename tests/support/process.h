@@ -22,9 +22,10 @@ struct ProcessOptions {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // set in the child
   std::optional<rlim_t> fileSizeLimit;     // bytes
+  bool mergeStderr = false;                // standard error into `out` as well
 };
 
-// Standard input is /dev/null; standard error is the test's.
+// Standard input is /dev/null; standard error is the test's unless merged.
 ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem::path& cwd,
                          const ProcessOptions& opt = {});
 

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/picture.h"
+#include "platform/snapshot.h"
 #include "platform/terminal/audio.h"
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/palette.h"
@@ -50,6 +52,7 @@ struct TerminalSession {
   int wakeRead = -1, wakeWrite = -1;  // SIGWINCH writes a byte here
   Audio audio;
   Pc* pc = nullptr;
+  std::shared_ptr<const Font8x16> face;  // for snapshots, read at the first one
   KeyDecoder keys;
   std::int64_t lastPresentMs = 0;
   bool tooSmall = false;  // the last present showed the size notice instead of the screen
@@ -234,8 +237,26 @@ void repaintAfterResize() {
 
 // --- input -------------------------------------------------------------------
 
-void deliver(Pc& pc, const std::vector<Key>& keys) {
-  for (const Key& k : keys) keyFromUser(pc, k);
+// The picture a window would show now, into the data folder; the screen
+// stays as it is.
+void takeSnapshot(const Pc& pc) {
+  if (session.face == nullptr) session.face = loadCp437Font8x16();
+  saveSnapshot(rasterise(pc.screen, session.face.get(), blinkPhaseAt(steadyMs())), pc.files.workDir, utcMs());
+}
+
+// F12 takes a snapshot and goes no further, so no screen ever sees it
+// (terminals keep Print Screen for themselves). Answers the keys passed on.
+std::size_t deliver(Pc& pc, const std::vector<Key>& keys) {
+  std::size_t passed = 0;
+  for (const Key& k : keys) {
+    if (k == extendedKey(scan::kF12)) {
+      takeSnapshot(pc);
+      continue;
+    }
+    keyFromUser(pc, k);
+    ++passed;
+  }
+  return passed;
 }
 
 // Everything the terminal has sent, without waiting; answers how many
@@ -256,12 +277,9 @@ std::size_t drainInput(Pc& pc) {
     if (n <= 0) throw std::runtime_error("the terminal's input has ended");
     const std::vector<Key> decoded =
         decodeBytes(session.keys, std::string_view(buf, static_cast<std::size_t>(n)), steadyMs());
-    deliver(pc, decoded);
-    keys += decoded.size();
+    keys += deliver(pc, decoded);
   }
-  const std::vector<Key> late = decodeTimeout(session.keys, steadyMs());
-  deliver(pc, late);
-  return keys + late.size();
+  return keys + deliver(pc, decodeTimeout(session.keys, steadyMs()));
 }
 
 void drainWakePipe() {
@@ -273,6 +291,7 @@ void drainWakePipe() {
 void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
   if (!session.active) return;
   session.pc = &pc;
+  if (takeSnapshotRequest()) takeSnapshot(pc);
   if (drainInput(pc) > 0) return;
   if (timeoutMs == 0) {
     if (steadyMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
@@ -289,8 +308,9 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
     repaintAfterResize();
   }
   if (ready > 0 && (fds[0].revents & POLLNVAL)) throw std::runtime_error("the terminal's input has ended");
-  // Also after EINTR: whatever is there is taken, and the caller's loop
-  // decides whether to wait again.
+  // Also after EINTR (SIGUSR1 among them): whatever is there is taken, and
+  // the caller's loop decides whether to wait again.
+  if (takeSnapshotRequest()) takeSnapshot(pc);
   drainInput(pc);
 }
 
@@ -390,6 +410,7 @@ void restoreTerminal(bool detachPc) {
   if (!session.active) return;
   session.active = false;
   restoreSignalHandlers();
+  restoreSnapshotSignal();
   closeWakePipe();
   closeAudio(session.audio);
   endwin();
@@ -441,6 +462,7 @@ void startTerminal(Pc& pc) {
   setUpColours(session.depth);
   makeWakePipe();
   installSignalHandlers(ending);
+  installSnapshotSignal();
   clear();
   session.tooSmall = false;
 

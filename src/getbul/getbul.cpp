@@ -1,0 +1,339 @@
+#include "getbul/getbul.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "fetch/cache.h"
+#include "fetch/http.h"
+#include "platform/command.h"
+#include "platform/error.h"
+#include "platform/files.h"
+
+namespace getbul {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kProblemsShown = 10;  // per source; the rest are counted
+// bulsel and elconv read lines into 120-byte buffers: a name line stays
+// below that, line end included.
+constexpr std::size_t kNameLineLimit = 100;
+
+struct Options {
+  std::vector<std::string> sources;
+  bool noSelect = false;
+  bool force = false;
+  long connectTimeout = 20;   // seconds
+  long totalTimeout = 120;    // seconds, per source
+};
+
+bool isUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
+
+std::string trimmed(std::string_view s) {
+  std::size_t a = s.find_first_not_of(" \t\r\n");
+  if (a == std::string_view::npos) return {};
+  std::size_t b = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(a, b - a + 1));
+}
+
+std::string ageText(std::time_t seconds) {
+  if (seconds < 0) seconds = 0;
+  long minutes = static_cast<long>(seconds / 60);
+  if (minutes < 60) return std::to_string(minutes) + " min";
+  long hours = minutes / 60;
+  if (hours < 48) return std::to_string(hours) + " h " + std::to_string(minutes % 60) + " min";
+  return std::to_string(hours / 24) + " days";
+}
+
+// A short name for the summary: a CelesTrak group or catalogue number, else
+// the last part of the path.
+std::string shortLabel(const std::string& source) {
+  for (const char* key : {"GROUP=", "CATNR=", "NAME=", "INTDES="}) {
+    std::size_t at = source.find(key);
+    if (at != std::string::npos) {
+      std::size_t end = source.find('&', at);
+      return source.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+  }
+  std::string path = source.substr(0, source.find('?'));
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void readInto(SourceOutcome& o, const std::string& text) { o.read = elements::readElementSets(text); }
+
+// A URL: the kept answer within two hours, else a (conditional) request;
+// a failed request falls back to the kept answer.
+SourceOutcome urlSource(const std::string& url, const Options& opt, const GetbulRun& run) {
+  SourceOutcome o;
+  o.source = url;
+  fs::path cacheDir = run.dataDir / kCacheFolderName;
+  std::optional<fetch::CachedAnswer> cached = fetch::loadCached(cacheDir, url);
+  if (cached && !opt.force && run.now - cached->fetchedAt < kCacheHoldSeconds && run.now >= cached->fetchedAt) {
+    o.origin = Origin::CachedRecent;
+    o.ageSeconds = run.now - cached->fetchedAt;
+    readInto(o, cached->body);
+    return o;
+  }
+  fetch::HttpOptions http;
+  http.connectTimeoutSeconds = opt.connectTimeout;
+  http.totalTimeoutSeconds = opt.totalTimeout;
+  http.userAgent = userAgent();
+  if (cached && !opt.force) http.ifModifiedSince = cached->lastModified.value_or(cached->fetchedAt);
+  if (run.progress) {
+    std::ostream* err = run.err;
+    std::string label = shortLabel(url);
+    http.progress = [err, label](std::size_t bytes) { *err << "\r" << label << ": " << bytes << " bytes\x1b[K" << std::flush; };
+    *err << "\r" << label << ": connecting\x1b[K" << std::flush;
+  }
+  fetch::HttpAnswer a = fetch::httpGet(url, http);
+  if (run.progress) *run.err << "\r\x1b[K" << std::flush;
+  if (a.ok && a.notModified && cached) {
+    fetch::markConfirmed(cacheDir, url, run.now);
+    o.origin = Origin::NotModified;
+    readInto(o, cached->body);
+    return o;
+  }
+  if (a.ok && !a.notModified) {
+    readInto(o, a.body);
+    o.origin = Origin::Fetched;
+    // Only an answer that holds element sets replaces the kept one.
+    if (!o.read.sets.empty()) fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
+    return o;
+  }
+  o.error = a.ok ? "not modified, but no answer is kept" : a.error;
+  if (cached) {
+    o.origin = Origin::CachedAfterFailure;
+    o.ageSeconds = run.now - cached->fetchedAt;
+    readInto(o, cached->body);
+  }
+  return o;
+}
+
+SourceOutcome fileSource(const std::string& source, const GetbulRun& run) {
+  SourceOutcome o;
+  o.source = source;
+  fs::path p = source.rfind("file://", 0) == 0 ? fs::path(source.substr(7)) : fs::path(source);
+  if (p.is_relative()) p = run.dataDir / p;
+  try {
+    o.read = elements::readElementFile(p);
+    o.origin = Origin::LocalFile;
+  } catch (const std::runtime_error& e) {
+    o.error = e.what();
+  }
+  return o;
+}
+
+SourceOutcome obtain(const std::string& source, const Options& opt, const GetbulRun& run) {
+  if (isUrl(source)) return urlSource(source, opt, run);
+  std::size_t scheme = source.find("://");
+  if (scheme != std::string::npos && source.rfind("file://", 0) != 0) {
+    SourceOutcome o;
+    o.source = source;
+    o.error = "only http://, https:// and local files are read";
+    return o;
+  }
+  return fileSource(source, run);
+}
+
+// The source's own line: what was read, or why nothing; then its problems.
+void report(const SourceOutcome& o, std::ostream& err) {
+  std::size_t n = o.read.sets.size();
+  std::string sets = std::to_string(n) + (n == 1 ? " set" : " sets");
+  std::string form = o.read.form == elements::Form::Unknown ? "" : " (" + elements::formName(o.read.form) + ")";
+  switch (o.origin) {
+    case Origin::Failed: err << o.source << ": failed: " << o.error << "\n"; return;
+    case Origin::CachedAfterFailure:
+      err << o.source << ": failed: " << o.error << "; using the answer kept from " << ageText(o.ageSeconds)
+          << " ago: " << sets << form << "\n";
+      break;
+    case Origin::CachedRecent:
+      err << o.source << ": fetched " << ageText(o.ageSeconds) << " ago, not fetched again within 2 hours: " << sets
+          << form << "\n";
+      break;
+    case Origin::NotModified: err << o.source << ": not modified since the last fetch: " << sets << form << "\n"; break;
+    case Origin::LocalFile:
+    case Origin::Fetched: err << o.source << ": " << sets << form << "\n"; break;
+  }
+  if (n == 0 && o.read.problems.empty()) err << o.source << ": no element set in it\n";
+  for (std::size_t i = 0; i < o.read.problems.size() && i < kProblemsShown; ++i) {
+    const elements::ReadProblem& p = o.read.problems[i];
+    err << o.source;
+    if (p.line > 0) err << " line " << p.line;
+    bool entry = p.line > 0 || p.why.rfind("record ", 0) == 0;
+    err << ": " << p.why << (entry ? "; entry skipped" : "") << "\n";
+  }
+  if (o.read.problems.size() > kProblemsShown)
+    err << o.source << ": " << o.read.problems.size() - kProblemsShown << " more entries skipped\n";
+}
+
+std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& merged, bool written) {
+  std::string s = "getbul:";
+  std::size_t skipped = 0;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const SourceOutcome& o = outcomes[i];
+    s += (i ? ", " : " ") + shortLabel(o.source) + " ";
+    if (o.origin == Origin::Failed) {
+      s += "failed";
+      continue;
+    }
+    s += std::to_string(o.read.sets.size());
+    if (o.origin == Origin::CachedRecent || o.origin == Origin::NotModified) s += " (cached)";
+    if (o.origin == Origin::CachedAfterFailure) s += " (cached, " + ageText(o.ageSeconds) + " old)";
+    for (const auto& p : o.read.problems)
+      if (p.line > 0 || p.why.rfind("record ", 0) == 0) ++skipped;
+  }
+  s += "; " + std::to_string(skipped) + " skipped, " + std::to_string(merged.duplicatesDropped) +
+       " duplicates dropped; ";
+  s += written ? std::to_string(merged.sets.size()) + " satellites in NASADATA.ORB" : "NASADATA.ORB not changed";
+  return s;
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& opt, const GetbulRun& run, int& status) {
+  CLI::App app{"getbul: reads element sets from files and http(s) URLs (two-line, three-line, bulletin, OMM XML, "
+               "JSON or CSV), writes the full bulletin NASADATA.ORB and runs bulsel, which selects by satnames.ORB "
+               "and runs elconv.\nWithout SOURCE, the sources are read from " +
+                   std::string(kSourceListName) + " in the data folder (one a line, # comments).",
+               "getbul"};
+  app.add_option("SOURCE", opt.sources, "a local file, or an http:// or https:// URL");
+  app.add_flag("--no-select", opt.noSelect, "write NASADATA.ORB and stop (bulsel is not started)");
+  app.add_flag("--force", opt.force, "fetch even within 2 hours of the last fetch, and unconditionally");
+  app.add_option("--timeout", opt.totalTimeout, "seconds a source may take, all in (default 120)")
+      ->check(CLI::Range(1L, 3600L));
+  app.add_option("--connect-timeout", opt.connectTimeout, "seconds to wait for a connection (default 20)")
+      ->check(CLI::Range(1L, 600L));
+  app.set_version_flag("--version", "getbul " + std::string(kVersion));
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them from the back
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    *run.out << app.help();
+    status = 0;
+    return false;
+  } catch (const CLI::CallForVersion&) {
+    *run.out << "getbul " << kVersion << "\n";
+    status = 0;
+    return false;
+  } catch (const CLI::ParseError& e) {
+    *run.err << "getbul: " << e.what() << " (getbul --help tells the options)\n";
+    status = 2;
+    return false;
+  }
+  return true;
+}
+
+bool writeBulletin(const fs::path& dataDir, const std::string& text, std::ostream& err) {
+  try {
+    platform::ReplacingWriter w = platform::beginReplace(platform::dosPath(dataDir, "NASADATA.ORB"), true);
+    if (platform::writeBytes(w, text) != text.size() || !platform::commitReplace(w)) {
+      platform::abandonReplace(w);
+      err << "getbul: NASADATA.ORB could not be written in full; the old one is kept\n";
+      return false;
+    }
+  } catch (const platform::DosError& e) {
+    err << "getbul: NASADATA.ORB could not be created: " << e.what() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string userAgent() { return "getbul/" + std::string(kVersion) + " (vellor satellite tracking)"; }
+
+std::vector<std::string> readSourceList(std::string_view text) {
+  std::vector<std::string> sources;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t j = text.find('\n', i);
+    std::string_view line = text.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i);
+    std::string s = trimmed(line.substr(0, line.find('#')));
+    if (!s.empty()) sources.push_back(s);
+    if (j == std::string_view::npos) break;
+    i = j + 1;
+  }
+  return sources;
+}
+
+Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
+  Merged m;
+  std::map<std::string, std::size_t> where;
+  for (const SourceOutcome& o : outcomes) {
+    for (const elements::ElementSet& s : o.read.sets) {
+      std::string key = s.catalogueNumber > 0 ? "#" + std::to_string(s.catalogueNumber) : "name " + s.name;
+      auto it = where.find(key);
+      if (it == where.end()) {
+        where[key] = m.sets.size();
+        m.sets.push_back(s);
+        continue;
+      }
+      ++m.duplicatesDropped;
+      elements::ElementSet& kept = m.sets[it->second];
+      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay)) kept = s;
+    }
+  }
+  return m;
+}
+
+std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount) {
+  char when[32];
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
+  // Never "- Current NASA Prediction": bulsel must take this bulletin as a
+  // full one and keep it as NASADATA.SAV.
+  std::string text = "getbul " + std::string(kVersion) + ": " + std::to_string(sets.size()) + " element sets from " +
+                     std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
+  text += std::string(kSyncLine) + "\n";
+  for (const elements::ElementSet& s : sets) {
+    std::string name = s.name.substr(0, kNameLineLimit);
+    auto lines = elements::formatTleLines(s);
+    text += name + "\n" + lines[0] + "\n" + lines[1] + "\n";
+  }
+  return text;
+}
+
+int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
+  Options opt;
+  int status = 0;
+  if (!parseOptions(args, opt, run, status)) return status;
+  std::ostream& err = *run.err;
+
+  if (opt.sources.empty()) {
+    auto listPath = platform::findDosName(run.dataDir, kSourceListName);
+    std::optional<platform::TextReader> list;
+    if (listPath) list = platform::openTextReader(*listPath);
+    if (!list) {
+      err << "getbul: no source given and no " << kSourceListName << " in " << run.dataDir.string()
+          << " (getbul --help)\n";
+      return 1;
+    }
+    opt.sources = readSourceList(std::string(list->data.begin(), list->data.end()));
+    if (opt.sources.empty()) {
+      err << "getbul: " << kSourceListName << " names no source\n";
+      return 1;
+    }
+  }
+
+  std::vector<SourceOutcome> outcomes;
+  for (const std::string& source : opt.sources) {
+    outcomes.push_back(obtain(source, opt, run));
+    report(outcomes.back(), err);
+  }
+  Merged merged = mergeNewest(outcomes);
+  bool written = !merged.sets.empty() &&
+                 writeBulletin(run.dataDir, bulletinText(merged.sets, run.now, opt.sources.size()), err);
+  err << summaryOf(outcomes, merged, written) << "\n";
+  if (merged.sets.empty()) err << "getbul: no source gave an element set\n";
+  if (!written) return 1;
+  if (opt.noSelect) return 0;
+  err.flush();
+  return platform::runProgram(run.selfDir, "bulsel", {}).status;
+}
+
+}  // namespace getbul

@@ -1,0 +1,69 @@
+// getbul: reads every element set of every source (local files, http://
+// and https:// URLs), writes one full bulletin NASADATA.ORB in the form
+// bulsel takes on its first run, then starts bulsel. Messages, progress
+// and the summary go to standard error; bulsel writes to standard output.
+// Exit status: bulsel's (or 0 with --no-select) when a bulletin was
+// written, 1 when no source gave an element set or the bulletin could not
+// be written, 2 for a bad option.
+#pragma once
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "elements/element_set.h"
+#include "elements/readers.h"
+
+namespace getbul {
+
+constexpr std::string_view kVersion = "1.0.0";
+constexpr std::string_view kSourceListName = "getbul.sources";  // in the data folder
+constexpr std::string_view kCacheFolderName = "getbul-cache";  // in the data folder
+// CelesTrak asks that a group be fetched at most once in two hours.
+constexpr std::time_t kCacheHoldSeconds = 2 * 60 * 60;
+constexpr std::string_view kSyncLine = "- Current Two-Line Element Sets -";
+
+std::string userAgent();  // "getbul/1.0.0 (vellor satellite tracking)"
+
+// The sources of a source list: one a line, blanks around it cut, "#" to the
+// end of the line a comment, empty lines skipped.
+std::vector<std::string> readSourceList(std::string_view text);
+
+// How a source's sets were had.
+enum class Origin { LocalFile, Fetched, CachedRecent, NotModified, CachedAfterFailure, Failed };
+
+struct SourceOutcome {
+  std::string source;
+  Origin origin = Origin::Failed;
+  std::string error;        // why it failed (also set with CachedAfterFailure)
+  std::time_t ageSeconds = 0;  // of the cached answer used
+  elements::ReadResult read;
+};
+
+struct Merged {
+  std::vector<elements::ElementSet> sets;  // in the order first seen
+  int duplicatesDropped = 0;
+};
+// One set per satellite (the catalogue number; the name when it has none):
+// the newer epoch is kept, in the place the satellite was first seen.
+Merged mergeNewest(const std::vector<SourceOutcome>& outcomes);
+
+// The full bulletin: getbul's own header line, the sync line, then name
+// line and two element lines per satellite ("\n" line ends; the writer
+// makes them CR LF).
+std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount);
+
+struct GetbulRun {
+  std::filesystem::path dataDir;  // where NASADATA.ORB, the source list and the cache are
+  std::filesystem::path selfDir;  // where bulsel is looked for first
+  std::time_t now = 0;
+  bool progress = false;  // standard error is a terminal
+  std::ostream* out = nullptr;  // --help, --version
+  std::ostream* err = nullptr;  // messages, summary
+};
+
+int runGetbul(const std::vector<std::string>& args, const GetbulRun& run);
+
+}  // namespace getbul

@@ -1,0 +1,267 @@
+// getbul as a user starts it, against a real HTTP server on 127.0.0.1: the
+// bulletin it writes for each form and each fault, its messages and
+// status, the two-hour cache, and the road on to bulsel and elconv.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "records/element_record.h"
+#include "elements/readers.h"
+#include "support/elements.h"
+#include "support/http_server.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::HttpServer;
+using test_support::ProcessResult;
+using test_support::TempFolder;
+
+const fs::path kSource = SOURCE_DIR;
+const fs::path kFixtures = kSource / "tests/fixtures/elements";
+const fs::path kSgp4Samples = "/usr/lib/python3/dist-packages/sgp4";
+
+const std::string kIss1 = "1 25544U 98067A   26354.51782528  .00016717  00000-0  30571-3 0  9999";
+const std::string kIss2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579490001";
+const std::string kOld1 = "1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753";
+const std::string kOld2 = "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667";
+
+std::string lines(const std::vector<std::string>& ls, const std::string& end = "\n") {
+  std::string s;
+  for (const std::string& l : ls) s += l + end;
+  return s;
+}
+
+// The ISS set with another epoch day, lines and checksums written anew.
+std::array<std::string, 2> issOn(double epochDay) {
+  elements::ElementSet s = elements::readElementSets(lines({"ISS", kIss1, kIss2})).sets.at(0);
+  s.epochDay = epochDay;
+  return elements::formatTleLines(s);
+}
+
+std::string withBadChecksum(std::string line) {
+  line[68] = static_cast<char>('0' + (line[68] - '0' + 1) % 10);
+  return line;
+}
+
+ProcessResult getbul(const fs::path& dir, std::vector<std::string> args) {
+  test_support::ProcessOptions o;
+  o.args = std::move(args);
+  o.mergeStderr = true;
+  // bulsel and elconv found on PATH, as a user's installed programs are.
+  o.env["PATH"] = fs::path(BULSEL_PATH).parent_path().string() + ":" + fs::path(ELCONV_PATH).parent_path().string() +
+                  ":/usr/bin:/bin";
+  return test_support::runProcess(GETBUL_PATH, dir, o);
+}
+
+// The name lines of a bulletin getbul wrote, after checking its frame:
+// its own header, the sync line, entries of three lines, CR LF throughout.
+std::vector<std::string> entryNames(const std::string& bulletin) {
+  std::vector<std::string> ls;
+  std::size_t i = 0;
+  while (i < bulletin.size()) {
+    std::size_t j = bulletin.find("\r\n", i);
+    EXPECT_NE(j, std::string::npos) << "a line without CR LF";
+    if (j == std::string::npos) break;
+    ls.push_back(bulletin.substr(i, j - i));
+    EXPECT_EQ(ls.back().find_first_of("\r\n"), std::string::npos) << "a bare CR or LF: " << ls.back();
+    i = j + 2;
+  }
+  std::vector<std::string> names;
+  if (ls.size() < 2) return names;
+  EXPECT_EQ(ls[0].rfind("getbul ", 0), 0u) << ls[0];
+  EXPECT_EQ(ls[1], "- Current Two-Line Element Sets -");
+  EXPECT_EQ((ls.size() - 2) % 3, 0u);
+  for (std::size_t k = 2; k + 2 < ls.size(); k += 3) {
+    names.push_back(ls[k]);
+    EXPECT_EQ(ls[k + 1].size(), 69u);
+    EXPECT_EQ(ls[k + 2].size(), 69u);
+  }
+  return names;
+}
+
+struct Case {
+  const char* what;
+  std::map<std::string, std::string> served;  // path on the server -> body
+  std::vector<std::string> sources;           // server paths; "file:NAME" for a file of the data folder
+  int status;
+  std::vector<std::string> names;     // of the bulletin's entries; none: NASADATA.ORB unchanged
+  std::vector<std::string> messages;  // each somewhere in the output
+};
+
+std::vector<Case> cases() {
+  std::string json = test_support::readFile(kFixtures / "celestrak.json");
+  std::string csv = test_support::readFile(kSgp4Samples / "sample_omm.csv");
+  std::string xml = test_support::readFile(kSgp4Samples / "sample_omm.xml");
+  auto newer = issOn(355.25);
+  return {
+      {"three-line, CR LF", {{"amateur.tle", lines({"ISS (ZARYA)             ", kIss1, kIss2}, "\r\n")}},
+       {"amateur.tle"}, 0, {"ISS (ZARYA)"}, {"amateur.tle: 1 set (three-line)", "; 1 satellites in NASADATA.ORB"}},
+      {"two-line, LF, names made up", {{"two.tle", lines({kIss1, kIss2, kOld1, kOld2})}}, {"two.tle"}, 0,
+       {"25544 98067A", "5 58002B"}, {"2 sets (two-line)"}},
+      {"Space-Track 3LE", {{"st.txt", lines({"0 ISS (ZARYA)", kIss1, kIss2})}}, {"st.txt"}, 0, {"ISS (ZARYA)"}, {}},
+      {"OMM JSON, XML and CSV, Alpha-5 among them",
+       {{"a.json", json}, {"v.xml", xml}, {"v.csv", csv}}, {"a.json", "v.xml", "v.csv"}, 0,
+       {"ISS (ZARYA)", "TESTSAT A5", "VANGUARD 1"},
+       {"(OMM JSON)", "(OMM XML)", "(OMM CSV)", "1 duplicates dropped"}},
+      {"mixed: the newer epoch of a satellite is kept, once",
+       {{"old.tle", lines({"ISS (OLD)", kIss1, kIss2, "VANGUARD 1", kOld1, kOld2})},
+        {"new.tle", lines({"ISS (NEW)", newer[0], newer[1]})}},
+       {"old.tle", "new.tle"}, 0, {"ISS (NEW)", "VANGUARD 1"}, {"1 duplicates dropped"}},
+      {"a local file beside a URL", {{"amateur.tle", lines({"ISS", kIss1, kIss2})}},
+       {"amateur.tle", "file:mine.tle"}, 0, {"ISS", "VANGUARD 1"}, {"mine.tle: 1 set (three-line)"}},
+      {"the old bulletin form", {{"bulletin.txt", test_support::readFile(kSource / "sample/NASADATA.ORB")}},
+       {"bulletin.txt"}, 0, {}, {"83 sets (bulletin)"}},
+      {"bad checksums and a line 2 missing at the end",
+       {{"bad.tle", lines({"ISS", withBadChecksum(kIss1), kIss2, "V1", kOld1, kOld2, "V2", kOld1})}}, {"bad.tle"}, 0,
+       {"V1"}, {"bad.tle line 2: bad checksum on line 1; entry skipped",
+                "bad.tle line 8: line 2 missing at the end; entry skipped", "2 skipped"}},
+      {"404, 500 and a server that never answers; the good source still counts",
+       {{"ok.tle", lines({"ISS", kIss1, kIss2})}}, {"status/404", "status/500", "hang", "ok.tle"}, 0, {"ISS"},
+       {"status/404: failed: HTTP 404", "status/500: failed: HTTP 500", "hang: failed: timed out after 2 s",
+        "404 failed, 500 failed, hang failed, ok.tle 1;"}},
+      {"no source gives a set", {{"nogp.txt", "No GP data found"}, {"empty.txt", ""}},
+       {"nogp.txt", "empty.txt", "status/404"}, 1, {},
+       {"nogp.txt: no element set in it", "empty.txt: empty", "NASADATA.ORB not changed",
+        "getbul: no source gave an element set"}},
+      {"an HTML error page with status 200", {{"page.html", "<!DOCTYPE html>\n<html><body>Oops</body></html>\n"}},
+       {"page.html"}, 1, {}, {"page.html: an HTML page, not element sets"}},
+  };
+}
+
+TEST(Getbul, EachInputGivesItsBulletinMessagesAndStatus) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.what);
+    TempFolder served, data;
+    for (const auto& [path, body] : c.served) served.write(path, body);
+    HttpServer server(served.path);
+    data.write("NASADATA.ORB", "the old bulletin\r\n");
+    data.write("mine.tle", lines({"VANGUARD 1", kOld1, kOld2}));
+    std::vector<std::string> args{"--no-select", "--timeout", "2"};
+    for (const std::string& s : c.sources) args.push_back(s.rfind("file:", 0) == 0 ? s.substr(5) : server.url(s));
+    ProcessResult r = getbul(data.path, args);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    for (const std::string& m : c.messages) EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+    std::string bulletin = data.read("NASADATA.ORB");
+    if (c.status != 0) {
+      EXPECT_EQ(bulletin, "the old bulletin\r\n");
+    } else if (!c.names.empty()) {
+      EXPECT_EQ(entryNames(bulletin), c.names) << bulletin;
+    }
+    EXPECT_FALSE(data.has("SATKEPN.DAT"));  // --no-select
+  }
+}
+
+TEST(Getbul, HelpVersionAndBadOptionsChangeNothing) {
+  TempFolder data;
+  data.write("NASADATA.ORB", "old");
+  ProcessResult help = getbul(data.path, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("getbul.sources"), std::string::npos);
+  ProcessResult version = getbul(data.path, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "getbul 1.0.0\n");
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--timeout", "soon"}, {"--timeout"}}) {
+    ProcessResult r = getbul(data.path, bad);
+    EXPECT_EQ(r.status, 2) << bad[0];
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  }
+  EXPECT_EQ(data.names(), std::vector<std::string>{"NASADATA.ORB"});
+  EXPECT_EQ(data.read("NASADATA.ORB"), "old");
+}
+
+TEST(Getbul, TheSourceListOfTheDataFolder) {
+  TempFolder served, data;
+  served.write("a.tle", lines({"ISS", kIss1, kIss2}));
+  HttpServer server(served.path);
+  ProcessResult none = getbul(data.path, {"--no-select"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.out.find("no getbul.sources"), std::string::npos) << none.out;
+  data.write("getbul.sources", "# my sources\n\n  " + server.url("a.tle") + "   # the amateur group\nmine.tle\n");
+  data.write("mine.tle", lines({"VANGUARD 1", kOld1, kOld2}));
+  ProcessResult r = getbul(data.path, {"--no-select"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), (std::vector<std::string>{"ISS", "VANGUARD 1"}));
+}
+
+void setAge(const fs::path& cacheDir, std::time_t seconds) {
+  for (const auto& e : fs::directory_iterator(cacheDir)) {
+    if (e.path().extension() != ".txt") continue;
+    struct utimbuf t {std::time(nullptr) - seconds, std::time(nullptr) - seconds};
+    ::utime(e.path().c_str(), &t);
+  }
+}
+
+int requestCount(const HttpServer& s) {
+  std::string log = s.requests();
+  return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
+}
+
+// CelesTrak's rule: one fetch of a group in two hours; then a conditional
+// request; a failed fetch falls back to the kept answer.
+TEST(Getbul, TheCacheKeepsToTheTwoHourRule) {
+  TempFolder served, data;
+  served.write("a.tle", lines({"ISS", kIss1, kIss2}));
+  HttpServer server(served.path);
+  std::vector<std::string> args{"--no-select", server.url("a.tle")};
+
+  ASSERT_EQ(getbul(data.path, args).status, 0);
+  EXPECT_EQ(requestCount(server), 1);
+  EXPECT_NE(server.requests().find("\tgetbul/1.0.0 (vellor satellite tracking)\t-"), std::string::npos);
+
+  ProcessResult again = getbul(data.path, args);  // within two hours: no request
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(requestCount(server), 1);
+  EXPECT_NE(again.out.find("not fetched again within 2 hours: 1 set"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("a.tle 1 (cached)"), std::string::npos) << again.out;
+
+  setAge(data.path / "getbul-cache", 3 * 3600);  // past two hours: a conditional request, 304
+  ProcessResult later = getbul(data.path, args);
+  EXPECT_EQ(requestCount(server), 2);
+  EXPECT_EQ(server.requests().find("\t-\n", server.requests().find('\n')), std::string::npos) << server.requests();
+  EXPECT_NE(later.out.find("not modified since the last fetch: 1 set"), std::string::npos) << later.out;
+
+  fs::remove(served.path / "a.tle");
+  ProcessResult forced = getbul(data.path, {"--no-select", "--force", server.url("a.tle")});
+  EXPECT_EQ(requestCount(server), 3);
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_NE(forced.out.find("failed: HTTP 404; using the answer kept from 0 min ago: 1 set"), std::string::npos)
+      << forced.out;
+  EXPECT_NE(forced.out.find("a.tle 1 (cached, 0 min old)"), std::string::npos) << forced.out;
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
+}
+
+// The whole road: getbul writes the full bulletin, bulsel keeps it as
+// NASADATA.SAV and selects by satnames.ORB, elconv writes SATKEPN.DAT; each
+// record is the catalogue record of its set, whatever form it came in.
+TEST(Getbul, RunsBulselWhichRunsElconv) {
+  TempFolder served, data;
+  served.write("a.json", test_support::readFile(kFixtures / "celestrak.json"));
+  served.write("v.csv", test_support::readFile(kSgp4Samples / "sample_omm.csv"));
+  HttpServer server(served.path);
+  data.write("satnames.ORB", "\"ISS (ZARYA)\" \"ISS\"\r\n\"TESTSAT A5\"\r\n\"VANGUARD 1\" \"VANGUARD\"\r\n");
+  ProcessResult r = getbul(data.path, {server.url("a.json"), server.url("v.csv")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("First run copy   NASADATA.ORB to NASADATA.SAV"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 satellites processed."), std::string::npos) << r.out;
+  EXPECT_TRUE(data.has("NASADATA.SAV"));
+
+  std::vector<elements::ElementSet> sets = elements::readElementSets(served.read("a.json")).sets;
+  sets.push_back(elements::readElementSets(served.read("v.csv")).sets.at(0));
+  sets[0].name = "ISS";
+  sets[2].name = "VANGUARD";
+  std::string expected;
+  for (const auto& s : sets) expected += test_support::text(records::encodeRecord(elements::toCatalogueRecord(s)));
+  expected += test_support::text(records::terminatorRecord());
+  EXPECT_EQ(data.read("SATKEPN.DAT"), expected);
+}
+
+}  // namespace

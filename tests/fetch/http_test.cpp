@@ -1,0 +1,118 @@
+// httpGet against a real HTTP server on 127.0.0.1: the body, the status
+// checked, redirects, the conditional request, the User-Agent, and the
+// timeouts, which end every wait.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "fetch/http.h"
+#include "support/http_server.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+using fetch::httpGet;
+using fetch::HttpOptions;
+
+HttpOptions quick() {
+  HttpOptions o;
+  o.connectTimeoutSeconds = 5;
+  o.totalTimeoutSeconds = 10;
+  o.userAgent = "getbul-test/1";
+  return o;
+}
+
+// A port on 127.0.0.1 nobody listens on: bound, then given up.
+int closedPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+class Http : public ::testing::Test {
+ protected:
+  void SetUp() override { folder_.write("groups.txt", "ISS\n"); }
+  test_support::TempFolder folder_;
+  test_support::HttpServer server_{folder_.path};
+};
+
+TEST_F(Http, BodyStatusAndUserAgent) {
+  fetch::HttpAnswer a = httpGet(server_.url("groups.txt"), quick());
+  EXPECT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.body, "ISS\n");
+  EXPECT_TRUE(a.lastModified.has_value());
+  EXPECT_NE(server_.requests().find("/groups.txt\tgetbul-test/1\t-"), std::string::npos) << server_.requests();
+}
+
+TEST_F(Http, ErrorStatusesAreFailures) {
+  for (int code : {404, 500, 503}) {
+    fetch::HttpAnswer a = httpGet(server_.url("status/" + std::to_string(code)), quick());
+    EXPECT_FALSE(a.ok) << code;
+    EXPECT_EQ(a.status, code);
+    EXPECT_EQ(a.error, "HTTP " + std::to_string(code));
+    EXPECT_EQ(a.body, "");
+  }
+}
+
+TEST_F(Http, RedirectsAreFollowed) {
+  fetch::HttpAnswer a = httpGet(server_.url("redirect/groups.txt"), quick());
+  EXPECT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(a.body, "ISS\n");
+}
+
+TEST_F(Http, AConditionalRequestAnswersNotModified) {
+  fetch::HttpAnswer first = httpGet(server_.url("groups.txt"), quick());
+  ASSERT_TRUE(first.lastModified);
+  HttpOptions o = quick();
+  o.ifModifiedSince = *first.lastModified;
+  fetch::HttpAnswer again = httpGet(server_.url("groups.txt"), o);
+  EXPECT_TRUE(again.ok);
+  EXPECT_TRUE(again.notModified);
+  EXPECT_EQ(again.status, 304);
+  o.ifModifiedSince = *first.lastModified - 3600;  // older than the file: it is sent
+  fetch::HttpAnswer changed = httpGet(server_.url("groups.txt"), o);
+  EXPECT_FALSE(changed.notModified);
+  EXPECT_EQ(changed.body, "ISS\n");
+}
+
+TEST_F(Http, AServerThatNeverAnswersTimesOut) {
+  HttpOptions o = quick();
+  o.totalTimeoutSeconds = 1;
+  auto start = std::chrono::steady_clock::now();
+  fetch::HttpAnswer a = httpGet(server_.url("hang"), o);
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.error, "timed out after 1 s");
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+TEST_F(Http, NoServerAndOtherSchemes) {
+  fetch::HttpAnswer refused = httpGet("http://127.0.0.1:" + std::to_string(closedPort()) + "/x", quick());
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.status, 0);
+  EXPECT_NE(refused.error, "");
+  fetch::HttpAnswer file = httpGet("file:///etc/passwd", quick());
+  EXPECT_FALSE(file.ok);
+  EXPECT_EQ(file.body, "");
+}
+
+TEST_F(Http, ABodyBeyondTheLimitIsRefused) {
+  folder_.write("big.txt", std::string(4096, 'x'));
+  HttpOptions o = quick();
+  o.maxBytes = 1000;
+  fetch::HttpAnswer a = httpGet(server_.url("big.txt"), o);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.body, "");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// A real HTTP server for a test: tests/support/http_fixture_server.py under
+// Debian's Python, on 127.0.0.1 and a port the system chose, serving a
+// folder. Ended (SIGTERM, then SIGKILL) when the object goes.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+struct HttpServer {
+  explicit HttpServer(const std::filesystem::path& folder);  // throws when it does not start within 10 s
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  std::string url(const std::string& path) const;  // "http://127.0.0.1:PORT/" + path
+  std::string requests() const;                    // the request log so far
+
+  std::filesystem::path folder;
+  pid_t pid = -1;
+  int port = 0;
+};
+
+}  // namespace test_support

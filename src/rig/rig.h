@@ -97,7 +97,8 @@ void closeSession(Session& s);
 
 bool connected(const Session& s);
 
-// Milliseconds of the monotonic clock.
+// Milliseconds of the monotonic clock, and of the system clock since 1970 (UTC).
 std::int64_t monotonicMs();
+std::int64_t systemUnixMs();
 
 }  // namespace rig

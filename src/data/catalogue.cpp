@@ -30,6 +30,22 @@ bool endsReload(const std::string& field, const std::string& name) {
 
 }  // namespace
 
+std::vector<records::ElementRecord> readCatalogueEntries(Pc& pc) {
+  std::vector<records::ElementRecord> entries;
+  platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", records::kRecordBytes);
+  FileCloser closer{file};
+  for (int n = 1; n <= records::kCatalogueSlots; ++n) {
+    records::RecordBytes bytes{};
+    platform::readRecord(file, n, bytes);
+    const std::string field = records::nameField(bytes);
+    const std::string name = records::catalogueName(field);
+    if (endsReload(field, name)) break;
+    entries.push_back(records::decodeRecord(bytes));
+    entries.back().name = name;
+  }
+  return entries;
+}
+
 bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYear) {
   catalogue = records::ElementCatalogue{};
   platform::RandomFile file = platform::openRandomFile(pc.files, "SATKEPN.DAT", records::kRecordBytes);

@@ -81,6 +81,14 @@ OutputChannel printerChannel(std::function<void(std::string_view)> printJob) {
   return ch;
 }
 
+OutputChannel collectingChannel(std::function<void(std::string_view)> take) {
+  // The printer kind holds the whole report until it is closed; only the
+  // page break differs from the printer's.
+  OutputChannel ch = printerChannel(std::move(take));
+  ch.pageBreak = std::string(kFourLineFeeds);
+  return ch;
+}
+
 void writeText(platform::Pc& pc, OutputChannel& ch, std::string_view text) {
   if (ch.kind == ChannelKind::Screen) {
     writeToScreen(pc, text);

@@ -32,6 +32,10 @@ struct OutputChannel {
 OutputChannel screenChannel();
 OutputChannel fileChannel(platform::OutputFile file, char drive);
 OutputChannel printerChannel(std::function<void(std::string_view bytes)> printJob);
+// A channel whose bytes are exactly those SATDATA.TXT would get (the file's
+// page break), handed to `take` whole when the channel closes: the report
+// of the command line's predict, for standard output or any file.
+OutputChannel collectingChannel(std::function<void(std::string_view bytes)> take);
 
 // PRINT #n, text; (no line end). Control codes go out as they are; on the
 // screen a line feed or CR LF ends the row, bell beeps, form feed clears.

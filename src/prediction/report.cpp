@@ -184,7 +184,8 @@ float yearOfWalk(float wholeDay, float epochYear) {
   return y;
 }
 
-void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch) {
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+               const ReportRowSink& onRow) {
   platform::Pc& pc = v.pc;
   records::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
   const engine::EngineConstants& c = v.constants;
@@ -238,6 +239,7 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch) 
           lastOrbit = p.orbitNumber;
         }
         writeLine(pc, ch, dataRow(T, day, p));
+        if (onRow) onRow(ReportRow{T, day, p});
       }
       if (T >= end) break;
     }

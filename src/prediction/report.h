@@ -2,6 +2,7 @@
 // engine where the satellite stands, and writes the visible points as a
 // paged pass table to the request's channel.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "engine/orbit.h"
@@ -39,9 +40,20 @@ std::string dataRow(double T, float day, const engine::TrackPoint& p);
 // ends, as a two-digit year (one more than epochYear past its last day).
 float yearOfWalk(float wholeDay, float epochYear);
 
+// One point the report writes, as data: T on the element set's scale, its
+// whole day and the track point (the command line's CSV and JSON forms).
+struct ReportRow {
+  double T = 0;
+  float day = 0;
+  engine::TrackPoint point;
+};
+using ReportRowSink = std::function<void(const ReportRow&)>;
+
 // Runs the request to its end: header block, pages, closing page-break
 // text. Progress lines go to the screen when the channel is not the screen.
-// Closes the channel; a write failure throws DosError.
-void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch);
+// Closes the channel; a write failure throws DosError. `onRow`, when set,
+// is told every data row as it is written.
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
+               const ReportRowSink& onRow = {});
 
 }  // namespace prediction

@@ -1,10 +1,13 @@
-// vellor: the interactive main program, in a terminal or in a window.
+// vellor: the interactive main program, in a terminal or in a window; with a
+// subcommand (passes, predict, ...) a command-line tool.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <string>
 
+#include "cli/cli.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform/terminal/terminal.h"
@@ -15,32 +18,16 @@ namespace {
 
 constexpr int kInternalFailureStatus = 70;  // sysexits' EX_SOFTWARE
 constexpr int kNoTerminalStatus = 2;        // as for a wrong command line: nothing was done
-constexpr int kUsageStatus = 2;
-
-constexpr const char* kUsage =
-    "usage: vellor [--window]\n"
-    "  --window   show the PC screen in a window of its own (also VELLOR_DISPLAY=window);\n"
-    "             without a display the terminal is used\n"
-    "  --help     this text\n";
 
 struct Options {
   bool window = false;
-  bool help = false;
-  bool bad = false;
 };
 
 Options optionsOf(int argc, char** argv) {
   Options o;
   const char* display = std::getenv("VELLOR_DISPLAY");
   o.window = display != nullptr && std::strcmp(display, "window") == 0;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--window") == 0)
-      o.window = true;
-    else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-      o.help = true;
-    else
-      o.bad = true;
-  }
+  for (int i = 1; i < argc; ++i) o.window = o.window || std::strcmp(argv[i], "--window") == 0;
   return o;
 }
 
@@ -65,11 +52,12 @@ bool startPresenter(platform::Pc& pc, bool windowWanted) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The interactive program takes --window alone; any other argument is
+  // the command line's (subcommands, --help, --version).
+  bool interactive = true;
+  for (int i = 1; i < argc; ++i) interactive = interactive && std::strcmp(argv[i], "--window") == 0;
+  if (!interactive) return cli::runCommandLine(argc, argv, std::cout, std::cerr);
   const Options options = optionsOf(argc, argv);
-  if (options.help || options.bad) {
-    std::fputs(kUsage, options.help ? stdout : stderr);
-    return options.help ? 0 : kUsageStatus;
-  }
   platform::Pc pc;
   platform::initTextScreen(pc.screen);
   pc.files = platform::dosFilesFromEnvironment();

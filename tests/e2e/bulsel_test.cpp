@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "support/process.h"
@@ -282,6 +283,27 @@ TEST(Bulsel, StatusOfAFailingElconvIsPassedOn) {
   ProcessResult r = bulsel.run(dir);
   EXPECT_EQ(r.status, 3);
   EXPECT_TRUE(r.out.ends_with("Open of output file 'SATKEPN.DAT' failed\n")) << r.out;
+}
+
+TEST(Bulsel, HelpAndVersionPrintAndChangeNoFile) {
+  for (const char* arg : {"--help", "--version"}) {
+    Installed installed;
+    FixtureDir dir(kSource / "sample");
+    std::map<std::string, std::string> before;
+    for (const std::string& n : dir.names()) before[n] = dir.read(n);
+    ProcessResult r = installed.run(dir, {arg});
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_EQ(r.out.rfind(std::string(arg) == "--help" ? "Usage: bulsel" : "bulsel ", 0), 0u) << r.out;
+    std::map<std::string, std::string> after;
+    for (const std::string& n : dir.names()) after[n] = dir.read(n);
+    EXPECT_EQ(after, before) << arg;
+  }
+  // Any other argument keeps its first-character rule: "-h" runs the preparer.
+  Installed installed;
+  FixtureDir dir(kSource / "sample");
+  ProcessResult r = installed.run(dir, {"-h"});
+  EXPECT_EQ(r.out.rfind(kBanner, 0), 0u) << r.out;
+  EXPECT_TRUE(dir.has("NASADATA.SAV"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // elconv as a process in fixture folders: standard output, exit status and
 // the bytes of SATKEPN.DAT.
 #include <gtest/gtest.h>
+
+#include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -264,6 +266,22 @@ TEST(Elconv, FailedWriteKeepsTheOldElementFile) {
     EXPECT_EQ(dir.read("SATKEPN.DAT"), "old catalogue") << c.satellites;
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "SATKEPN.DAT"})) << c.satellites;
     EXPECT_EQ(r.status, c.status) << c.satellites;
+  }
+}
+
+TEST(Elconv, HelpAndVersionPrintAndChangeNoFile) {
+  for (const char* arg : {"--help", "--version"}) {
+    FixtureDir dir(kSource / "sample");
+    std::map<std::string, std::string> before;
+    for (const std::string& n : dir.names()) before[n] = dir.read(n);
+    ProcessOptions opt;
+    opt.args = {arg};
+    ProcessResult r = elconv(dir, opt);
+    EXPECT_EQ(r.status, 0) << arg;
+    EXPECT_EQ(r.out.rfind(std::string(arg) == "--help" ? "Usage: elconv" : "elconv ", 0), 0u) << r.out;
+    std::map<std::string, std::string> after;
+    for (const std::string& n : dir.names()) after[n] = dir.read(n);
+    EXPECT_EQ(after, before) << arg;
   }
 }
 

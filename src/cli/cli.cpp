@@ -1,0 +1,95 @@
+#include "cli/cli.h"
+
+#include <array>
+#include <sstream>
+
+#include "cli/command.h"
+#include "platform/command_line_io.h"
+
+#ifndef VELLOR_VERSION
+#define VELLOR_VERSION "0"
+#endif
+
+namespace cli {
+
+namespace {
+
+// Every subcommand of vellor; a new one is one file and one line here.
+constexpr std::array<AddCommand, 2> kSubcommands{addPassesCommand, addPredictCommand};
+
+// The last word of the command line that named a subcommand, for messages.
+std::string commandName(const CLI::App& vellor) {
+  for (const CLI::App* sub : vellor.get_subcommands()) return "vellor " + sub->get_name();
+  return "vellor";
+}
+
+bool isSubcommand(const CLI::App& vellor, const std::string& word) {
+  for (const CLI::App* sub : vellor.get_subcommands({})) {
+    if (sub->get_name() == word) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
+  std::ostringstream range;
+  range << lo << " to " << hi << " " << what;
+  const std::string text = range.str();
+  return CLI::Validator(
+      [lo, hi, text](std::string& value) -> std::string {
+        double v = 0;
+        std::istringstream in(value);
+        if (!(in >> v) || !in.eof()) return "\"" + value + "\" is not a number (" + text + ")";
+        if (v < lo || v > hi) return value + " is outside " + text;
+        return "";
+      },
+      text);
+}
+
+const char* versionText() { return "vellor " VELLOR_VERSION; }
+
+int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  CLI::App vellor{"Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
+                  "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
+                  "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
+                  "vellor"};
+  vellor.set_version_flag("--version", versionText(), "Print the version and exit");
+  vellor.require_subcommand(1, 1);
+  CommandAction action;
+  for (AddCommand add : kSubcommands) add(vellor, action);
+  if (argc > 1 && argv[1][0] != '-' && !isSubcommand(vellor, argv[1])) {
+    err << "vellor: no subcommand " << argv[1] << " (see vellor --help)\n";
+    return kBadUsage;
+  }
+  try {
+    vellor.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    out << vellor.help();
+    return kDone;
+  } catch (const CLI::CallForAllHelp&) {
+    out << vellor.help("", CLI::AppFormatMode::All);
+    return kDone;
+  } catch (const CLI::CallForVersion&) {
+    out << versionText() << "\n";
+    return kDone;
+  } catch (const CLI::ParseError& e) {
+    err << commandName(vellor) << ": " << e.what() << " (see " << commandName(vellor) << " --help)\n";
+    return kBadUsage;
+  }
+  CommandIo io{out, err, platform::standardErrorIsTerminal()};
+  try {
+    return action ? action(io) : kBadUsage;
+  } catch (const UsageError& e) {
+    err << commandName(vellor) << ": " << e.what() << " (see " << commandName(vellor) << " --help)\n";
+    return kBadUsage;
+  } catch (const CommandFailure& e) {
+    err << commandName(vellor) << ": " << e.what() << "\n";
+    return kFailed;
+  } catch (const std::exception& e) {
+    err << commandName(vellor) << ": " << e.what() << "\n";
+    return kFailed;
+  }
+}
+
+}  // namespace cli

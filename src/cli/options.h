@@ -1,0 +1,38 @@
+// Option values the subcommands share: times in ISO 8601, the station as
+// LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]], and how times are written back.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/station.h"
+
+namespace cli {
+
+// A UTC instant of the command line, whole seconds.
+struct Instant {
+  std::int64_t unixSeconds = 0;
+};
+
+// "2018-01-21T20:40:00Z", "2018-01-21T20:40Z", "2018-01-21 20:40:00",
+// "2018-01-21T21:40:00+01:00", "2018-01-21". A time without a zone is UTC,
+// or local time when `local` is set. Throws UsageError naming the option.
+Instant parseInstant(std::string_view text, bool local, std::string_view option);
+
+// LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]]: latitude north positive, longitude
+// EAST positive (-180 to 360), height in metres. The record keeps the west
+// longitude 0-360, as SATBODN.DAT does. Throws UsageError.
+records::GroundStation parseStation(std::string_view text);
+
+// East longitude of a record's west longitude, -180 < lon <= 180.
+double eastLongitudeOf(float westLongitude);
+
+// How the command line writes a time: ISO 8601 with "Z" in UTC, with the
+// machine's offset ("+01:00") in local time; `separator` between date and time.
+std::string formatInstant(std::int64_t unixSeconds, bool local, char separator = 'T');
+
+// A number as text with `decimals` places, "-0.0" written "0.0".
+std::string fixed(double value, int decimals);
+
+}  // namespace cli

@@ -1,0 +1,228 @@
+// vellor predict: the prediction report of the dialogue (key P) without the
+// dialogue. The report is made by the dialogue's own run, from the answers
+// the options stand for, as the first request of a fresh program run:
+// byte for byte what the dialogue writes to SATDATA.TXT.
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "basic/year.h"
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/sources.h"
+#include "data/catalogue.h"
+#include "data/station_file.h"
+#include "engine/orbit.h"
+#include "passes/pass_finder.h"
+#include "platform/clock.h"
+#include "platform/command_line_io.h"
+#include "platform/files.h"
+#include "prediction/report.h"
+#include "prediction/request.h"
+
+namespace cli {
+
+namespace {
+
+enum class PredictFormat { Text, Csv, Json };
+
+struct PredictOptions {
+  std::string sat;
+  std::optional<std::string> start;
+  double hours = 24;
+  float stepMinutes = 1;
+  float minElevation = 0;  // degrees
+  std::optional<float> freqMHz;
+  std::optional<std::string> output;
+  PredictFormat format = PredictFormat::Text;
+  bool local = false;
+};
+
+// Catalogue entry (1-based) of --sat: the number the dialogue lists, or a name.
+int entryOf(const std::vector<records::ElementRecord>& entries, const std::string& sat) {
+  int number = 0;
+  auto [end, ec] = std::from_chars(sat.data(), sat.data() + sat.size(), number);
+  if (!sat.empty() && ec == std::errc() && end == sat.data() + sat.size()) {
+    if (number < 1 || number > static_cast<int>(entries.size()))
+      throw UsageError("--sat " + sat + ": the catalogue lists 1 to " + std::to_string(entries.size()));
+    return number;
+  }
+  std::vector<Satellite> all;
+  for (const records::ElementRecord& e : entries) all.push_back({e.name, e});
+  const Satellite hit = selectByName(all, {sat}).front();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == hit.elements.name) return static_cast<int>(i) + 1;
+  return 1;
+}
+
+// The shortest text that reads back as the same 32-bit value.
+double shortest(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  return std::stod(std::string(buf, end));
+}
+std::string shortestText(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  return std::string(buf, end);
+}
+
+// Unix seconds of a report row: its whole day on the element set's scale
+// and the seconds the row prints (the floor of the day's fraction, as the
+// report has it, so data and text give the same second).
+std::int64_t rowUnix(const prediction::ReportRow& row, float epochYear) {
+  std::int64_t dayZero = passes::unixOfYearStart(basic::fullYear(epochYear)) - 86400;
+  double seconds = std::floor((row.T - static_cast<double>(row.day)) * 86400.0);
+  return dayZero + static_cast<std::int64_t>(row.day) * 86400 + static_cast<std::int64_t>(seconds);
+}
+
+void writeRows(std::ostream& out, const PredictOptions& o, const std::string& name,
+               const records::GroundStation& st, std::int64_t start, float epochYear, float beacon,
+               const std::vector<prediction::ReportRow>& rows) {
+  if (o.format == PredictFormat::Csv) {
+    out << "time,day_number,azimuth_deg,elevation_deg,doppler_hz,range_km,height_km,latitude_deg,"
+           "west_longitude_deg,phase,orbit\n";
+    for (const prediction::ReportRow& r : rows) {
+      const engine::TrackPoint& p = r.point;
+      out << formatInstant(rowUnix(r, epochYear), o.local) << "," << fixed(r.T, 7) << ","
+          << shortestText(p.azimuth) << "," << shortestText(p.elevation) << "," << shortestText(p.doppler) << ","
+          << shortestText(p.range) << "," << shortestText(p.height) << "," << shortestText(p.latitude) << ","
+          << shortestText(p.longitude) << "," << shortestText(p.phase) << "," << shortestText(p.orbitNumber)
+          << "\n";
+    }
+    return;
+  }
+  using nlohmann::ordered_json;
+  ordered_json doc;
+  doc["satellite"] = name;
+  doc["beacon_mhz"] = shortest(beacon);
+  doc["station"] = {{"label", st.label},
+                    {"latitude_deg", shortest(st.latitude)},
+                    {"west_longitude_deg", shortest(st.westLongitude)},
+                    {"height_m", st.height}};
+  doc["span"] = {{"start", formatInstant(start, o.local)},
+                 {"hours", o.hours},
+                 {"step_min", shortest(o.stepMinutes)},
+                 {"min_elevation_deg", shortest(o.minElevation)}};
+  ordered_json list = ordered_json::array();
+  for (const prediction::ReportRow& r : rows) {
+    const engine::TrackPoint& p = r.point;
+    list.push_back({{"time", formatInstant(rowUnix(r, epochYear), o.local)},
+                    {"day_number", r.T},
+                    {"azimuth_deg", shortest(p.azimuth)},
+                    {"elevation_deg", shortest(p.elevation)},
+                    {"doppler_hz", shortest(p.doppler)},
+                    {"range_km", shortest(p.range)},
+                    {"height_km", shortest(p.height)},
+                    {"latitude_deg", shortest(p.latitude)},
+                    {"west_longitude_deg", shortest(p.longitude)},
+                    {"phase", shortest(p.phase)},
+                    {"orbit", shortest(p.orbitNumber)}});
+  }
+  doc["rows"] = list;
+  out << doc.dump(2) << "\n";
+}
+
+void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& bytes) {
+  if (!o.output || *o.output == "-") {
+    io.out << bytes << std::flush;
+    return;
+  }
+  platform::OutputFile f = platform::createOutputFile(*o.output);
+  try {
+    platform::writeOutput(f, bytes);
+  } catch (...) {
+    platform::closeOutput(f);
+    throw CommandFailure("cannot write " + *o.output);
+  }
+  platform::closeOutput(f);
+}
+
+int runPredict(const PredictOptions& o, CommandIo& io) {
+  platform::Pc pc;
+  pc.files = platform::dosFilesFromEnvironment();
+  const std::int64_t start = o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds
+                                     : platform::unixSecondsNow() / 60 * 60;
+  const platform::CivilTime t = platform::civilFromUnixMs(start * 1000);
+  if (t.second != 0) throw UsageError("--start takes whole minutes, as the dialogue asks hours and minutes");
+  if (!(o.stepMinutes > 0)) throw UsageError("--step must be more than 0 minutes");
+  if (!(o.hours > 0) || o.hours > 24 * 366) throw UsageError("--hours must be more than 0 and at most a year");
+  if (t.year < 1990) throw UsageError("the start must be in 1990 or later");
+
+  state::Vellor v(pc);
+  v.siderealTable = siderealTableFor(t.year);
+  if (!platform::findDosName(pc.files.workDir, "SATBODN.DAT"))
+    throw CommandFailure("no station: SATBODN.DAT is not in this folder");
+  if (!platform::findDosName(pc.files.workDir, "SATKEPN.DAT"))
+    throw CommandFailure("no satellites: SATKEPN.DAT is not in this folder");
+  v.station = data::loadStation(pc);
+  v.constants = engine::EngineConstants{};
+  v.observer = engine::setUpObserver(v.constants, v.station);
+
+  std::vector<records::ElementRecord> entries = data::readCatalogueEntries(pc);
+  if (entries.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
+  const int number = entryOf(entries, o.sat);
+  records::ElementRecord& chosen = entries[static_cast<std::size_t>(number - 1)];
+  if (!onSpanScale({chosen.name, chosen}, t.year, io.err)) return kFailed;
+  if (o.freqMHz && *o.freqMHz != 0) chosen.beaconFreq = *o.freqMHz;  // as an answer to the frequency question
+  for (std::size_t i = 0; i < entries.size(); ++i) v.catalogue.entries[i] = entries[i];
+  v.catalogue.stopSlot = static_cast<int>(entries.size()) + 1;
+  v.catalogue.passed = true;
+
+  prediction::RequestEntries in;
+  in.startYear = static_cast<float>(t.year);
+  in.month = static_cast<float>(t.month);
+  in.day = static_cast<float>(t.day);
+  in.hour = t.hour;
+  in.minute = static_cast<float>(t.minute);
+  in.spanHours = o.hours;
+  in.spanMinutes = 0;
+  in.stepMinutes = o.stepMinutes;
+  in.minimumElevation = o.minElevation;
+  in.satellite = number;
+  const prediction::PredictionRequest request = prediction::requestFrom(in);
+
+  std::string bytes;
+  std::vector<prediction::ReportRow> rows;
+  prediction::OutputChannel ch = prediction::collectingChannel([&](std::string_view b) { bytes = b; });
+  prediction::runReport(v, request, ch, [&](const prediction::ReportRow& row) { rows.push_back(row); });
+  if (o.format == PredictFormat::Text) {
+    writeOutput(o, io, bytes);
+  } else {
+    std::ostringstream data;
+    writeRows(data, o, chosen.name, v.station, start, chosen.epochYear, chosen.beaconFreq, rows);
+    writeOutput(o, io, data.str());
+  }
+  return kDone;
+}
+
+}  // namespace
+
+void addPredictCommand(CLI::App& vellor, CommandAction& action) {
+  auto o = std::make_shared<PredictOptions>();
+  CLI::App* cmd = vellor.add_subcommand(
+      "predict",
+      "The prediction report of the dialogue (main menu key P) without the dialogue: the same bytes\n"
+      "it writes to SATDATA.TXT, from SATKEPN.DAT and SATBODN.DAT of the current folder.");
+  cmd->add_option("--sat", o->sat, "The satellite: the number the dialogue lists, or its name")->required();
+  cmd->add_option("--start", o->start,
+                  "Start, ISO 8601 in whole minutes (2018-01-21T20:40Z); default the current minute");
+  cmd->add_option("--hours", o->hours, "Time span in hours (default 24)");
+  cmd->add_option("--step", o->stepMinutes, "Time step in minutes (default 1)");
+  cmd->add_option("--min-elevation", o->minElevation, "Minimum elevation, degrees (default 0)")
+      ->check(numberFromTo(-90, 90, "degrees"));
+  cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)");
+  cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
+  cmd->add_option_function<std::string>(
+         "--format", [o](const std::string& f) { o->format = f == "csv" ? PredictFormat::Csv : f == "json" ? PredictFormat::Json : PredictFormat::Text; },
+         "text (the report, default), csv or json (its rows as data)")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+  cmd->add_flag("--local", o->local, "--start and the data's times in the local time zone (TZ)");
+  cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPredict(*o, io); }; });
+}
+
+}  // namespace cli

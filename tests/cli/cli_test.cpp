@@ -1,0 +1,314 @@
+// vellor's subcommands as a user runs them, in a folder holding the
+// sample's SATKEPN.DAT and SATBODN.DAT (elements of January 2018, station
+// Munich): bad options, --help and --version, the pass list in its three
+// forms read back against each other, old element sets, and predict
+// against the dialogue's own SATDATA.TXT.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "platform/headless.h"
+#include "prediction/prediction.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+struct CommandLine : ::testing::Test {
+  test_support::TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  fs::path before;
+  void SetUp() override {
+    before = fs::current_path();
+    fs::current_path(dir.path);
+  }
+  void TearDown() override { fs::current_path(before); }
+
+  static Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), "vellor");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = cli::runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+};
+
+std::vector<std::string> linesOf(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+std::vector<std::string> splitCsv(const std::string& line) {
+  std::vector<std::string> f;
+  std::string cur;
+  for (char c : line) {
+    if (c == ',') {
+      f.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  f.push_back(cur);
+  return f;
+}
+
+std::string words(const std::string& line, std::size_t from, std::size_t count) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string x; in >> x;) w.push_back(x);
+  std::string s;
+  for (std::size_t i = from; i < from + count && i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
+  return s;
+}
+
+const std::vector<std::string> kDay = {"passes", "--start", "2018-01-21T00:00:00Z"};
+
+TEST_F(CommandLine, BadOptionsAndValuesGiveOneLineAndStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"passes", "--no-such-option"},
+      {"passes", "--format", "xml"},
+      {"passes", "--min-elevation", "high"},
+      {"passes", "--min-elevation", "95"},
+      {"passes", "--start", "21.01.2018"},
+      {"passes", "--start", "2018-02-30T00:00Z"},
+      {"passes", "--hours", "3", "--days", "1"},
+      {"passes", "--hours", "0", "--start", "2018-01-21T00:00Z"},
+      {"passes", "--station", "48.1,11.6"},
+      {"passes", "--station", "95,11.6,500", "--start", "2018-01-21T00:00Z"},
+      {"passes", "--jobs", "0"},
+      {"passes", "--sat", "NO-SUCH-SAT", "--start", "2018-01-21T00:00Z"},
+      {"passes", "--start", "1985-01-01T00:00Z"},
+      {"predict"},
+      {"predict", "--sat", "11", "--start", "2018-01-21T00:00Z"},
+      {"predict", "--sat", "ISS", "--start", "2018-01-21T00:00:30Z"},
+      {"predict", "--sat", "ISS", "--step", "0", "--start", "2018-01-21T00:00Z"},
+      {"no-such-command"},
+      {},
+  };
+  for (const auto& args : cases) {
+    Outcome r = run(args);
+    std::string shown;
+    for (const std::string& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 2) << shown << r.err;
+    EXPECT_EQ(linesOf(r.err).size(), 1u) << shown << r.err;
+    EXPECT_EQ(r.err.rfind("vellor", 0), 0u) << shown << r.err;
+    EXPECT_TRUE(r.out.empty()) << shown;
+  }
+}
+
+TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"passes", "--help"}, {"predict", "--help"}, {"--version"}}) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.err.empty());
+    EXPECT_FALSE(r.out.empty());
+  }
+  EXPECT_NE(run({"passes", "--help"}).out.find("EAST positive"), std::string::npos);
+  EXPECT_NE(run({"--help"}).out.find("predict"), std::string::npos);
+  EXPECT_EQ(run({"--version"}).out, std::string(cli::versionText()) + "\n");
+}
+
+TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
+  Outcome text = run(kDay), csv = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "csv"}),
+      json = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "json"});
+  ASSERT_EQ(text.status, 0);
+  ASSERT_EQ(csv.status, 0);
+  ASSERT_EQ(json.status, 0);
+  std::vector<std::string> t = linesOf(text.out);
+  ASSERT_GT(t.size(), 4u);
+  EXPECT_EQ(t[0], "Station DL0XYZ Munich at 48.140 N, 11.580 E, 520 m");
+  EXPECT_EQ(t[1], "Passes from 2018-01-21 00:00:00 to 2018-01-22 00:00:00 UTC, minimum elevation 0.0 deg");
+  std::vector<std::string> rows(t.begin() + 4, t.end());
+  std::vector<std::string> c = linesOf(csv.out);
+  EXPECT_EQ(c[0], "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
+                  "duration_s,in_progress_at_start,in_progress_at_end");
+  nlohmann::json doc = nlohmann::json::parse(json.out);
+  ASSERT_EQ(c.size() - 1, rows.size());
+  ASSERT_EQ(doc["passes"].size(), rows.size());
+  EXPECT_EQ(doc["span"]["start"], "2018-01-21T00:00:00Z");
+  EXPECT_EQ(doc["station"]["callsign"], "DL0XYZ");
+  EXPECT_NEAR(doc["station"]["longitude_deg"].get<double>(), 11.58, 1e-3);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i]);
+    std::vector<std::string> f = splitCsv(c[i + 1]);
+    ASSERT_EQ(f.size(), 11u);
+    const nlohmann::json& p = doc["passes"][i];
+    auto textTime = [](const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 8); };
+    // Times and names are the same text; numbers the same to their printed places
+    // (the text rounds the engine's value to 0.1 and 1 degree, the data to 0.01).
+    EXPECT_EQ(words(rows[i], 0, 3), f[0] + " " + textTime(f[1]));
+    EXPECT_EQ(words(rows[i], 4, 2), textTime(f[3]));
+    EXPECT_EQ(words(rows[i], 8, 2), textTime(f[6]));
+    auto azimuthNear = [](const std::string& shown, const std::string& data) {
+      double d = std::fabs(std::stod(shown) - std::stod(data));
+      return std::min(d, 360 - d) <= 0.51;
+    };
+    EXPECT_TRUE(azimuthNear(words(rows[i], 3, 1), f[2]));
+    EXPECT_NEAR(std::stod(words(rows[i], 6, 1)), std::stod(f[4]), 0.051);
+    EXPECT_TRUE(azimuthNear(words(rows[i], 7, 1), f[5]));
+    EXPECT_TRUE(azimuthNear(words(rows[i], 10, 1), f[7]));
+    EXPECT_EQ(p["satellite"], f[0]);
+    EXPECT_EQ(p["aos"], f[1]);
+    EXPECT_EQ(p["tca"], f[3]);
+    EXPECT_EQ(p["los"], f[6]);
+    EXPECT_NEAR(p["max_elevation_deg"].get<double>(), std::stod(f[4]), 1e-9);
+    EXPECT_NEAR(p["aos_azimuth_deg"].get<double>(), std::stod(f[2]), 1e-9);
+    EXPECT_EQ(p["duration_s"].get<long>(), std::stol(f[8]));
+    EXPECT_EQ(p["in_progress_at_end"].get<bool>(), f[10] == "true");
+    EXPECT_EQ(rows[i].find("up at end") != std::string::npos, f[10] == "true");
+  }
+  EXPECT_EQ(doc["satellites"].size(), 9u);
+}
+
+TEST_F(CommandLine, OnlyTheNamedSatellitesInTimeOrderFromTheMinimumElevation) {
+  Outcome r = run({"passes", "--start", "2018-01-21T00:00:00Z", "--sat", "iss", "--sat", "AO-91", "--min-elevation",
+               "30", "--format", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> c = linesOf(r.out);
+  ASSERT_GT(c.size(), 3u);
+  std::string last;
+  for (std::size_t i = 1; i < c.size(); ++i) {
+    std::vector<std::string> f = splitCsv(c[i]);
+    EXPECT_TRUE(f[0] == "ISS" || f[0] == "AO-91") << c[i];
+    EXPECT_GE(std::stod(f[4]), 30.0);
+    EXPECT_GE(f[1], last);
+    last = f[1];
+  }
+}
+
+TEST_F(CommandLine, AnElementFileHasNoLimitOfTwentySatellites) {
+  // The sample's whole bulletin: 83 element sets of January 2018, read by
+  // getbul's readers, with the station given on the command line.
+  Outcome r = run({"passes", "--elements", "NASADATA.ORB", "--start", "2018-01-21T00:00:00Z", "--hours", "2",
+                   "--station", "48.14,11.58,520", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["satellites"].size(), 83u);
+  EXPECT_EQ(doc["satellites"][0]["name"], "UOSAT 2 (UO-11)");
+  EXPECT_GT(doc["passes"].size(), 20u);
+  Outcome one = run({"passes", "--elements", "NASADATA.ORB", "--start", "2018-01-21T00:00:00Z", "--hours", "2",
+                     "--station", "48.14,11.58,520", "--sat", "uosat 2 (uo-11)", "--format", "json"});
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(nlohmann::json::parse(one.out)["satellites"].size(), 1u);
+}
+
+TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
+  Outcome r = run({"passes", "--start", "2026-06-01T00:00:00Z"});
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> e = linesOf(r.err);
+  ASSERT_EQ(e.size(), 10u) << r.err;  // nine sets, then why nothing is left
+  EXPECT_EQ(e[2], "elements of ISS are from 2018: too old for 2026");
+  // A span in the year after the epoch still takes them.
+  Outcome next = run({"passes", "--start", "2019-01-01T00:00:00Z", "--sat", "ISS", "--hours", "2"});
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_TRUE(next.err.empty());
+}
+
+TEST_F(CommandLine, AStationWhereTheSatelliteNeverRisesIsSaid) {
+  Outcome r = run({"passes", "--start", "2018-01-21T00:00:00Z", "--sat", "ISS", "--station", "-89,0,0,VK0XX,Pole"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Station VK0XX Pole at 89.000 S, 0.000 E, 0 m"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("No passes."), std::string::npos);
+  EXPECT_NE(r.out.find("ISS never rises above 0.0 deg in this span"), std::string::npos) << r.out;
+}
+
+TEST_F(CommandLine, LocalTimesCarryTheirOffset) {
+  const char* old = std::getenv("TZ");
+  std::string keep = old ? old : "";
+  ::setenv("TZ", "Europe/Berlin", 1);
+  ::tzset();
+  Outcome r = run({"passes", "--start", "2018-01-21T01:00:00", "--local", "--sat", "ISS", "--format", "json"});
+  if (old) ::setenv("TZ", keep.c_str(), 1); else ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["span"]["start"], "2018-01-21T01:00:00+01:00");  // 00:00 UTC
+  EXPECT_EQ(doc["passes"][0]["aos"], "2018-01-21T01:42:19+01:00");
+}
+
+// The dialogue's answers and the options that stand for them.
+struct PredictCase {
+  std::string keys;  // year, month, day, hour, minute, span h, span min, step, minimum elevation
+  std::string sat;   // number the dialogue lists
+  std::string freqKeys;
+  std::vector<std::string> options;
+};
+
+TEST_F(CommandLine, PredictWritesWhatTheDialogueWritesToSatdataTxt) {
+  const std::vector<PredictCase> cases = {
+      {"2018\r1\r21\r0\r0\r24\r0\r1\r\r", "3", "\r", {"--sat", "3", "--start", "2018-01-21T00:00Z"}},
+      {"2018\r1\r21\r12\r30\r6.5\r0\r0.5\r10\r", "4", "145.85\r",
+       {"--sat", "so-50", "--start", "2018-01-21T12:30Z", "--hours", "6.5", "--step", "0.5", "--min-elevation", "10",
+        "--freq", "145.85"}},
+      {"2019\r1\r1\r23\r0\r30\r0\r2\r-2\r", "9", "\r",
+       {"--sat", "AO-91", "--start", "2019-01-01T23:00Z", "--hours", "30", "--step", "2", "--min-elevation", "-2"}},
+  };
+  for (const PredictCase& pc : cases) {
+    platform::HeadlessPc h(dir.path);
+    state::Vellor v(h.pc);
+    prediction::PrinterService printer;
+    h.type(pc.keys + "F" + pc.sat + "\r" + pc.freqKeys + "C\r" + "N");
+    prediction::runPrediction(v, printer);
+    std::string dialogue = dir.read("SATDATA.TXT");
+    ASSERT_GT(dialogue.size(), 500u);
+    std::vector<std::string> args = {"predict", "-o", "report.txt"};
+    args.insert(args.end(), pc.options.begin(), pc.options.end());
+    Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.read("report.txt") == dialogue) << pc.options[1];
+    std::vector<std::string> plain = {"predict"};
+    plain.insert(plain.end(), pc.options.begin(), pc.options.end());
+    EXPECT_TRUE(run(plain).out == dialogue);
+  }
+}
+
+TEST_F(CommandLine, PredictRowsAsDataAreTheRowsOfTheReport) {
+  const std::vector<std::string> base = {"predict", "--sat", "ISS", "--start", "2018-01-21T00:00Z", "--hours", "3"};
+  Outcome text = run(base);
+  std::vector<std::string> csvArgs = base, jsonArgs = base;
+  csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+  jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+  Outcome csv = run(csvArgs), json = run(jsonArgs);
+  ASSERT_EQ(csv.status, 0);
+  ASSERT_EQ(json.status, 0);
+  // The report's data rows: HHMM:SS and then the numbers.
+  std::vector<std::string> rows;
+  for (const std::string& l : linesOf(text.out))
+    if (l.size() >= 63 && l[4] == ':' && std::isdigit(static_cast<unsigned char>(l[0]))) rows.push_back(l);
+  std::vector<std::string> c = linesOf(csv.out);
+  nlohmann::json doc = nlohmann::json::parse(json.out);
+  ASSERT_GT(rows.size(), 10u);
+  ASSERT_EQ(c.size() - 1, rows.size());
+  ASSERT_EQ(doc["rows"].size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::vector<std::string> f = splitCsv(c[i + 1]);
+    std::string hhmmss = f[0].substr(11, 2) + f[0].substr(14, 2) + ":" + f[0].substr(17, 2);
+    EXPECT_EQ(rows[i].substr(0, 7), hhmmss);
+    EXPECT_EQ(std::stol(rows[i].substr(10, 3)), std::lround(std::nearbyint(std::stod(f[2]))) % 361);
+    EXPECT_EQ(std::stol(rows[i].substr(16, 3)), static_cast<long>(std::nearbyint(std::stod(f[3]))));
+    EXPECT_EQ(doc["rows"][i]["time"], f[0]);
+    EXPECT_DOUBLE_EQ(doc["rows"][i]["elevation_deg"].get<double>(), std::stod(f[3]));
+  }
+}
+
+}  // namespace

@@ -35,10 +35,15 @@ rig::Endpoint endpointOf(const std::string& text, int defaultPort, const char* o
   return *e;
 }
 
-tracking::RigSettings settingsOf(const TrackOptions& o, const Satellite& s) {
+// The daemons first: a host or port that cannot be used ends the run before anything else.
+tracking::RigSettings endpointsOf(const TrackOptions& o) {
   tracking::RigSettings r;
   if (o.rotctld) r.rotctld = endpointOf(*o.rotctld, rig::kRotctldPort, "--rotctld");
   if (o.rigctld) r.rigctld = endpointOf(*o.rigctld, rig::kRigctldPort, "--rigctld");
+  return r;
+}
+
+tracking::RigSettings settingsOf(const TrackOptions& o, const Satellite& s, tracking::RigSettings r) {
   r.downlinkMHz = o.downlink;
   if (!r.downlinkMHz && s.elements.beaconFreq > 0) r.downlinkMHz = s.elements.beaconFreq;
   r.uplinkMHz = o.uplink;
@@ -72,6 +77,7 @@ std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSetti
 }
 
 int runTrack(const TrackOptions& o, CommandIo& io) {
+  tracking::RigSettings endpoints = endpointsOf(o);
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
   // The PC clock of this run: the system clock, or --start from the moment the run begins.
@@ -84,7 +90,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   const int year = platform::civilFromUnixMs(firstSecond * 1000).year;
   const engine::SiderealTable table = siderealTableFor(year);
   if (!onSpanScale(sat, year, io.err)) throw CommandFailure("no element set of " + sat.name + " for " + std::to_string(year));
-  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, sat));
+  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, sat, endpoints));
   if (rig.settings.rigctld && !rig.settings.downlinkMHz && !rig.settings.uplinkMHz)
     io.err << "vellor track: no beacon frequency for " << sat.name << " and no --downlink: the radio is not tuned\n";
 
@@ -105,7 +111,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
     const tracking::SecondOfTracking second = tracking::steerAt(rig, c, orbit, observer, firstSecond + tick);
     io.out << lineOf(second, rig.settings) << std::endl;
     for (const std::string& m : second.messages) io.err << m << std::endl;
-    tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000 + (o.start ? 0 : 0));
+    tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
   }
   tracking::endRig(rig);
   for (const std::string& m : tracking::takeRigMessages(rig)) io.err << m << std::endl;

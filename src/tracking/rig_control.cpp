@@ -2,7 +2,9 @@
 #include "tracking/rig_control.h"
 
 #include <cmath>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 namespace tracking {
 namespace {
@@ -108,7 +110,58 @@ void tuneRadio(RigControl& r, const engine::EngineConstants& c, SecondOfTracking
   }
 }
 
+std::optional<double> numberOf(const std::string& text) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string trimmedText(const std::string& s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+void takeSetting(RigSettings& r, const std::string& key, const std::string& value) {
+  std::string why;
+  if (key == "rotctld") r.rotctld = rig::parseEndpoint(value, rig::kRotctldPort, why);
+  if (key == "rigctld") r.rigctld = rig::parseEndpoint(value, rig::kRigctldPort, why);
+  const std::optional<double> v = numberOf(value);
+  if (!v) return;
+  if (key == "downlink" && *v > 0) r.downlinkMHz = v;
+  if (key == "uplink" && *v > 0) r.uplinkMHz = v;
+  if (key == "min-elevation") r.minElevationDeg = *v;
+  if (key == "rotator-step" && *v >= 0) r.rotatorStepDeg = *v;
+  if (key == "rotator-min-az") r.minAzimuth = v;
+  if (key == "rotator-max-az") r.maxAzimuth = v;
+  if (key == "rotator-min-el") r.minElevation = v;
+  if (key == "rotator-max-el") r.maxElevation = v;
+}
+
 }  // namespace
+
+RigSettings rigSettingsOf(const std::string& fileText, const std::vector<std::pair<std::string, std::string>>& environment) {
+  RigSettings r;
+  std::size_t start = 0;
+  while (start < fileText.size()) {
+    std::size_t end = fileText.find('\n', start);
+    if (end == std::string::npos) end = fileText.size();
+    std::string line = fileText.substr(start, end - start);
+    start = end + 1;
+    line = line.substr(0, line.find('#'));
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    takeSetting(r, trimmedText(line.substr(0, equals)), trimmedText(line.substr(equals + 1)));
+  }
+  for (const auto& [name, value] : environment) {
+    if (name.rfind("VELLOR_", 0) != 0) continue;
+    std::string key = name.substr(7);
+    for (char& ch : key) ch = ch == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    takeSetting(r, key, trimmedText(value));
+  }
+  return r;
+}
 
 RigControl makeRigControl(const RigSettings& settings) {
   RigControl r;

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,16 @@ double uplinkHz(double mhz, double rangeRateKmS, double lightKmS);
 // none was); the nearer limit when none is within.
 double rotatorAzimuth(double azimuth, const rig::RotatorLimits& l, std::optional<double> last);
 double rotatorElevation(double elevation, const rig::RotatorLimits& l);
+
+// The settings of the interactive program: the file RIG.CFG of the data
+// folder, lines "key = value" ('#' begins a comment), keys rotctld,
+// rigctld, downlink, uplink, min-elevation, rotator-step, rotator-min-az,
+// rotator-max-az, rotator-min-el, rotator-max-el; each also as an
+// environment variable VELLOR_<KEY> (upper case, '-' as '_'), which wins.
+// A value that cannot be used is left out (a bad address: that daemon is
+// not driven).
+constexpr const char* kRigSettingsFile = "RIG.CFG";
+RigSettings rigSettingsOf(const std::string& fileText, const std::vector<std::pair<std::string, std::string>>& environment);
 
 // One second of control: computes the satellite at `unixSeconds`, queues the
 // commands due and takes the daemons' answers (none of it waits).

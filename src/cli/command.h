@@ -42,6 +42,7 @@ using AddCommand = void (*)(CLI::App& vellor, CommandAction& action);
 
 void addPassesCommand(CLI::App& vellor, CommandAction& action);
 void addPredictCommand(CLI::App& vellor, CommandAction& action);
+void addAccuracyCommand(CLI::App& vellor, CommandAction& action);
 void addTrackCommand(CLI::App& vellor, CommandAction& action);
 
 }  // namespace cli

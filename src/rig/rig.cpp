@@ -46,9 +46,11 @@ bool addressOf(const Endpoint& e, sockaddr_storage& address, socklen_t& length, 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
+  if (!e.address.empty()) hints.ai_flags = AI_NUMERICHOST;
   addrinfo* found = nullptr;
   const std::string port = std::to_string(e.port);
-  const int rc = getaddrinfo(e.host.c_str(), port.c_str(), &hints, &found);
+  const std::string& host = e.address.empty() ? e.host : e.address;
+  const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
   if (rc != 0 || found == nullptr) {
     why = "host " + e.host + " not found (" + gai_strerror(rc) + ")";
     return false;
@@ -195,7 +197,7 @@ void readSome(Session& s, std::int64_t nowMs) {
 }  // namespace
 
 std::optional<Endpoint> parseEndpoint(std::string_view text, int defaultPort, std::string& why) {
-  Endpoint e{std::string(text), defaultPort};
+  Endpoint e{std::string(text), defaultPort, {}};
   std::string_view portText;
   if (!text.empty() && text.front() == '[') {
     const auto close = text.find(']');
@@ -238,6 +240,10 @@ std::optional<Endpoint> parseEndpoint(std::string_view text, int defaultPort, st
     why = "'" + std::string(text) + "': " + notFound;
     return std::nullopt;
   }
+  char numeric[NI_MAXHOST];
+  if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), length, numeric, sizeof numeric, nullptr, 0,
+                  NI_NUMERICHOST) == 0)
+    e.address = numeric;
   return e;
 }
 

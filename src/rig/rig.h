@@ -29,6 +29,9 @@ constexpr std::int64_t kLastRetryMs = 4000;
 struct Endpoint {
   std::string host;  // name or address, without brackets
   int port = 0;
+  // The numeric address the name stood for when it was read: connects use
+  // it, so a slow name service never holds up a second of tracking.
+  std::string address;
 };
 
 // "HOST", "HOST:PORT", "[V6ADDRESS]:PORT" or ":PORT" (127.0.0.1). nullopt

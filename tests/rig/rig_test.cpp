@@ -33,7 +33,7 @@ struct Listener {
   ~Listener() { ::close(fd); }
 };
 
-rig::Session sessionOn(int port) { return rig::makeSession("rotctld", {"127.0.0.1", port}); }
+rig::Session sessionOn(int port) { return rig::makeSession("rotctld", {"127.0.0.1", port, {}}); }
 
 // Pumps for `ms`, each wait bounded by 100 ms; answers the longest single wait.
 std::int64_t runFor(rig::Session& s, std::int64_t ms) {
@@ -61,6 +61,7 @@ TEST(RigEndpoint, HostAndPortForms) {
     ASSERT_TRUE(e) << c.text << ": " << why;
     EXPECT_EQ(e->host, c.host) << c.text;
     EXPECT_EQ(e->port, c.port) << c.text;
+    EXPECT_FALSE(e->address.empty()) << c.text;
   }
 }
 

@@ -66,3 +66,38 @@ TEST(Sgp4Robustness, impossibleElementsAreRefusedAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResonanceMemo, givesTheNumbersOfTheIntegrationFromEpoch) {
+  // The 12-hour Molniya 2-14 and a geostationary set, at times forward,
+  // back, across the epoch and far away, in one memo each.
+  elements::ElementSet molniya;
+  molniya.epochYear = 2006;
+  molniya.epochDay = 176.33215444;
+  molniya.inclination = 64.1586;
+  molniya.raan = 279.0717;
+  molniya.eccentricity = 0.6877146;
+  molniya.argPerigee = 264.7651;
+  molniya.meanAnomaly = 20.2257;
+  molniya.meanMotion = 2.00491383;
+  molniya.bstar = 0.11873e-3;
+  elements::ElementSet geo = molniya;
+  geo.inclination = 0.05;
+  geo.eccentricity = 0.0002;
+  geo.meanMotion = 1.0027;
+  for (const elements::ElementSet& e : {molniya, geo}) {
+    sgp4::Satellite s = sgp4::initialise(e);
+    ASSERT_NE(s.deep.resonance, 0);
+    sgp4::ResonanceMemo memo;
+    for (double t : {10.0, 700.0, 721.0, 5000.0, 4999.5, 3000.0, -30.0, -2000.0, -1999.0, 400000.0, 400001.0}) {
+      sgp4::State a = sgp4::propagate(s, t), b = sgp4::propagate(s, t, &memo);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(a.positionKm[i], b.positionKm[i]) << t;
+        EXPECT_EQ(a.velocityKmPerS[i], b.velocityKmPerS[i]) << t;
+      }
+    }
+  }
+}
+
+}  // namespace

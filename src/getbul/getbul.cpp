@@ -102,9 +102,16 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
   if (a.ok && !a.notModified) {
     readInto(o, a.body);
     o.origin = Origin::Fetched;
-    // Only an answer that holds element sets replaces the kept one.
-    if (!o.read.sets.empty()) fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
-    return o;
+    // Only an answer that holds element sets replaces the kept one; one
+    // without (CelesTrak's "No GP data found", an error page) counts as a
+    // failed fetch.
+    if (!o.read.sets.empty()) {
+      fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
+      return o;
+    }
+    if (!cached) return o;
+    a.ok = false;
+    a.error = "no element set in the answer";
   }
   o.error = a.ok ? "not modified, but no answer is kept" : a.error;
   if (cached) {

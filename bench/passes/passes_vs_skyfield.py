@@ -55,7 +55,7 @@ def main():
         passes = 0
         for j in jobs:
             best = None
-            for _ in range(3):  # best of three, the machine is shared
+            for _ in range(5):  # best of five, the machine is shared
                 t = time.perf_counter()
                 out = subprocess.run(cmd + ["--jobs", str(j)], check=True, capture_output=True, text=True,
                                      cwd=tmp).stdout

@@ -258,9 +258,13 @@ TEST(PassFinder, AnyNumberOfWorkersGivesTheSameResultsInTheSameOrder) {
   for (const records::ElementRecord& e : manySets()) orbits.push_back(orbitOf(e));
   auto one = passes::findAllPasses(kC, orbits, o, span, 0, 1);
   for (int workers : {2, 5, 64}) {
-    std::size_t reports = 0;
-    auto many = passes::findAllPasses(kC, orbits, o, span, 0, workers, [&](std::size_t, std::size_t) { ++reports; });
+    std::size_t reports = 0, lastDone = 0;
+    auto many = passes::findAllPasses(kC, orbits, o, span, 0, workers, [&](std::size_t done, std::size_t) {
+      ++reports;
+      lastDone = done;
+    });
     EXPECT_GE(reports, 1u);
+    EXPECT_EQ(lastDone, orbits.size());
     ASSERT_EQ(many.size(), one.size());
     for (std::size_t i = 0; i < one.size(); ++i) {
       ASSERT_EQ(many[i].passes.size(), one[i].passes.size()) << i;

@@ -169,8 +169,10 @@ void enterUntilAccepted(Pc& pc, std::string_view prompt, EntryForm form, Read re
 
 // --- footer, sounds, keys ---
 
+void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue, 0); }
+
 void drawFooter(Pc& pc) {
-  platform::setColor(pc.screen, kBlue, kGreen);
+  platform::setColor(pc.screen, platform::cga::kBlue, platform::cga::kGreen);
   writeFooterLines(pc);
 }
 

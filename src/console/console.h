@@ -13,9 +13,12 @@ namespace console {
 
 using platform::Pc;
 
-// Colours of the text screens.
-constexpr int kYellow = 14, kBlue = 1, kLightGreen = 10, kRed = 4, kLightRed = 12, kGreen = 2;
-constexpr int kBlinkingYellow = 30, kBlinkingLightRed = 28;
+// The words every screen shares.
+constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // the <-' key: codes 17, 196, 217
+constexpr double kYearTestPauseSeconds = 3;  // after a failed year test (sidereal table, element epochs)
+
+// The ordinary colours of the text screens: yellow on blue, black border.
+void ordinaryColour(Pc& pc);
 
 void drawFooter(Pc& pc);                 // 1 on 2, rows 23-25 from column 5
 void drawFooterInCurrentColour(Pc& pc);  // the same lines in the current colour

@@ -12,7 +12,6 @@
 namespace data {
 namespace {
 
-constexpr double kEpochFailurePauseSeconds = 3;
 
 // Closes the element file however the reload ends, a trapped failure too.
 struct FileCloser {
@@ -72,7 +71,7 @@ bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYe
     entry.name = name;
     if (entry.epochYear == currentYear || entry.epochYear == precedingYear) continue;
     console::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
-    console::pauseSeconds(pc, kEpochFailurePauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     catalogue.stopSlot = n;
     catalogue.stopName = name;
     catalogue.passed = false;

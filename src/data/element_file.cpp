@@ -74,13 +74,13 @@ void showCatalogue(platform::Pc& pc, MaintenanceState& m, CatalogueEntry entry) 
   if (entry == CatalogueEntry::Full) {
     pc.screen.keyLineVisible = false;
     platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
-    platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
+    console::ordinaryColour(pc);
     platform::cls(pc.screen);
     console::drawFooter(pc);
     openElementFile(pc, m);
   }
   m.searchName.clear();
-  platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
+  console::ordinaryColour(pc);
   console::printAt(pc, 2, 16, "ELEMENTS of the following SATELLITES are AVAILABLE:");
   for (int n = 1; n <= records::kCatalogueSlots; ++n) {
     readSlot(m, n);

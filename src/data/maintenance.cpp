@@ -23,9 +23,7 @@ using platform::Pc;
 constexpr std::string_view kMenuKeys = "RrAaCcDdLl";
 constexpr std::string_view kYesNo = "YyNn";
 constexpr std::string_view kKeyMarker = "\xB0\xB0";      // two light-shade blocks
-constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // triangle, line, corner: the Enter key
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
 
 bool isYes(int choice) { return choice == 1 || choice == 2; }
 bool isNo(int choice) { return choice == 3 || choice == 4; }
@@ -43,12 +41,12 @@ bool askYesNo(Pc& pc) {
 
 void writeKeyMarker(Pc& pc, int row, int col) {
   platform::locate(pc.screen, row, col);
-  platform::setColor(pc.screen, console::kBlinkingYellow);
+  platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kYellow));
   console::print(pc, kKeyMarker);
 }
 
 void eraseKeyMarker(Pc& pc, int row, int col) {
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   console::printAt(pc, row, col, "  ");
 }
 
@@ -71,7 +69,7 @@ void showTryAgain(Pc& pc, std::string_view first) {
 // screen; a key ends its pause early and is then the menu choice.
 void showFiledNotice(Pc& pc) {
   platform::locate(pc.screen, 18, 31);
-  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed);
   console::printLine(pc, "CHANGES are filed ");
   console::pauseSeconds(pc, 3);
 }
@@ -162,12 +160,12 @@ void enterNumberField(Pc& pc, MaintenanceState& m, const NumberField& f) {
 }
 
 void writeFormHeading(Pc& pc) {
-  platform::setColor(pc.screen, console::kLightRed);
+  platform::setColor(pc.screen, platform::cga::kLightRed);
   platform::locate(pc.screen, 2, 26);
   console::print(pc, "ENTER NEW DATA or ");
-  console::print(pc, kEnterSymbol);
+  console::print(pc, console::kEnterSymbol);
   console::printLine(pc, " for unchanged DATA    ");
-  platform::setColor(pc.screen, console::kYellow);
+  platform::setColor(pc.screen, platform::cga::kYellow);
 }
 
 // The satellite names of the listing end at the first slot whose name
@@ -308,9 +306,9 @@ void deleteSatellite(Pc& pc, MaintenanceState& m) {
     showTryAgain(pc, "SATELLITE not found");
     return;
   }
-  platform::setColor(pc.screen, console::kBlinkingLightRed);
+  platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kLightRed));
   console::printAt(pc, 22, 25, "DELETE, are YOU sure ?? (Y/N) ");
-  platform::setColor(pc.screen, console::kYellow);
+  platform::setColor(pc.screen, platform::cga::kYellow);
   if (!askYesNo(pc)) {
     platform::cls(pc.screen);
     return;

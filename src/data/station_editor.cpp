@@ -19,7 +19,6 @@ using platform::Pc;
 
 constexpr const char* kStationFileName = "SATBODN.DAT";
 constexpr std::string_view kYesNo = "YyNn";
-constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // triangle, line, corner: the Enter key
 constexpr double kFirstNoticePauseSeconds = 2;
 constexpr double kSecondNoticePauseSeconds = 4;
 constexpr int kFirstEntryRow = 16;
@@ -39,7 +38,6 @@ void withStationFile(Pc& pc, Use use) {
   platform::closeFile(file);
 }
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
 
 // Rows 5 to 9: the record as stored; answers it as the shown values.
 records::GroundStation showRecord(Pc& pc) {
@@ -69,24 +67,24 @@ Answer askYesNo(Pc& pc, int row, int col, std::string_view question) {
     if (choice == 1 || choice == 2) return Answer::Yes;
     if (choice == 3 || choice == 4) return Answer::No;
     console::errorBeep(pc);
-    platform::setColor(pc.screen, console::kBlinkingLightRed);
+    platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kLightRed));
   }
 }
 
 // A notice in 10 on 4, shown for 2 and then 4 seconds; a key ends each
 // pause early and stays for the main menu.
 void showNotice(Pc& pc, int row, int col, std::string_view text) {
-  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed);
   console::printAt(pc, row, col, text);
   console::pauseSeconds(pc, kFirstNoticePauseSeconds);
   console::pauseSeconds(pc, kSecondNoticePauseSeconds);
-  platform::setColor(pc.screen, console::kYellow);
+  platform::setColor(pc.screen, platform::cga::kYellow);
 }
 
 void showHint(Pc& pc, std::string_view hint) {
-  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed);
   console::printAt(pc, 13, 19, hint);
-  platform::setColor(pc.screen, console::kYellow, console::kBlue);
+  platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
 }
 
 // One entry of the form at its row; empty keeps the shown value.
@@ -127,12 +125,12 @@ void blankEntryArea(Pc& pc) {
 
 // One round of the change: heading, entries, the write, the record again.
 records::GroundStation changeRecord(Pc& pc, const records::GroundStation& shown) {
-  platform::setColor(pc.screen, console::kLightRed);
+  platform::setColor(pc.screen, platform::cga::kLightRed);
   platform::locate(pc.screen, 12, kEntryCol);
   console::print(pc, "ENTER NEW DATA or ");
-  console::print(pc, kEnterSymbol);
+  console::print(pc, console::kEnterSymbol);
   console::print(pc, " for unchanged DATA    ");
-  platform::setColor(pc.screen, console::kYellow);
+  platform::setColor(pc.screen, platform::cga::kYellow);
   records::GroundStation next;
   withStationFile(pc, [&](platform::RandomFile& f) {
     next = enterNewValues(pc, shown);
@@ -148,10 +146,10 @@ records::GroundStation changeRecord(Pc& pc, const records::GroundStation& shown)
 void editStation(Pc& pc) {
   pc.screen.keyLineVisible = false;
   platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   platform::cls(pc.screen);
   console::drawFooter(pc);
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   console::printAt(pc, 3, 29, "  GROUNDSTATION DATA  ");
   records::GroundStation shown = showRecord(pc);
   if (askYesNo(pc, 12, 30, "  CHANGE ? (Y/N)") == Answer::No) {

@@ -47,6 +47,7 @@ constexpr std::uint8_t kEnterCode = 13, kEscCode = 27, kBackspaceCode = 8, kTabC
 enum class TrapState { Off, On, Held };
 
 constexpr int kTrapKeys = 4;  // F7, F8, F9, F10 in that order
+constexpr int kTrapF7 = 0, kTrapF8 = 1, kTrapF9 = 2, kTrapF10 = 3;  // their trap indexes: KEY(7) to KEY(10)
 int trapIndexOf(Key k);       // 0-3 for F7-F10, -1 otherwise
 
 struct Keyboard {

@@ -65,7 +65,7 @@ void checkColour(int value, int low, int high) {
 
 void initTextScreen(TextScreen& s) {
   s = TextScreen{};
-  for (int row = 1; row <= kTextRows; ++row) fillRow(s, row, makeAttribute(7, 0));
+  for (int row = 1; row <= kTextRows; ++row) fillRow(s, row, makeAttribute(cga::kLightGrey, cga::kBlack));
 }
 
 void setColor(TextScreen& s, int foreground) {

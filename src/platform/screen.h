@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/colours.h"
 #include "platform/graphics.h"
 
 namespace platform {

@@ -17,7 +17,7 @@ void showEndNotices(Pc& pc, const OutputChannel& ch) {
   if (ch.kind != ChannelKind::Screen) {
     platform::locate(pc.screen, 19, 60);
     console::playTune(pc, "CEGC");
-    platform::setColor(pc.screen, console::kLightGreen);
+    platform::setColor(pc.screen, platform::cga::kLightGreen);
     console::print(pc, "END OF CALCULATION!");
   }
   platform::locate(pc.screen, 20, 33);
@@ -28,7 +28,7 @@ void showEndNotices(Pc& pc, const OutputChannel& ch) {
 
 // "Another REQUEST ?": true for Y, false for N.
 bool askAnotherRequest(Pc& pc) {
-  platform::setColor(pc.screen, console::kYellow);
+  platform::setColor(pc.screen, platform::cga::kYellow);
   console::printAt(pc, 22, 33, "Another REQUEST ?  (Y/N) ");
   console::printAt(pc, 23, 33, "enter <N> to return to the MAIN MENU !");
   for (;;) {

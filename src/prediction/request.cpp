@@ -25,14 +25,12 @@ constexpr console::EntryForm kStayOnLine{false, true};
 constexpr console::EntryForm kRowEnds{false, false};
 
 constexpr int kDialogueRow = 13;
-constexpr double kYearTestPauseSeconds = 3;
 
-void ordinaryColour(Pc& pc) { platform::setColor(pc.screen, console::kYellow, console::kBlue, 0); }
-void noticeColour(Pc& pc) { platform::setColor(pc.screen, console::kLightGreen, console::kRed); }
+void noticeColour(Pc& pc) { platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed); }
 
 // The seven lines of the opening screen, on rows 1, 2, 3, 5, 7, 8 and 9.
 void showOpeningScreen(Pc& pc) {
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   platform::cls(pc.screen);
   console::printAt(pc, 1, 1, "                     S A T E L L I T E   P R E D I C T I O N");
   console::printAt(pc, 2, 1, "                  pass tables of one satellite for your station");
@@ -48,9 +46,9 @@ void showOpeningScreen(Pc& pc) {
 // from column 1, in light red, then the ordinary colour again.
 void warnAbove(Pc& pc, int promptRow, std::string_view text) {
   platform::locate(pc.screen, promptRow > 1 ? promptRow - 1 : 1, 1);
-  platform::setColor(pc.screen, console::kLightRed);
+  platform::setColor(pc.screen, platform::cga::kLightRed);
   console::printLine(pc, text);
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
 }
 
 float askStartYear(Pc& pc) {
@@ -93,9 +91,9 @@ float askTimeStep(Pc& pc) {
     console::errorBeep(pc);
     console::blankAt(pc, row, 1, 79);
     if (row < platform::kScrollRows) {
-      platform::setColor(pc.screen, console::kLightRed);
+      platform::setColor(pc.screen, platform::cga::kLightRed);
       console::printAt(pc, row + 1, 1, " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !");
-      ordinaryColour(pc);
+      console::ordinaryColour(pc);
     }
     platform::locate(pc.screen, row, 1);
   }
@@ -110,7 +108,7 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
   for (;;) {
     int k = console::chooseKey(pc, "PpSsFf");
     if (k == 0) {
-      platform::setColor(pc.screen, console::kBlinkingLightRed, console::kBlue, 0);
+      platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kLightRed), platform::cga::kBlue, 0);
       console::errorBeep(pc);
       // Two rows up, but never off the top of the screen: a row above the
       // first would be an illegal position and stop the program.
@@ -119,7 +117,7 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
       console::print(pc, kPrompt);
       continue;
     }
-    ordinaryColour(pc);
+    console::ordinaryColour(pc);
     if (k >= 3) {
       ch.pageBreak = std::string(kFourLineFeeds);
       return k <= 4 ? DeviceChoice::Screen : DeviceChoice::File;
@@ -134,7 +132,7 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
       return DeviceChoice::Printer;
     }
     platform::cls(pc.screen);
-    platform::setColor(pc.screen, console::kLightRed);
+    platform::setColor(pc.screen, platform::cga::kLightRed);
     console::printAt(pc, 12, 20, v.printerMessage);
     console::printAt(pc, 14, 20, kCorrectAndReenterText);
     console::printLine(pc);
@@ -149,18 +147,18 @@ bool passYearTests(state::Vellor& v, float year) {
   platform::cls(pc.screen);
   if (!engine::checkSiderealYears(v.siderealTable, year)) {
     console::printAt(pc, 1, 1, "CURRENT AND/OR PRECEEDING YEAR NOT IN SIEDERAL TIMETABLES     ");
-    console::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     return false;
   }
   if (!data::reloadForYear(pc, v.catalogue, year)) return false;
   if (v.catalogue.count() < 1) {
     // No entry could answer the satellite question: say so and go back.
-    platform::setColor(pc.screen, console::kLightRed);
+    platform::setColor(pc.screen, platform::cga::kLightRed);
     console::printAt(pc, 1, 1, " NO SATELLITE IN THE ELEMENT FILE SATKEPN.DAT ");
     console::printAt(pc, 3, 1, " UPDATE THE ELEMENTS FIRST (MAIN MENU, KEY U) !");
-    ordinaryColour(pc);
+    console::ordinaryColour(pc);
     console::errorBeep(pc);
-    console::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     return false;
   }
   return true;
@@ -213,7 +211,7 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
       console::printAt(pc, 17, 36, "*** INVALID DRIVE identifier ***  ");
       console::playTune(pc, "AFCEG");
       console::pauseSeconds(pc, 1);
-      platform::setColor(pc.screen, console::kYellow, console::kBlue);
+      platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
       console::blankAt(pc, 18, 74, 5);
       console::blankAt(pc, 17, 36, 35);
       continue;
@@ -226,7 +224,7 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
           platform::createOutputFile(platform::resolveDosName(pc.files, entry + ":SATDATA.TXT"));
       noticeColour(pc);
       console::printAt(pc, 20, 33, std::string("SAVING DATA ON DRIVE ") + letter + ": AS FILE: SATDATA.TXT");
-      platform::setColor(pc.screen, console::kYellow, console::kBlue);
+      platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
       return fileChannel(std::move(file), letter);
     } catch (const platform::DosError&) {
     } catch (const std::filesystem::filesystem_error&) {
@@ -234,7 +232,7 @@ OutputChannel askDriveAndCreate(state::Vellor& v) {
     noticeColour(pc);
     console::printAt(pc, 18, 33, std::string(" *** CAN'T OPEN FILE - CHECK DRIVE ") + letter + ":   ***  ");
     console::playTune(pc, "CGCGCG");
-    platform::setColor(pc.screen, console::kYellow, console::kBlue);
+    platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
     console::blankAt(pc, 18, 33, 46);
   }
 }
@@ -272,7 +270,7 @@ bool requestDialogue(state::Vellor& v, const PrinterService& printer, Prediction
   v.station = data::loadStation(pc);
   v.constants = engine::EngineConstants{};
   v.observer = engine::setUpObserver(v.constants, v.station);
-  ordinaryColour(pc);
+  console::ordinaryColour(pc);
   platform::locate(pc.screen, kDialogueRow, 1);
 
   RequestEntries in;

@@ -32,28 +32,29 @@ Path pathOf(int choice) {
 
 // F7-F10 are ordinary keys at the menu; tracking traps them for itself.
 void switchOffEventKeys(platform::Pc& pc) {
-  constexpr int kF7 = 0, kF8 = 1, kF9 = 2, kF10 = 3;
-  for (int index : {kF9, kF10, kF8, kF7}) setTrap(pc.keyboard, index, platform::TrapState::Off);
+  for (int index : {platform::kTrapF9, platform::kTrapF10, platform::kTrapF8, platform::kTrapF7})
+    setTrap(pc.keyboard, index, platform::TrapState::Off);
 }
 
 void drawMenu(platform::Pc& pc) {
-  platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+  platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed);
   console::printAt(pc, 3, 20, "  SELECT ONE of the FOLLOWING ");
-  platform::setColor(pc.screen, console::kYellow, console::kBlue);
+  platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
   console::printAt(pc, 7, 20, "<P> Prediction for ONE satellite");
   console::printAt(pc, 9, 20, "<R> Realtime tracking of satellites GRAPH or TABLE");
   console::printAt(pc, 11, 20, "<U> Update/add/delete satellite elements");
   console::printAt(pc, 13, 20, "<G> change/enter Groundstation data");
-  platform::setColor(pc.screen, console::kLightRed, console::kBlue, 0);
+  platform::setColor(pc.screen, platform::cga::kLightRed, platform::cga::kBlue, 0);
   console::printAt(pc, 15, 20, "<Esc> RETURN TO DOS");
-  platform::setColor(pc.screen, console::kYellow, console::kBlue, 1);  // a blue border while the menu waits
+  // A blue border while the menu waits.
+  platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue, 1);
 }
 
 void drawScreen(state::Vellor& v) {
   platform::Pc& pc = v.pc;
   pc.screen.keyLineVisible = false;
   platform::setScreenMode(pc.screen, platform::kTextMode);  // 80 x 25 colour text
-  platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
+  console::ordinaryColour(pc);
   platform::cls(pc.screen);
   v.location = kMainMenuLocation;
   switchOffEventKeys(pc);
@@ -67,14 +68,14 @@ Path askForPath(platform::Pc& pc) {
     console::menuChime(pc);
     platform::locate(pc.screen, 19, 20);
     platform::showCursor(pc.screen, false);
-    platform::setColor(pc.screen, console::kLightGreen, console::kRed);
+    platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed);
     console::print(pc, " SELECT    <P,R,U,G,Esc>--> ");
-    platform::setColor(pc.screen, console::kBlinkingYellow, console::kRed);
+    platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kYellow), platform::cga::kRed);
     console::printLine(pc, kKeyMarker);
     pc.closeKey = platform::asciiKey(platform::kEscCode);  // closing the window here is Esc
     const int choice = console::chooseKey(pc, kMenuChoices);
     pc.closeKey.reset();
-    platform::setColor(pc.screen, console::kYellow, console::kBlue, 0);
+    console::ordinaryColour(pc);
     const Path path = pathOf(choice);
     if (path != Path::Invalid) return path;
     console::errorBeep(pc);

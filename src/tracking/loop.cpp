@@ -17,8 +17,6 @@ namespace {
 using platform::Pc;
 using platform::TrapState;
 
-constexpr int kF7 = 0, kF8 = 1, kF9 = 2, kF10 = 3;  // trap indexes
-constexpr int kCyan = 3, kGreen = 2, kBlack = 0;
 constexpr double kSwitchToneHz = 1800;
 constexpr double kSwitchToneTicks = 1;
 constexpr int kFirstTableRow = 9;  // row of entry 1
@@ -44,7 +42,7 @@ std::string padded(const std::string& name) {
 void buildTableScreen(state::Vellor& v) {
   Pc& pc = v.pc;
   if (platform::inGraphicsMode(pc.screen)) platform::setScreenMode(pc.screen, platform::kTextMode);
-  platform::setColor(pc.screen, kGreen, kBlack, 0);
+  platform::setColor(pc.screen, platform::cga::kGreen, platform::cga::kBlack, 0);
   platform::cls(pc.screen);
   platform::showCursor(pc.screen, false);
   const double length = static_cast<double>(v.station.label.size());
@@ -78,7 +76,7 @@ void writeTableLine(state::Vellor& v, TrackingState& t, int i) {
   const int row = i + kFirstTableRow - 1;
   if (row > kLastTableRow) return;  // computed, but there is no room for its line
   const engine::TrackPoint& p = pointOf(t, i);
-  platform::setColor(pc.screen, kCyan);
+  platform::setColor(pc.screen, platform::cga::kCyan);
   console::printAt(pc, 3, 44, t.shownDate);
   console::printAt(pc, 4, 37, t.computedAt);
   platform::setColor(pc.screen, tableLineColour(p.elevation));
@@ -123,16 +121,16 @@ void serveKey(state::Vellor& v, TrackingState& t, int key) {
   Pc& pc = v.pc;
   const bool table = t.mode == TrackingMode::Table;
   switch (key) {
-    case kF7:
+    case platform::kTrapF7:
       t.speed = nextSpeed(t.speed);
       console::printAt(pc, 1, 26, std::string(1, speedDigit(t.speed)));
       break;
-    case kF8:
+    case platform::kTrapF8:
       t.beepOn = t.beepOn == 1 ? 0 : 1;
       t.beepLabel = t.beepOn == 1 ? " ON" : "OFF";
       console::printAt(pc, 1, 41, t.beepLabel);
       break;
-    case kF9:
+    case platform::kTrapF9:
       if (table) {
         platform::playTone(pc, kSwitchToneHz, kSwitchToneTicks);
         t.mode = TrackingMode::Graph;
@@ -142,7 +140,7 @@ void serveKey(state::Vellor& v, TrackingState& t, int key) {
       }
       t.redrawPending = true;
       break;
-    case kF10:
+    case platform::kTrapF10:
       if (table) {
         t.singleState = kAllSatellites;
       } else {
@@ -159,21 +157,22 @@ void serveAll(state::Vellor& v, TrackingState& t) {
 }
 
 void holdKeys(platform::Keyboard& kb) {
-  for (int key : {kF7, kF8, kF9}) platform::setTrap(kb, key, TrapState::Held);
+  for (int key : {platform::kTrapF7, platform::kTrapF8, platform::kTrapF9})
+    platform::setTrap(kb, key, TrapState::Held);
 }
 
 // The keys are armed in this order; a remembered press is served as soon
 // as its key is armed, then presses arriving now, then all are held again.
 void servicePoint(state::Vellor& v, TrackingState& t) {
   platform::Keyboard& kb = v.pc.keyboard;
-  for (int key : {kF9, kF10, kF8, kF7}) {
+  for (int key : {platform::kTrapF9, platform::kTrapF10, platform::kTrapF8, platform::kTrapF7}) {
     platform::setTrap(kb, key, TrapState::On);
     serveAll(v, t);
   }
   platform::pumpInput(v.pc);
   serveAll(v, t);
   holdKeys(kb);
-  platform::setTrap(kb, kF10, TrapState::Held);
+  platform::setTrap(kb, platform::kTrapF10, TrapState::Held);
 }
 
 // ESC ends tracking; every other ordinary key waiting is taken and ignored.
@@ -291,7 +290,8 @@ void waitForNextSecond(Pc& pc) {
 }
 
 void stopTrapping(platform::Keyboard& kb) {
-  for (int key : {kF7, kF8, kF9, kF10}) platform::setTrap(kb, key, TrapState::Off);
+  for (int key : {platform::kTrapF7, platform::kTrapF8, platform::kTrapF9, platform::kTrapF10})
+    platform::setTrap(kb, key, TrapState::Off);
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ void stopTrapping(platform::Keyboard& kb) {
 void runTracking(state::Vellor& v, TrackingState& t) {
   platform::Keyboard& kb = v.pc.keyboard;
   holdKeys(kb);
-  platform::setTrap(kb, kF10, TrapState::Off);
+  platform::setTrap(kb, platform::kTrapF10, TrapState::Off);
   t.mode = TrackingMode::Table;
   t.singleState = kAllSatellites;
   buildScreen(v, t);
@@ -334,9 +334,9 @@ double clockDayNumber(const platform::CivilTime& c, float epochYear) {
 }
 
 int tableLineColour(float elevationDeg) {
-  if (tableLineBeeps(elevationDeg)) return console::kBlinkingLightRed;
-  if (elevationDeg >= 0) return console::kLightRed;
-  return kCyan;
+  if (tableLineBeeps(elevationDeg)) return platform::cga::blinking(platform::cga::kLightRed);
+  if (elevationDeg >= 0) return platform::cga::kLightRed;
+  return platform::cga::kCyan;
 }
 
 bool tableLineBeeps(float elevationDeg) { return elevationDeg > 0 && elevationDeg < 1; }

@@ -17,7 +17,6 @@ using platform::PutAction;
 constexpr int kMarkHalfWidth = 4;   // pixels left and right of the centre
 constexpr int kMarkHalfHeight = 2;  // pixels above and below the centre
 constexpr int kMapLastRow = 144;    // pixel rows 0-144 hold the map and its tracks
-constexpr int kLightGreen = 10;     // foreground of the graphics screen
 constexpr std::uint8_t kHorizontalSync = 85;
 constexpr double kStationAspect = 107.0 / 256.0;  // the mode's pixel aspect
 constexpr int kStationRadius = 2;                   // pixels, horizontal
@@ -80,7 +79,7 @@ void buildGraphScreen(state::Vellor& v, const TrackingState& t) {
   state::MapState& map = v.map;
   platform::setCrtRegister(g, platform::kCrtHorizontalSyncRegister, kHorizontalSync);
   platform::setScreenMode(pc.screen, platform::kGraphicsMode);
-  platform::setColorSelect(g, kLightGreen);
+  platform::setColorSelect(g, platform::cga::kLightGreen);
   // Leaving GRAPH mode by F9 or ESC saves the map; should no image have
   // been saved all the same, the map is loaded afresh.
   if (map.mapLoaded && map.mapImage.width > 0) {

@@ -16,11 +16,8 @@ namespace {
 
 using platform::Pc;
 
-constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // the <-' key: codes 17, 196, 217
-constexpr int kLightGreen = 10;
 constexpr int kEntryRow = 20;
 constexpr int kAnswerColumn = 54;
-constexpr double kYearTestPauseSeconds = 3;
 constexpr console::EntryForm kPlainEntry{false, false};
 
 void showCredits(Pc& pc) {
@@ -42,7 +39,7 @@ void showClock(Pc& pc, const std::string& shownDate) {
 
 std::string askLine(Pc& pc, std::string_view prompt) {
   console::printAt(pc, kEntryRow, 3, prompt);
-  console::print(pc, kEnterSymbol);
+  console::print(pc, console::kEnterSymbol);
   platform::locate(pc.screen, kEntryRow, kAnswerColumn);
   return console::enterText(pc, " ", kPlainEntry);
 }
@@ -72,7 +69,7 @@ void openingScreen(state::Vellor& v, TrackingState& t) {
   t.speed = kStartSpeed;
   t.beepLabel = " ON";
   t.beepOn = 1;
-  platform::setColorSelect(pc.screen.graphics, kLightGreen);
+  platform::setColorSelect(pc.screen.graphics, platform::cga::kLightGreen);
   showCredits(pc);
   t.shownDate = shownDateOf(platform::dateString(pc));
   showClock(pc, t.shownDate);
@@ -95,7 +92,7 @@ bool prepare(state::Vellor& v) {
   platform::cls(pc.screen);
   if (!engine::checkSiderealYears(v.siderealTable, year)) {
     console::printAt(pc, 1, 1, "Requested and/or preceeding YEAR NOT in the SIDERAL TIMETABLES.  ");
-    console::pauseSeconds(pc, kYearTestPauseSeconds);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
     return false;
   }
   return data::reloadForYear(pc, v.catalogue, year);

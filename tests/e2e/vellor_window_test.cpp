@@ -30,6 +30,9 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 
+// Last: Xlib defines macros (None, Bool, Status) that nothing above may see.
+#include <X11/Xlib.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,7 +119,7 @@ struct XServer {
       ::dup2(devNull, 1);
       ::dup2(devNull, 2);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -197,6 +200,25 @@ int differingPixels(const RgbImage& a, const RgbImage& b) {
   return n;
 }
 
+// Asks a window to close as a window manager's close button does: the
+// WM_DELETE_WINDOW message of the ICCCM (there is no window manager here).
+bool askToClose(const std::string& display, const std::string& windowId) {
+  ::Display* d = XOpenDisplay(display.c_str());
+  if (d == nullptr) return false;
+  const auto w = static_cast<::Window>(std::stoul(windowId));
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(d, w, False, NoEventMask, &e) != 0;
+  XFlush(d);
+  XCloseDisplay(d);
+  return sent;
+}
+
 // --- vellor in its window ----------------------------------------------------
 
 struct VellorWindow {
@@ -231,7 +253,7 @@ struct VellorWindow {
     }
     waitUntil(
         [&] {
-          windowId = x.run("xdotool search --name '^vellor$' | head -n 1");
+          windowId = x.run("xdotool search --onlyvisible --name '^vellor$' | head -n 1");
           while (!windowId.empty() && windowId.back() == '\n') windowId.pop_back();
           return !windowId.empty();
         },
@@ -253,23 +275,33 @@ struct VellorWindow {
   }
 
   // Waits until the window shows the golden picture; answers the pixels
-  // still differing at the last look (0: shown). The last grab is kept
-  // in the folder's failure picture for a look when it never matched.
-  int waitForPicture(const std::string& golden, int seconds = 20) const {
+  // still differing at the last look (0: shown; -1: no picture or one of
+  // another size, said in `lastLook`).
+  int waitForPicture(const std::string& golden, int seconds = 20) {
     const std::optional<RgbImage> want = platform::readPng(kGoldenDir / golden);
     if (!want) return -2;
     int differing = -1;
     waitUntil(
         [&] {
           const std::optional<RgbImage> got = grab();
+          lastLook = got ? std::to_string(got->width) + " x " + std::to_string(got->height) : "no picture";
           differing = got ? differingPixels(*got, *want) : -1;
           return differing == 0;
         },
         seconds);
     return differing;
   }
+  std::string lastLook;
 
   std::string log() const { return folder.read("vellor.log"); }
+
+  // The wait status once vellor has ended; nothing after `seconds`.
+  std::optional<int> ended(int seconds) {
+    int status = 0;
+    if (!waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, seconds)) return std::nullopt;
+    pid = -1;
+    return status;
+  }
 
   std::vector<fs::path> snapshots() const {
     std::vector<fs::path> found;
@@ -302,7 +334,7 @@ struct WindowTest : ::testing::Test {
     server.emplace();
     ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
     vellor.emplace(*server);
-    ASSERT_FALSE(vellor->windowId.empty()) << "no vellor window appeared: " << vellor->log();
+    ASSERT_FALSE(vellor->windowId.empty()) << "no vellor window appeared: " << vellor->lastLook << "\n" << vellor->log();
   }
   void TearDown() override {
     vellor.reset();
@@ -313,21 +345,21 @@ struct WindowTest : ::testing::Test {
 };
 
 TEST_F(WindowTest, TheMenuAndTheCatalogueScreenArePixelForPixelTheirGoldenPictures) {
-  EXPECT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  EXPECT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
   vellor->press("u");
-  EXPECT_EQ(vellor->waitForPicture("catalogue.png"), 0) << vellor->log();
+  EXPECT_EQ(vellor->waitForPicture("catalogue.png"), 0) << vellor->lastLook << "\n" << vellor->log();
 }
 
 TEST_F(WindowTest, MenuKeyGTypedIntoTheWindowOpensTheStationEditor) {
-  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
   vellor->press("g");
-  EXPECT_EQ(vellor->waitForPicture("station.png"), 0) << vellor->log();
+  EXPECT_EQ(vellor->waitForPicture("station.png"), 0) << vellor->lastLook << "\n" << vellor->log();
 }
 
 // The key marker after the menu prompt blinks at 1.875 Hz: over two
 // seconds the window shows it lit and dark, and nothing else changes.
 TEST_F(WindowTest, TheBlinkingKeyMarkerTogglesOverTime) {
-  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
   const std::optional<RgbImage> lit = platform::readPng(kGoldenDir / "menu.png");
   ASSERT_TRUE(lit);
   std::set<int> differences;
@@ -344,12 +376,12 @@ TEST_F(WindowTest, TheBlinkingKeyMarkerTogglesOverTime) {
 }
 
 TEST_F(WindowTest, TheMapWithItsMarksIsItsGoldenPictureAndSigusr1WritesTheSamePicture) {
-  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
   vellor->openMapAtChoicePrompt();
-  ASSERT_EQ(vellor->waitForPicture("map.png"), 0) << vellor->log();
+  ASSERT_EQ(vellor->waitForPicture("map.png"), 0) << vellor->lastLook << "\n" << vellor->log();
 
   ASSERT_EQ(::kill(vellor->pid, SIGUSR1), 0);
-  ASSERT_TRUE(waitUntil([&] { return !vellor->snapshots().empty(); }, 10)) << vellor->log();
+  ASSERT_TRUE(waitUntil([&] { return !vellor->snapshots().empty(); }, 10)) << vellor->lastLook << "\n" << vellor->log();
   const fs::path snapshot = vellor->snapshots().front();
   EXPECT_EQ(snapshot.filename().string(), "vellor-20180601-120000.png");
   std::optional<RgbImage> written;
@@ -362,14 +394,75 @@ TEST_F(WindowTest, TheMapWithItsMarksIsItsGoldenPictureAndSigusr1WritesTheSamePi
   EXPECT_EQ(vellor->waitForPicture("map.png", 2), 0);
 }
 
+// `got` shows `picture` at a whole `factor` with its top left at (x0, y0),
+// black everywhere else.
+bool showsScaled(const RgbImage& got, const RgbImage& picture, int factor, int x0, int y0) {
+  for (int y = 0; y < got.height; ++y)
+    for (int x = 0; x < got.width; ++x) {
+      const int px = x - x0, py = y - y0;
+      const bool inside = px >= 0 && py >= 0 && px < picture.width * factor && py < picture.height * factor;
+      const std::uint32_t want = inside ? platform::rgbAt(picture, px / factor, py / factor) : 0;
+      if (platform::rgbAt(got, x, y) != want) return false;
+    }
+  return true;
+}
+
+// A window of 1400 x 900 holds the 672 x 432 picture twice over (1344 x 864),
+// centred; at 1300 x 900 only once. (Full screen needs a window manager,
+// which this X server has not.)
+TEST_F(WindowTest, TheWindowScalesByWholeFactorsCentredOnBlack) {
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
+  // The golden picture with the key marker dark too: the marker blinks.
+  const std::optional<RgbImage> lit = platform::readPng(kGoldenDir / "menu.png");
+  ASSERT_TRUE(lit);
+  const auto showsMenu = [&](int width, int height, int factor) {
+    return waitUntil(
+        [&] {
+          const std::optional<RgbImage> got = vellor->grab();
+          return got && got->width == width && got->height == height &&
+                 showsScaled(*got, *lit, factor, (width - 672 * factor) / 2, (height - 432 * factor) / 2);
+        },
+        10);
+  };
+  server->run("xdotool windowmove " + vellor->windowId + " 0 0 windowsize " + vellor->windowId + " 1400 900");
+  EXPECT_TRUE(showsMenu(1400, 900, 2));
+  server->run("xdotool windowsize " + vellor->windowId + " 1300 900");
+  EXPECT_TRUE(showsMenu(1300, 900, 1));
+}
+
 TEST_F(WindowTest, EscAtTheMenuEndsTheProgramWithStatus0) {
-  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->log();
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
   vellor->press("Escape");
-  int status = -1;
-  ASSERT_TRUE(waitUntil([&] { return ::waitpid(vellor->pid, &status, WNOHANG) == vellor->pid; }, 10));
-  vellor->pid = -1;
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << vellor->log();
+  const std::optional<int> status = vellor->ended(10);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << vellor->lastLook << "\n" << vellor->log();
+}
+
+TEST_F(WindowTest, ClosingTheWindowAtTheMenuEndsTheProgramAsEscDoes) {
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
+  ASSERT_TRUE(askToClose(server->display, vellor->windowId));
+  const std::optional<int> status = vellor->ended(10);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0) << vellor->lastLook << "\n" << vellor->log();
+}
+
+// In the middle of the station editor's entries: the program ends by
+// SIGTERM, the station file keeps its old record, the typed answers are lost.
+TEST_F(WindowTest, ClosingTheWindowElsewhereEndsTheProgramAsSigtermDoes) {
+  const std::string stationBefore = vellor->folder.read("SATBODN.DAT");
+  ASSERT_EQ(vellor->waitForPicture("menu.png"), 0) << vellor->lastLook << "\n" << vellor->log();
+  vellor->press("g");
+  ASSERT_EQ(vellor->waitForPicture("station.png"), 0) << vellor->lastLook << "\n" << vellor->log();
+  vellor->press("y D L 1 A B C Return M");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(askToClose(server->display, vellor->windowId));
+  const std::optional<int> status = vellor->ended(10);
+  ASSERT_TRUE(status);
+  ASSERT_TRUE(WIFSIGNALED(*status)) << vellor->lastLook << "\n" << vellor->log();
+  EXPECT_EQ(WTERMSIG(*status), SIGTERM);
+  EXPECT_EQ(vellor->folder.read("SATBODN.DAT"), stationBefore);
 }
 
 }  // namespace

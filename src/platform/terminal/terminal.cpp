@@ -186,7 +186,7 @@ void drawSizeNotice() {
   if (static_cast<int>(notice.size()) > COLS) notice = "At least " + wanted + " please";
   if (static_cast<int>(notice.size()) > COLS) notice = wanted;
   if (static_cast<int>(notice.size()) > COLS) notice.resize(static_cast<std::size_t>(std::max(COLS, 0)));
-  const std::uint8_t attribute = makeAttribute(14, 1);  // the ordinary text colour
+  const std::uint8_t attribute = makeAttribute(cga::kYellow, cga::kBlue);  // the ordinary text colour
   erase();
   const int row = std::max(LINES / 2, 0), col = std::max((COLS - static_cast<int>(notice.size())) / 2, 0);
   for (std::size_t i = 0; i < notice.size(); ++i)

@@ -15,7 +15,7 @@ namespace cli {
 namespace {
 
 // Every subcommand of vellor; a new one is one file and one line here.
-constexpr std::array<AddCommand, 2> kSubcommands{addPassesCommand, addPredictCommand};
+constexpr std::array<AddCommand, 3> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {

@@ -1,11 +1,15 @@
 // vellor passes: the passes of every satellite over the station, in time order.
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <sstream>
+#include <thread>
 
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/passes_report.h"
 #include "cli/progress_bar.h"
+#include "cli/sgp4_engine.h"
 #include "cli/sources.h"
 #include "engine/orbit.h"
 #include "passes/parallel.h"
@@ -29,6 +33,7 @@ struct PassesOptions {
   OutputFormat format = OutputFormat::Text;
   bool local = false;
   int jobs = 0;  // 0: one worker per core
+  Engine engine = Engine::Kepler;
 };
 
 std::int64_t spanSeconds(const PassesOptions& o) {
@@ -38,12 +43,56 @@ std::int64_t spanSeconds(const PassesOptions& o) {
   return static_cast<std::int64_t>(std::llround(seconds));
 }
 
+// The passes on SGP4: every set of --elements, on several cores, each
+// result and each message in the set's own place.
+int runSgp4Passes(const PassesOptions& o, CommandIo& io, const records::GroundStation& station, std::int64_t start,
+                  std::int64_t end) {
+  const std::vector<elements::ElementSet> sets = fullSetsFrom(o.elements, o.sats, io.err);
+  const sgp4::Observer observer = sgp4ObserverOf(station);
+  PassesReport report;
+  report.station = station;
+  report.startUnix = start;
+  report.endUnix = end;
+  report.minElevation = o.minElevation;
+  report.local = o.local;
+  report.results.resize(sets.size());
+  std::vector<std::string> messages(sets.size());
+  std::atomic<std::size_t> next{0}, done{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < sets.size(); ++done) {
+      std::ostringstream err;
+      report.results[i] = sgp4PassesOf(sets[i], observer, {start, end}, o.minElevation, err);
+      messages[i] = err.str();
+    }
+  };
+  const int workers = std::max(1, std::min<int>(o.jobs > 0 ? o.jobs : passes::coreCount(), static_cast<int>(sets.size())));
+  std::vector<std::thread> pool;
+  for (int k = 0; k < workers; ++k) pool.emplace_back(work);
+  ProgressBar bar{io.err, io.progressBar};
+  while (done < sets.size()) {
+    showProgress(bar, done, sets.size());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  for (std::thread& t : pool) t.join();
+  endProgress(bar);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    io.err << messages[i];
+    report.names.push_back(sets[i].name);
+  }
+  writePasses(io.out, report, o.format);
+  return kDone;
+}
+
 int runPasses(const PassesOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
   const std::int64_t start = o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds
                                      : platform::unixSecondsNow();
   const std::int64_t end = start + spanSeconds(o);
+  if (o.engine == Engine::Sgp4) {
+    if (!o.elements) fullSetsFrom(o.elements, o.sats, io.err);  // the line that says --elements is needed
+    return runSgp4Passes(o, io, stationFrom(pc, o.station), start, end);
+  }
   const int year = platform::civilFromUnixMs(start * 1000).year;
   const engine::SiderealTable table = siderealTableFor(year);
   const records::GroundStation station = stationFrom(pc, o.station);
@@ -101,6 +150,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
   cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")->check(numberFromTo(1, 1024, "workers"));
+  addEngineOption(*cmd, o->engine);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });
 }
 

@@ -11,9 +11,11 @@
 #include "basic/year.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/sgp4_engine.h"
 #include "cli/sources.h"
 #include "data/catalogue.h"
 #include "data/station_file.h"
+#include "elements/readers.h"
 #include "engine/orbit.h"
 #include "passes/pass_finder.h"
 #include "platform/clock.h"
@@ -38,6 +40,8 @@ struct PredictOptions {
   std::optional<std::string> output;
   PredictFormat format = PredictFormat::Text;
   bool local = false;
+  Engine engine = Engine::Kepler;
+  std::optional<std::string> elements;
 };
 
 // Catalogue entry (1-based) of --sat: the number the dialogue lists, or a name.
@@ -142,6 +146,98 @@ void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& byte
   platform::closeOutput(f);
 }
 
+// --engine sgp4: the report's rows as data, computed by SGP4 from the set of
+// --elements. The text report stays the interactive program's, on its engine.
+constexpr double kDefaultBeaconMHz = 145.9;
+constexpr double kSpeedOfLightKmS = 299792.458;
+
+int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std::int64_t start) {
+  std::vector<elements::ElementSet> sets = fullSetsFrom(o.elements, {}, io.err);
+  int number = 0;
+  auto [end, ec] = std::from_chars(o.sat.data(), o.sat.data() + o.sat.size(), number);
+  elements::ElementSet set;
+  if (!o.sat.empty() && ec == std::errc() && end == o.sat.data() + o.sat.size()) {
+    if (number < 1 || number > static_cast<int>(sets.size()))
+      throw UsageError("--sat " + o.sat + ": " + *o.elements + " holds 1 to " + std::to_string(sets.size()));
+    set = sets[static_cast<std::size_t>(number - 1)];
+  } else {
+    set = fullSetsFrom(o.elements, {o.sat}, io.err).front();
+  }
+  if (!platform::findDosName(pc.files.workDir, "SATBODN.DAT"))
+    throw CommandFailure("no station: SATBODN.DAT is not in this folder");
+  const records::GroundStation station = data::loadStation(pc);
+  // The beacon: --freq, else the catalogue's entry of the same name, else 145.9 MHz.
+  double beacon = kDefaultBeaconMHz;
+  if (o.freqMHz && *o.freqMHz != 0) {
+    beacon = *o.freqMHz;
+  } else if (platform::findDosName(pc.files.workDir, "SATKEPN.DAT")) {
+    const std::string name = elements::toCatalogueRecord(set).name;
+    for (const records::ElementRecord& e : data::readCatalogueEntries(pc))
+      if (e.name == name && e.beaconFreq != 0) beacon = e.beaconFreq;
+  }
+  sgp4::Satellite sat = sgp4::initialise(set);
+  if (sat.error != sgp4::Error::none)
+    throw CommandFailure(set.name + ": SGP4 refuses the element set: " + describe(sat.error));
+  const sgp4::Observer observer = sgp4ObserverOf(station);
+
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  std::ostringstream csv;
+  csv << "time,azimuth_deg,elevation_deg,doppler_hz,range_km,range_rate_km_s,height_km,latitude_deg,"
+         "west_longitude_deg\n";
+  sgp4::Error stopped = sgp4::Error::none;
+  std::int64_t stoppedAt = 0;
+  const long steps = static_cast<long>(std::floor(o.hours * 60.0 / o.stepMinutes + 1e-9));
+  for (long k = 0; k <= steps; ++k) {
+    const double t = static_cast<double>(start) + k * static_cast<double>(o.stepMinutes) * 60.0;
+    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, t);
+    if (s.state.error != sgp4::Error::none) {
+      stopped = s.state.error;
+      stoppedAt = static_cast<std::int64_t>(std::floor(t));
+      break;
+    }
+    if (s.look.elevationDeg < o.minElevation) continue;
+    const sgp4::Geodetic g = sgp4::geodeticOf(s.earthFixed.positionKm);
+    const double doppler = -beacon * 1e6 * s.look.rangeRateKmPerS / kSpeedOfLightKmS;
+    const double west = g.eastLongitudeDeg <= 0 ? -g.eastLongitudeDeg : 360.0 - g.eastLongitudeDeg;
+    const std::string when = formatInstant(static_cast<std::int64_t>(std::floor(t)), o.local);
+    csv << when << "," << fixed(s.look.azimuthDeg, 4) << "," << fixed(s.look.elevationDeg, 4) << ","
+        << fixed(doppler, 1) << "," << fixed(s.look.rangeKm, 3) << "," << fixed(s.look.rangeRateKmPerS, 6) << ","
+        << fixed(g.heightKm, 3) << "," << fixed(g.latitudeDeg, 4) << "," << fixed(west, 4) << "\n";
+    rows.push_back({{"time", when},
+                    {"azimuth_deg", s.look.azimuthDeg},
+                    {"elevation_deg", s.look.elevationDeg},
+                    {"doppler_hz", doppler},
+                    {"range_km", s.look.rangeKm},
+                    {"range_rate_km_s", s.look.rangeRateKmPerS},
+                    {"height_km", g.heightKm},
+                    {"latitude_deg", g.latitudeDeg},
+                    {"west_longitude_deg", west}});
+  }
+  if (o.format == PredictFormat::Csv) {
+    writeOutput(o, io, csv.str());
+  } else {
+    nlohmann::ordered_json doc;
+    doc["satellite"] = set.name;
+    doc["engine"] = "sgp4";
+    doc["beacon_mhz"] = beacon;
+    doc["station"] = {{"label", station.label},
+                      {"latitude_deg", shortest(station.latitude)},
+                      {"west_longitude_deg", shortest(station.westLongitude)},
+                      {"height_m", station.height}};
+    doc["span"] = {{"start", formatInstant(start, o.local)},
+                   {"hours", o.hours},
+                   {"step_min", shortest(o.stepMinutes)},
+                   {"min_elevation_deg", shortest(o.minElevation)}};
+    doc["rows"] = rows;
+    writeOutput(o, io, doc.dump(2) + "\n");
+  }
+  if (stopped != sgp4::Error::none) {
+    io.err << set.name << ": SGP4 stops at " << formatInstant(stoppedAt, o.local) << ": " << describe(stopped) << "\n";
+    return kFailed;
+  }
+  return kDone;
+}
+
 int runPredict(const PredictOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
@@ -151,6 +247,14 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
   if (t.second != 0) throw UsageError("--start takes whole minutes, as the dialogue asks hours and minutes");
   if (!(o.stepMinutes > 0)) throw UsageError("--step must be more than 0 minutes");
   if (!(o.hours > 0) || o.hours > 24 * 366) throw UsageError("--hours must be more than 0 and at most a year");
+  if (o.engine == Engine::Sgp4) {
+    if (o.format == PredictFormat::Text)
+      throw UsageError("--engine sgp4 gives the rows as data only (--format csv or json): the text report is "
+                       "the interactive program's, on its own engine");
+    if (!o.elements) fullSetsFrom(o.elements, {}, io.err);  // the line that says --elements is needed
+    return runSgp4Predict(o, io, pc, start);
+  }
+  if (o.elements) throw UsageError("--elements goes with --engine sgp4; the report takes SATKEPN.DAT");
   if (t.year < 1990) throw UsageError("the start must be in 1990 or later");
 
   state::Vellor v(pc);
@@ -222,6 +326,10 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
          "text (the report, default), csv or json (its rows as data)")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "--start and the data's times in the local time zone (TZ)");
+  addEngineOption(*cmd, o->engine);
+  cmd->add_option("--elements", o->elements,
+                  "With --engine sgp4: the element sets, from FILE in any form getbul reads; --sat is then a\n"
+                  "name or the set's number in the file");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPredict(*o, io); }; });
 }
 

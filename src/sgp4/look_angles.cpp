@@ -71,10 +71,34 @@ Sighting sightingAt(const Satellite& satellite, const Observer& observer, double
   if (s.state.error != Error::none) return s;
   double days = minutesSinceEpoch / 1440.0;
   double whole = std::floor(days);
-  EarthFixed ef = temeToEarthFixed(s.state, satellite.epochJulianDay + whole,
-                                   satellite.epochDayFraction + (days - whole));
-  s.look = lookAngles(ef, observer);
+  s.earthFixed = temeToEarthFixed(s.state, satellite.epochJulianDay + whole,
+                                  satellite.epochDayFraction + (days - whole));
+  s.look = lookAngles(s.earthFixed, observer);
   return s;
+}
+
+Geodetic geodeticOf(const Vector& r) {
+  // Fixed-point iteration on the latitude (Vallado, algorithm 12): a few
+  // steps reach 1e-12 rad for any height above a few km below the surface.
+  double eSq = kWgs84Flattening * (2.0 - kWgs84Flattening);
+  double p = std::hypot(r[0], r[1]);
+  Geodetic g;
+  g.eastLongitudeDeg = std::atan2(r[1], r[0]) / kDeg;
+  double lat = std::atan2(r[2], p * (1.0 - eSq));
+  double n = kWgs84RadiusKm;
+  for (int k = 0; k < 10; ++k) {
+    double s = std::sin(lat);
+    n = kWgs84RadiusKm / std::sqrt(1.0 - eSq * s * s);
+    double next = std::atan2(r[2] + n * eSq * s, p);
+    bool done = std::fabs(next - lat) < 1e-12;
+    lat = next;
+    if (done) break;
+  }
+  g.latitudeDeg = lat / kDeg;
+  double c = std::cos(lat), s = std::sin(lat);
+  // Height along the normal; the second form holds near the poles.
+  g.heightKm = std::fabs(c) > 0.1 ? p / c - n : r[2] / s - n * (1.0 - eSq);
+  return g;
 }
 
 }  // namespace sgp4

@@ -51,8 +51,18 @@ LookAngles lookAngles(const EarthFixed& satellite, const Observer& observer);
 // propagation is in `state.error` (look angles are then not valid).
 struct Sighting {
   State state;
+  EarthFixed earthFixed;
   LookAngles look;
 };
+
+// Geodetic coordinates (WGS-84) of an Earth-fixed point: the sub-satellite
+// point and the height above the ellipsoid.
+struct Geodetic {
+  double latitudeDeg = 0;
+  double eastLongitudeDeg = 0;  // -180 to 180
+  double heightKm = 0;
+};
+Geodetic geodeticOf(const Vector& earthFixedKm);
 Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch);
 
 }  // namespace sgp4

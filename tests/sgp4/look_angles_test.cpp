@@ -81,3 +81,20 @@ TEST(TemeToEarthFixed, pointOnTheInertialXAxisTurnsBackByGmst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Geodetic, roundTripsTheStationPositions) {
+  struct Row {
+    double lat, lon, heightKm;
+  } rows[] = {{48.15, 11.58, 0.52}, {-33.9, 151.2, 400.0}, {89.99, -45.0, 35786.0}, {0.0, 180.0, 0.0},
+              {-89.5, 10.0, 800.0}};
+  for (const Row& r : rows) {
+    sgp4::Geodetic g = sgp4::geodeticOf(sgp4::observerAt({r.lat, r.lon, r.heightKm}).positionKm);
+    EXPECT_NEAR(g.latitudeDeg, r.lat, 1e-9);
+    EXPECT_NEAR(std::fmod(g.eastLongitudeDeg - r.lon + 540.0, 360.0) - 180.0, 0.0, 1e-9);
+    EXPECT_NEAR(g.heightKm, r.heightKm, 1e-6);
+  }
+}
+
+}  // namespace

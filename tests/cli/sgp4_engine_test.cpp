@@ -1,0 +1,169 @@
+// --engine sgp4 of vellor passes and predict, and vellor accuracy, run
+// in-process in a folder holding the sample (SATKEPN.DAT, SATBODN.DAT and
+// the bulletin NASADATA.ORB it was made from, January 2018, Munich).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "elements/readers.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+struct Sgp4Engine : ::testing::Test {
+  test_support::TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  fs::path before;
+  void SetUp() override {
+    before = fs::current_path();
+    fs::current_path(dir.path);
+  }
+  void TearDown() override { fs::current_path(before); }
+
+  static Outcome run(std::vector<std::string> args) {
+    args.insert(args.begin(), "vellor");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::ostringstream out, err;
+    Outcome r;
+    r.status = cli::runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+  }
+};
+
+int lineCount(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string says;
+  } rows[] = {
+      {{"passes", "--engine", "sgp4", "--start", "2018-01-21T00:00:00Z"}, "needs --elements FILE"},
+      {{"predict", "--engine", "sgp4", "--sat", "ISS", "--format", "csv"}, "needs --elements FILE"},
+      {{"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat", "ISS (ZARYA)"},
+       "the text report is the interactive program's"},
+      {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"}, "--elements goes with --engine sgp4"},
+      {{"passes", "--engine", "sgp5", "--elements", "NASADATA.ORB"}, "--engine"},
+  };
+  for (const Row& r : rows) {
+    Outcome o = run(r.args);
+    EXPECT_EQ(o.status, 2) << r.says;
+    EXPECT_EQ(lineCount(o.err), 1) << o.err;
+    EXPECT_NE(o.err.find(r.says), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
+  std::vector<std::string> common = {"passes", "--elements", "NASADATA.ORB", "--sat", "ISS (ZARYA)", "--start",
+                                     "2018-01-21T00:00:00Z", "--format", "json"};
+  Outcome old = run(common);
+  common.insert(common.end(), {"--engine", "sgp4"});
+  Outcome sgp4 = run(common);
+  ASSERT_EQ(old.status, 0) << old.err;
+  ASSERT_EQ(sgp4.status, 0) << sgp4.err;
+  auto a = nlohmann::json::parse(old.out)["passes"], b = nlohmann::json::parse(sgp4.out)["passes"];
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GE(b.size(), 4u);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // A day after a fresh epoch the two agree within seconds, never to the second for every pass.
+    EXPECT_NEAR(a[i]["duration_s"].get<double>(), b[i]["duration_s"].get<double>(), 30.0);
+    EXPECT_NEAR(a[i]["max_elevation_deg"].get<double>(), b[i]["max_elevation_deg"].get<double>(), 5.0);
+  }
+}
+
+TEST_F(Sgp4Engine, predictRowsAsCsvAndJson) {
+  std::vector<std::string> args = {"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat",
+                                   "ISS (ZARYA)", "--start", "2018-01-21T00:00Z", "--hours", "6",
+                                   "--min-elevation", "10"};
+  std::vector<std::string> csvArgs = args, jsonArgs = args;
+  csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+  jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+  Outcome csv = run(csvArgs), json = run(jsonArgs);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_EQ(json.status, 0) << json.err;
+  auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["engine"], "sgp4");
+  EXPECT_EQ(doc["beacon_mhz"], 145.9);
+  ASSERT_FALSE(doc["rows"].empty());
+  EXPECT_EQ(lineCount(csv.out), 1 + static_cast<int>(doc["rows"].size()));
+  for (const auto& row : doc["rows"]) {
+    EXPECT_GE(row["elevation_deg"].get<double>(), 10.0);
+    EXPECT_LT(row["range_km"].get<double>(), 2500.0);  // 400 km up, 10 degrees or more above the horizon
+    EXPECT_NEAR(row["height_km"].get<double>(), 410.0, 30.0);
+    // The Doppler shift at 145.9 MHz is the range rate's.
+    EXPECT_NEAR(row["doppler_hz"].get<double>(), -145.9e6 * row["range_rate_km_s"].get<double>() / 299792.458, 1e-6);
+  }
+}
+
+TEST_F(Sgp4Engine, accuracyOfTheSampleCatalogueInThreeForms) {
+  std::vector<std::string> args = {"accuracy", "--start", "2018-01-21T00:00:00Z", "--hours", "12"};
+  Outcome text = run(args);
+  std::vector<std::string> csvArgs = args, jsonArgs = args;
+  csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+  jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+  Outcome csv = run(csvArgs), json = run(jsonArgs);
+  ASSERT_EQ(text.status, 0) << text.err;
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(text.err, "");
+  auto sats = nlohmann::json::parse(json.out)["satellites"];
+  ASSERT_EQ(sats.size(), 9u);  // every entry of the sample's SATKEPN.DAT, found in NASADATA.ORB
+  EXPECT_EQ(lineCount(csv.out), 1 + static_cast<int>(sats.size()));
+  for (const auto& s : sats) {
+    SCOPED_TRACE(s["satellite"].get<std::string>());
+    EXPECT_GT(s["passes"].get<int>(), 0);
+    EXPECT_EQ(s["unmatched"].get<int>(), 0);
+    EXPECT_GT(s["max_pointing_deg"].get<double>(), 0.01);  // the old engine is no SGP4
+    EXPECT_LT(s["max_pointing_deg"].get<double>(), 30.0);
+    EXPECT_LT(s["max_aos_s"].get<double>(), 120.0);
+    EXPECT_LT(s["max_los_s"].get<double>(), 120.0);
+    EXPECT_NE(text.out.find(s["satellite"].get<std::string>()), std::string::npos);
+  }
+}
+
+TEST_F(Sgp4Engine, aSetSgp4RefusesIsNamedWithItsError) {
+  // Mean motion 0.00001 revolution a day: SDP4's lunar-solar terms swamp it.
+  elements::ElementSet set;
+  set.name = "SLOW ONE";
+  set.catalogueNumber = 99001;
+  set.epochYear = 2018;
+  set.epochDay = 20.5;
+  set.inclination = 68.47;
+  set.raan = 236.13;
+  set.eccentricity = 0.5602877;
+  set.argPerigee = 123.75;
+  set.meanAnomaly = 302.58;
+  set.meanMotion = 0.00001;
+  set.bstar = 1e-4;
+  auto lines = elements::formatTleLines(set);
+  std::ofstream("slow.tle") << set.name << "\n" << lines[0] << "\n" << lines[1] << "\n";
+  Outcome o = run({"accuracy", "--elements", "slow.tle", "--start", "2018-01-21T00:00:00Z", "--format", "csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("SLOW ONE,0,"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("SGP4 refuses the element set: perturbed eccentricity out of range (error 3)"),
+            std::string::npos) << o.out;
+  Outcome p = run({"passes", "--engine", "sgp4", "--elements", "slow.tle", "--start", "2018-01-21T00:00:00Z"});
+  EXPECT_EQ(p.status, 0);
+  EXPECT_NE(p.err.find("SLOW ONE: SGP4 refuses the element set"), std::string::npos) << p.err;
+}
+
+}  // namespace

@@ -237,6 +237,13 @@ TEST(Getbul, TheCacheKeepsToTheTwoHourRule) {
       << forced.out;
   EXPECT_NE(forced.out.find("a.tle 1 (cached, 0 min old)"), std::string::npos) << forced.out;
   EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
+
+  served.write("a.tle", "No GP data found");  // an answer without sets counts as a failure too
+  ProcessResult empty = getbul(data.path, {"--no-select", "--force", server.url("a.tle")});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_NE(empty.out.find("failed: no element set in the answer; using the answer kept from"), std::string::npos)
+      << empty.out;
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
 }
 
 // The whole road: getbul writes the full bulletin, bulsel keeps it as
@@ -262,6 +269,31 @@ TEST(Getbul, RunsBulselWhichRunsElconv) {
   for (const auto& s : sets) expected += test_support::text(records::encodeRecord(elements::toCatalogueRecord(s)));
   expected += test_support::text(records::terminatorRecord());
   EXPECT_EQ(data.read("SATKEPN.DAT"), expected);
+}
+
+// `bulsel l`: select from the saved bulletin, then getbul (found beside
+// bulsel) fetches the sources of getbul.sources and runs bulsel again,
+// which selects from the new bulletin and runs elconv.
+TEST(Getbul, BulselLFetchesAndSelectsAgain) {
+  TempFolder served, data;
+  served.write("amateur.tle", lines({"ISS (ZARYA)             ", kIss1, kIss2}, "\r\n"));
+  HttpServer server(served.path);
+  data.write("NASADATA.ORB", test_support::readFile(kSource / "sample/NASADATA.ORB"));
+  data.write("satnames.ORB", "\"ISS (ZARYA)\" \"ISS\"\r\n\"NOAA 15\"\r\n");
+  data.write("getbul.sources", "# the test's server\n" + server.url("amateur.tle") + "\n");
+  test_support::ProcessOptions o;
+  o.args = {"l"};
+  o.mergeStderr = true;
+  ProcessResult r = test_support::runProcess(BULSEL_PATH, data.path, o);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Found [NOAA 15    ]"), std::string::npos) << r.out;  // from the saved 2018 bulletin
+  EXPECT_NE(r.out.find("amateur.tle: 1 set (three-line)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Did NOT find [NOAA 15    ]"), std::string::npos) << r.out;  // not in the new one
+  EXPECT_NE(r.out.find("1 satellites processed."), std::string::npos) << r.out;
+  std::string file = data.read("SATKEPN.DAT");
+  ASSERT_EQ(file.size(), 112u);
+  EXPECT_EQ(file.substr(0, 10), "ISS       ");
+  EXPECT_EQ(entryNames(data.read("NASADATA.SAV")), std::vector<std::string>{"ISS (ZARYA)"});
 }
 
 }  // namespace

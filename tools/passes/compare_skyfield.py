@@ -9,7 +9,7 @@ differences of AOS, TCA and LOS in seconds; and the passes found by one
 only, with their highest elevation. Passes cut by the span's start or end
 are left out of the timing figures.
 
-Usage: compare_skyfield.py --vellor build/bin/vellor [--days 3] [--markdown]
+Usage: compare_skyfield.py --vellor build/bin/vellor [--days 3] [--engine kepler|sgp4]
 Needs Debian's python3-skyfield (run with /usr/bin/python3).
 """
 import argparse
@@ -66,6 +66,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--vellor", required=True)
     ap.add_argument("--days", type=float, default=3.0)
+    ap.add_argument("--engine", default="kepler", choices=["kepler", "sgp4"])
     args = ap.parse_args()
     args.vellor = os.path.abspath(args.vellor)
 
@@ -80,7 +81,8 @@ def main():
         path = os.path.join(tmp, "sets.tle")
         tle_sets.write_3le(path, sets)
         cmd = [args.vellor, "passes", "--elements", path, "--start", "%04d-%02d-%02dT00:00:00Z" % START,
-               "--hours", str(args.days * 24), "--station", "%g,%g,%g" % (LAT, LON, HEIGHT), "--format", "json"]
+               "--hours", str(args.days * 24), "--station", "%g,%g,%g" % (LAT, LON, HEIGHT), "--format", "json",
+               "--engine", args.engine]
         doc = json.loads(subprocess.run(cmd, check=True, capture_output=True, text=True, cwd=tmp).stdout)
 
     ours = {}

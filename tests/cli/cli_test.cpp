@@ -115,6 +115,33 @@ TEST_F(CommandLine, BadOptionsAndValuesGiveOneLineAndStatusTwo) {
   }
 }
 
+TEST_F(CommandLine, MissingFilesFailWithOneLineAndStatusOne) {
+  struct Case {
+    std::string remove;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"SATBODN.DAT", {"passes", "--start", "2018-01-21T00:00Z"}, "SATBODN.DAT is not in this folder"},
+      {"SATKEPN.DAT", {"passes", "--start", "2018-01-21T00:00Z"}, "SATKEPN.DAT is not in this folder"},
+      {"", {"passes", "--elements", "no-such-file.tle", "--start", "2018-01-21T00:00Z"}, "no-such-file.tle"},
+      {"SATBODN.DAT", {"predict", "--sat", "1", "--start", "2018-01-21T00:00Z"}, "SATBODN.DAT is not in this folder"},
+      {"SATKEPN.DAT", {"predict", "--sat", "1", "--start", "2018-01-21T00:00Z"}, "SATKEPN.DAT is not in this folder"},
+  };
+  for (const Case& c : cases) {
+    test_support::TempFolder here(fs::path(SOURCE_DIR) / "sample");
+    fs::current_path(here.path);
+    if (!c.remove.empty()) fs::remove(here.path / c.remove);
+    Outcome r = run(c.args);
+    fs::current_path(dir.path);
+    EXPECT_EQ(r.status, 1) << c.says << r.err;
+    EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_FALSE(c.remove.empty() ? false : fs::exists(here.path / c.remove)) << "created " << c.remove;
+  }
+}
+
 TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"passes", "--help"}, {"predict", "--help"}, {"--version"}}) {
@@ -222,6 +249,25 @@ TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
   Outcome next = run({"passes", "--start", "2019-01-01T00:00:00Z", "--sat", "ISS", "--hours", "2"});
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_TRUE(next.err.empty());
+}
+
+TEST_F(CommandLine, AnOldSetIsSkippedAndTheOthersGoOn) {
+  // Today's sets (December 2026) and one of the sample's 2018 bulletin.
+  std::string today = test_support::readFile(fs::path(SOURCE_DIR) / "tests/fixtures/elements/celestrak.tle");
+  std::string old = "UOSAT 2 (UO-11)\n"
+                    "1 14781U 84021B   18020.70748358  .00000070  00000-0  14796-4 0  9997\n";
+  std::vector<std::string> bulletin = linesOf(dir.read("NASADATA.ORB"));
+  for (std::size_t i = 0; i + 1 < bulletin.size(); ++i)
+    if (bulletin[i].rfind("1 14781U", 0) == 0) old += bulletin[i + 1].substr(0, 69) + "\n";
+  dir.write("mixed.tle", today + old);
+  Outcome r = run({"passes", "--elements", "mixed.tle", "--start", "2026-12-21T00:00:00Z", "--station",
+                   "48.14,11.58,520", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "elements of UOSAT 2 (UO-11) are from 2018: too old for 2026\n");
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["satellites"].size(), 2u);
+  EXPECT_EQ(doc["satellites"][0]["name"], "ISS (ZARYA)");
+  EXPECT_GT(doc["passes"].size(), 3u);
 }
 
 TEST_F(CommandLine, AStationWhereTheSatelliteNeverRisesIsSaid) {

@@ -285,7 +285,19 @@ struct OddFileCase {
   std::string message;
 };
 
+// The device a case links to. Run as root, a test whose mend regressed
+// would replace the device itself, so root gets a node of the same device
+// in a folder of the test's own instead of the one in /dev.
+fs::path linkTargetFor(const char* device, const fs::path& nodes) {
+  struct stat st {};
+  if (::geteuid() != 0 || ::stat(device, &st) != 0) return device;
+  fs::path node = nodes / fs::path(device).filename();
+  if (!fs::exists(node) && ::mknod(node.c_str(), S_IFCHR | 0666, st.st_rdev) != 0) return device;
+  return node;
+}
+
 TEST(Elconv, DataFilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  FixtureDir nodes;
   const OddFileCase cases[] = {
       {"bulletin is a FIFO", "NASADATA.ORB", nullptr, 1, "Open of input file 'NASADATA.ORB' failed\n"},
       {"bulletin links to /dev/zero", "NASADATA.ORB", "/dev/zero", 1, "Open of input file 'NASADATA.ORB' failed\n"},
@@ -298,7 +310,7 @@ TEST(Elconv, DataFilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
     if (std::string(c.file) != "NASADATA.ORB") dir.write("NASADATA.ORB", bulletinOf(1));
     fs::path odd = dir.path / c.file;
     if (c.device)
-      fs::create_symlink(c.device, odd);
+      fs::create_symlink(linkTargetFor(c.device, nodes.path), odd);
     else
       ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
     ProcessOptions opt;

@@ -17,6 +17,7 @@ Usage: passes_vs_skyfield.py --vellor build/bin/vellor [--sets 1000]
 """
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -51,16 +52,20 @@ def main():
         tle_sets.write_3le(path, sets)
         cmd = [vellor, "passes", "--elements", path, "--start", "2018-01-21T00:00:00Z", "--hours",
                str(args.days * 24), "--station", "%g,%g,%g" % (LAT, LON, HEIGHT), "--format", "csv"]
-        vellor_s = {}
+        vellor_s, vellor_cpu = {}, {}
         passes = 0
         for j in jobs:
             best = None
-            for _ in range(3):  # best of three, the machine is shared
+            for _ in range(5):  # best of five, the machine is shared
+                used = resource.getrusage(resource.RUSAGE_CHILDREN)
                 t = time.perf_counter()
                 out = subprocess.run(cmd + ["--jobs", str(j)], check=True, capture_output=True, text=True,
                                      cwd=tmp).stdout
                 dt = time.perf_counter() - t
-                best = dt if best is None else min(best, dt)
+                now = resource.getrusage(resource.RUSAGE_CHILDREN)
+                cpu = now.ru_utime - used.ru_utime + now.ru_stime - used.ru_stime
+                if best is None or dt < best:
+                    best, vellor_cpu[j] = dt, cpu
             vellor_s[j] = best
             passes = out.count("\n") - 1
 
@@ -80,10 +85,12 @@ def main():
         len(sets), args.days, cores, passes, events * len(sets) // len(timed),
         "" if len(timed) == len(sets) else " (scaled from %d sets)" % len(timed)))
     print("Skyfield find_events: %.1f s" % sky)
-    print("| vellor --jobs | time (s) | speed-up over 1 job | times faster than Skyfield |")
-    print("|---|---|---|---|")
+    print("load average at the end: %.1f" % os.getloadavg()[0])
+    print("| vellor --jobs | time (s) | CPU time (s) | speed-up over 1 job | times faster than Skyfield |")
+    print("|---|---|---|---|---|")
     for j in jobs:
-        print("| %d | %.3f | %.1f | %.0f |" % (j, vellor_s[j], vellor_s[1] / vellor_s[j], sky / vellor_s[j]))
+        print("| %d | %.3f | %.2f | %.1f | %.0f |" % (j, vellor_s[j], vellor_cpu[j], vellor_s[1] / vellor_s[j],
+                                                   sky / vellor_s[j]))
 
 
 if __name__ == "__main__":

@@ -65,11 +65,13 @@ const Job& theJob() {
 
 double onePass(const Job& job, const sgp4::Observer& observer) {
   double checksum = 0;
-  for (size_t i = 0; i < job.satellites.size(); ++i)
+  for (size_t i = 0; i < job.satellites.size(); ++i) {
+    sgp4::ResonanceMemo memo;  // as satellite.js keeps its integrator in the satrec
     for (double t : job.times[i]) {
-      sgp4::Sighting s = sgp4::sightingAt(job.satellites[i], observer, t);
+      sgp4::Sighting s = sgp4::sightingAt(job.satellites[i], observer, t, &memo);
       checksum += s.look.azimuthDeg + s.look.elevationDeg + s.look.rangeRateKmPerS;
     }
+  }
   return checksum;
 }
 

@@ -50,10 +50,11 @@ AccuracyFigures compareEngines(const elements::ElementSet& set, const records::E
     return f;
   }
   const sgp4::Observer observer = sgp4ObserverOf(station);
+  sgp4::ResonanceMemo memo;
 
   std::int64_t end = span.endUnix;
   for (std::int64_t t = span.startUnix; t <= end; t += span.sampleStepS) {
-    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, static_cast<double>(t));
+    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, static_cast<double>(t), &memo);
     if (s.state.error != sgp4::Error::none) {
       f.note = "SGP4 stops at " + std::to_string(t) + ": " + describe(s.state.error);
       end = t - 1;

@@ -186,10 +186,11 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
          "west_longitude_deg\n";
   sgp4::Error stopped = sgp4::Error::none;
   std::int64_t stoppedAt = 0;
+  sgp4::ResonanceMemo memo;
   const long steps = static_cast<long>(std::floor(o.hours * 60.0 / o.stepMinutes + 1e-9));
   for (long k = 0; k <= steps; ++k) {
     const double t = static_cast<double>(start) + k * static_cast<double>(o.stepMinutes) * 60.0;
-    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, t);
+    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, t, &memo);
     if (s.state.error != sgp4::Error::none) {
       stopped = s.state.error;
       stoppedAt = static_cast<std::int64_t>(std::floor(t));

@@ -43,11 +43,26 @@ void reportCutShort(std::ostream& out, const std::string& nameLine) {
   out << name << "\n" << "Element lines missing: entry not converted\n";
 }
 
-// Writes the 56 bytes; false when fewer went out.
+// Hands the 56 bytes to the writer's buffer; false once a write has failed.
 bool writeRecordBytes(platform::ReplacingWriter& w, const records::RecordBytes& bytes) {
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return platform::writeBytes(w, view) == bytes.size();
 }
+
+// The records go out through a buffer, so a write that fails may be one of
+// several records at once. The status names the first record not wholly on
+// the disk, as one write per record did: 4 for a satellite record, 5 for
+// the END record (`satellites` records precede it).
+int statusOfFailedWrite(const platform::ReplacingWriter& w, int satellites) {
+  const std::uint64_t wholeRecords = w.written / records::kRecordBytes;
+  return wholeRecords < static_cast<std::uint64_t>(satellites) ? kRecordNotWritten : kEndRecordNotWritten;
+}
+
+// Gives the lock back on every way out of the run.
+struct LockHolder {
+  platform::FileLock lock;
+  ~LockHolder() { platform::releaseLock(lock); }
+};
 
 // The beacon frequencies of the element file being replaced, by the name
 // field: a frequency typed in catalogue maintenance survives an update.
@@ -57,14 +72,19 @@ std::map<std::string, float> oldBeacons(const std::filesystem::path& dir) {
   std::map<std::string, float> beacons;
   auto path = platform::findDosName(dir, "SATKEPN.DAT");
   if (!path) return beacons;
-  std::optional<platform::TextReader> file = platform::openTextReader(*path);  // the whole file's bytes
+  std::optional<platform::TextReader> file = platform::openTextReader(*path);  // its bytes, a piece at a time
   if (!file) return beacons;
   records::RecordBytes bytes{};
-  for (std::size_t at = 0; at + bytes.size() <= file->data.size(); at += bytes.size()) {
-    std::copy_n(file->data.begin() + static_cast<std::ptrdiff_t>(at), bytes.size(), bytes.begin());
-    if (records::endsListing(bytes) || records::catalogueName(records::nameField(bytes)) == "END") break;
-    records::ElementRecord r = records::decodeRecord(bytes);
-    beacons.emplace(r.name, r.beaconFreq);
+  std::size_t filled = 0;
+  while (platform::readNextPiece(*file)) {
+    for (std::uint8_t b : file->buffer) {
+      bytes[filled++] = b;
+      if (filled < bytes.size()) continue;
+      filled = 0;
+      if (records::endsListing(bytes) || records::catalogueName(records::nameField(bytes)) == "END") return beacons;
+      records::ElementRecord r = records::decodeRecord(bytes);
+      beacons.emplace(r.name, r.beaconFreq);
+    }
   }
   return beacons;
 }
@@ -113,9 +133,19 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     return kBadHeader;
   }
 
-  const std::map<std::string, float> beacons = oldBeacons(dir);
+  LockHolder held;
+  std::map<std::string, float> beacons;
   platform::ReplacingWriter w;
   try {
+    try {
+      held.lock = platform::takeLock(dir, records::kElementFileLock, platform::kLockWait);
+    } catch (const platform::DosError& e) {
+      if (e.code == platform::kPermissionDenied) out << "SATKEPN.DAT is in use by another program\n";
+      throw;
+    }
+    // Read under the lock: a frequency that maintenance files meanwhile is
+    // either read here or waits for the new file.
+    beacons = oldBeacons(dir);
     w = platform::beginReplace(platform::dosPath(dir, "SATKEPN.DAT"), false);
   } catch (const platform::DosError&) {
     out << "Open of output file 'SATKEPN.DAT' failed\n";
@@ -140,7 +170,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
     if (!writeRecordBytes(w, records::encodeRecord(working))) {
       platform::abandonReplace(w);
       out << "Write to output file failed\n";
-      return kRecordNotWritten;
+      return statusOfFailedWrite(w, count + 1);
     }
     ++count;
   }
@@ -149,7 +179,7 @@ int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   if (!writeRecordBytes(w, records::terminatorRecord()) || !platform::commitReplace(w)) {
     platform::abandonReplace(w);
     out << "Write to output file failed\n";
-    return kEndRecordNotWritten;
+    return statusOfFailedWrite(w, count);
   }
   printSummary(out, count);
   return kConverted;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "converter/elconv.h"
+#include "platform/files.h"
 
 #ifndef VELLOR_VERSION
 #define VELLOR_VERSION "0"
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
   if (arg == "--help") {
     std::cout << "Usage: elconv\n"
                  "Converts the bulletin NASADATA.ORB of the current folder into the element file\n"
-                 "SATKEPN.DAT (replaced whole). Exit status 0 done, 1 to 5 by cause.\n"
+                 "SATKEPN.DAT (replaced whole). Exit status 0 done, 1 to 5 by cause, 6 when these\n"
+                 "messages could not be written.\n"
                  "  --help     print this help and exit\n"
                  "  --version  print the version and exit\n";
     return 0;
@@ -28,7 +30,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::current_path(ec);
   if (ec) dir = ".";
+  platform::prepareFiles(dir);
   int status = converter::runConverter(dir, std::cout);
-  std::cout.flush();
+  // Messages that could not be written (standard output on a full disk)
+  // make a run that was otherwise good a failed one.
+  if (!platform::standardOutputWritten() && status == converter::kConverted) status = converter::kMessagesNotWritten;
   return status;
 }

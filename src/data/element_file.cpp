@@ -21,15 +21,63 @@ std::string nameInSlotForm(const std::string& name) {
   return field;
 }
 
+// One change of the file: under the element file's lock, on the file that
+// stands under the name now, closed again before the next key is awaited.
+// A change inside another (the blank record of a deletion) is part of it.
+struct FileChange {
+  MaintenanceState& m;
+  platform::FileLock lock;
+  bool outermost = false;
+  explicit FileChange(MaintenanceState& state) : m(state) {
+    if (m.file.fd >= 0) return;
+    lock = platform::takeLock(m.files.workDir, records::kElementFileLock, platform::kLockWait);
+    try {
+      m.file = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);
+    } catch (...) {
+      platform::releaseLock(lock);
+      throw;
+    }
+    outermost = true;
+  }
+  ~FileChange() {
+    if (!outermost) return;
+    platform::closeFile(m.file);
+    platform::releaseLock(lock);
+  }
+  FileChange(const FileChange&) = delete;
+  FileChange& operator=(const FileChange&) = delete;
+};
+
+// A slot's 56 bytes copied unchanged to another slot (insert and delete moves).
+void copySlot(MaintenanceState& m, int from, int to) {
+  readSlot(m, from);
+  platform::writeRecord(m.file, to, m.buffer);
+}
+
 }  // namespace
 
 void openElementFile(platform::Pc& pc, MaintenanceState& m) {
-  m.file = platform::openRandomFile(pc.files, kElementFileName, records::kRecordBytes);
+  m.files = pc.files;
+  platform::RandomFile created = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);
+  platform::closeFile(created);
 }
 
 void closeElementFile(MaintenanceState& m) { platform::closeFile(m.file); }
 
-void readSlot(MaintenanceState& m, int n) { platform::readRecord(m.file, n, m.buffer); }
+void readSlot(MaintenanceState& m, int n) {
+  if (m.file.fd >= 0) {
+    platform::readRecord(m.file, n, m.buffer);
+    return;
+  }
+  platform::RandomFile f = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);
+  try {
+    platform::readRecord(f, n, m.buffer);
+  } catch (...) {
+    platform::closeFile(f);
+    throw;
+  }
+  platform::closeFile(f);
+}
 
 void decodeRecord(MaintenanceState& m) { m.working = records::decodeRecord(m.buffer); }
 
@@ -40,8 +88,11 @@ void blankRecord(platform::Pc& pc, MaintenanceState& m) {
 }
 
 void writeSlot(platform::Pc& pc, MaintenanceState& m, int n) {
-  m.buffer = records::encodeRecord(m.working);
-  platform::writeRecord(m.file, n, m.buffer);
+  {
+    FileChange change(m);
+    m.buffer = records::encodeRecord(m.working);
+    platform::writeRecord(m.file, n, m.buffer);
+  }
   platform::cls(pc.screen);
 }
 
@@ -56,12 +107,14 @@ void findByName(MaintenanceState& m) {
   m.currentSlot = static_cast<std::int16_t>(n);  // 21: all 20 read, slot 20 in the buffer
 }
 
-void copySlot(MaintenanceState& m, int from, int to) {
-  readSlot(m, from);
-  platform::writeRecord(m.file, to, m.buffer);
+void openGap(MaintenanceState& m, int position) {
+  FileChange change(m);
+  for (int j = records::kCatalogueSlots - 1; j >= position; --j) copySlot(m, j, j + 1);
+  readSlot(m, position);
 }
 
 void deleteSlot(platform::Pc& pc, MaintenanceState& m, int n) {
+  FileChange change(m);
   // Slots past the end of a short file read as zeros, so the file grows to
   // 20 slots with zero records below the moved ones.
   for (int j = n; j < records::kCatalogueSlots; ++j) copySlot(m, j + 1, j);

@@ -1,5 +1,13 @@
 // SATKEPN.DAT for catalogue maintenance: the record operations on channel 1
 // and the catalogue screen. Every write goes straight to the file.
+//
+// elconv may replace the file (a rename) while maintenance waits for keys,
+// so the file is not kept open between operations: each read opens it by
+// name, and each change (a write, an insertion, a deletion) takes the
+// element file's lock, opens the file by name, writes and closes it again.
+// A change is then in the file that stands under the name, or, when the
+// lock cannot be had within platform::kLockWait, it fails with error 70 and
+// is not reported as filed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,8 +20,9 @@ namespace data {
 
 // The maintenance working state, kept while the maintenance path runs.
 struct MaintenanceState {
-  platform::RandomFile file;  // channel 1
-  records::RecordBytes buffer{};       // the slot read last
+  platform::DosFiles files;   // where SATKEPN.DAT is looked up
+  platform::RandomFile file;  // channel 1, open only during one operation
+  records::RecordBytes buffer{};  // the slot read last
   std::int16_t currentSlot = 0;
   std::string searchName;
   records::ElementRecord working;      // name as typed; cut to 10 when written
@@ -27,8 +36,9 @@ void blankRecord(platform::Pc& pc, MaintenanceState& m);  // blank working set, 
 void writeSlot(platform::Pc& pc, MaintenanceState& m, int n);  // encode, write, clear screen
 void findByName(MaintenanceState& m);                      // sets currentSlot and buffer
 void deleteSlot(platform::Pc& pc, MaintenanceState& m, int n);
-// A slot's 56 bytes copied unchanged to another slot (insert and delete moves).
-void copySlot(MaintenanceState& m, int from, int to);
+// Insertion at `position`: slots position..19 move one place down (the old
+// slot 20 is lost) and slot `position` is read into the buffer, as one change.
+void openGap(MaintenanceState& m, int position);
 
 enum class CatalogueEntry { Full, ListingOnly };
 void showCatalogue(platform::Pc& pc, MaintenanceState& m, CatalogueEntry entry);

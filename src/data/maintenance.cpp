@@ -230,8 +230,7 @@ void askInsertPosition(Pc& pc, MaintenanceState& m) {
       m.currentSlot = static_cast<std::int16_t>(position);
       // Slots P..19 move one place down; the old slot 20 is lost. Slot P
       // keeps its record until the new one is written over it.
-      for (int j = records::kCatalogueSlots - 1; j >= position; --j) copySlot(m, j, j + 1);
-      readSlot(m, position);
+      openGap(m, position);
       return;
     }
   }

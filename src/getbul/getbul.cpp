@@ -313,14 +313,15 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
 
   if (opt.sources.empty()) {
     auto listPath = platform::findDosName(run.dataDir, kSourceListName);
-    std::optional<platform::TextReader> list;
-    if (listPath) list = platform::openTextReader(*listPath);
+    // A list of a few addresses: its first megabyte is more than enough.
+    std::optional<std::vector<std::uint8_t>> list;
+    if (listPath) list = platform::readFileStart(*listPath, std::size_t{1} << 20);
     if (!list) {
       err << "getbul: no source given and no " << kSourceListName << " in " << run.dataDir.string()
           << " (getbul --help)\n";
       return 1;
     }
-    opt.sources = readSourceList(std::string(list->data.begin(), list->data.end()));
+    opt.sources = readSourceList(std::string(list->begin(), list->end()));
     if (opt.sources.empty()) {
       err << "getbul: " << kSourceListName << " names no source\n";
       return 1;

@@ -48,17 +48,18 @@ std::vector<SatellitePasses> findAllPasses(const engine::EngineConstants& c,
     // The caller's thread reports; the workers compute.
     pool.emplace_back(work);
     std::unique_lock<std::mutex> lock(m);
-    while (done.load() < total) {
+    for (;;) {
       finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load() >= total; });
+      const bool all = done.load() >= total;
       lock.unlock();
-      progress(done.load(), total);
+      progress(done.load(), total);  // the last report is always the whole
       lock.lock();
+      if (all) break;
     }
   } else {
     work();
   }
   for (std::thread& t : pool) t.join();
-  if (progress && total == 0) progress(0, 0);
   if (failure) std::rethrow_exception(failure);
   return results;
 }

@@ -22,12 +22,15 @@ constexpr int kLongestStepS = 120, kShortestStepS = 1;
 // 32-bit revolution count moves a low satellite in steps of up to 1/256
 // of a revolution, so its elevation is a staircase, not a smooth curve.
 constexpr double kNearMissDeg = 2.0;
+// Longest step while the satellite is far below the minimum, seconds.
+constexpr double kLongestJumpS = 1800;
 
 double degreesToRadians(double d) { return d * M_PI / 180.0; }
 
 struct StepPlan {
   int stepS = kLongestStepS;
   double curvatureDegS2 = 0;  // bound of |d2 el / dt2| near a low peak, degrees/s^2
+  double rateDegS = INFINITY; // bound of |d el / dt| while below the minimum, degrees/s
 };
 
 StepPlan planSteps(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation) {
@@ -50,6 +53,10 @@ StepPlan planSteps(const engine::EngineConstants& c, const records::ElementRecor
   StepPlan plan;
   plan.stepS = static_cast<int>(std::clamp(std::floor(D / 2.0), double{kShortestStepS}, double{kLongestStepS}));
   plan.curvatureDegS2 = K * 180.0 / M_PI;
+  // Below the minimum the satellite is at least `range` away (the slant
+  // range grows as the elevation falls and as the height grows), so its
+  // elevation changes by at most w radians a second there.
+  if (minElevation + kPeakMarginDeg <= kHighestPlannedPeakDeg) plan.rateDegS = w * 180.0 / M_PI;
   return plan;
 }
 
@@ -72,7 +79,19 @@ struct Finder {
   std::int64_t tcaWindowS;  // seconds searched on either side of the best sample
   double nearMissDeg;
   std::int64_t mergeGapS;  // seconds below the minimum that do not end a pass
+  double rateDegS;         // bound of the elevation's rate below the minimum
   std::vector<Pass> found;
+
+  // The step from a sample at elevation `el` that is not up: the coarse step,
+  // or longer while even the fastest climb could not bring the satellite
+  // within the near-miss margin of the minimum (the engine's standing time
+  // allowed for, as its position may jump by that much at once).
+  std::int64_t stepFrom(float el) const {
+    double farBelow = minElevation - nearMissDeg;
+    if (!(el < farBelow) || !std::isfinite(rateDegS)) return stepS;
+    double jump = (farBelow - el) / rateDegS - static_cast<double>(mergeGapS);
+    return std::max<std::int64_t>(stepS, static_cast<std::int64_t>(std::min(jump, kLongestJumpS)));
+  }
 
   engine::TrackPoint at(std::int64_t t) const { return lookAt(c, s, o, static_cast<double>(t)); }
   bool up(std::int64_t t) const { return at(t).elevation >= minElevation; }
@@ -161,9 +180,11 @@ struct Finder {
       if (!merged.empty() && p.aosUnix - merged.back().losUnix <= mergeGapS) {
         Pass& m = merged.back();
         if (p.maxElevation > m.maxElevation) m.maxElevation = p.maxElevation, m.tcaUnix = p.tcaUnix, m.tcaAzimuth = p.tcaAzimuth;
-        m.losUnix = p.losUnix;
-        m.losAzimuth = p.losAzimuth;
-        m.inProgressAtEnd = p.inProgressAtEnd;
+        if (p.losUnix > m.losUnix) {  // a pass found twice (a scan and a settled AOS) keeps its later end
+          m.losUnix = p.losUnix;
+          m.losAzimuth = p.losAzimuth;
+          m.inProgressAtEnd = p.inProgressAtEnd;
+        }
         continue;
       }
       merged.push_back(p);
@@ -182,7 +203,7 @@ struct Finder {
     float bestEl = e1;
     bool aosAtStart = isUp;
     while (t1 < end) {
-      std::int64_t t2 = std::min(end, t1 + stepS);
+      std::int64_t t2 = std::min(end, t1 + (isUp ? stepS : stepFrom(e1)));
       float e2 = at(t2).elevation;
       if (!isUp) {
         if (e2 >= minElevation) {
@@ -193,6 +214,7 @@ struct Finder {
           bestEl = e2;
         } else if (e1 >= e2 && (t0 == t1 || e1 >= e0) && nearMiss(e1)) {
           scanBetween(t0, t2);  // a peak between the samples around t1 (from the start at the first)
+          earliest = t2;        // an AOS found later is not moved back into what was scanned
         }
       } else if (e2 < minElevation) {
         std::int64_t los = lastUp(t1, t2);
@@ -284,7 +306,7 @@ SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbi
   StepPlan plan = planSteps(c, s.elements, minElevation);
   double step = plan.stepS;
   Finder f{c, s, o, span, minElevation, plan.stepS, plan.stepS + mergeGapSeconds(c, s, span),
-           kNearMissDeg + plan.curvatureDegS2 * step * step, mergeGapSeconds(c, s, span), {}};
+           kNearMissDeg + plan.curvatureDegS2 * step * step, mergeGapSeconds(c, s, span), plan.rateDegS, {}};
   if (span.endUnix >= span.startUnix) f.run();
   SatellitePasses out;
   out.passes = std::move(f.found);

@@ -68,18 +68,26 @@ int waitForExit(pid_t pid) {
 int copyDosFile(const fs::path& dir, const std::string& from, const std::string& to) {
   auto source = findDosName(dir, from);
   if (!source) return 1;
-  auto text = openTextReader(*source);  // the raw bytes; copy is binary
-  if (!text) return 1;
+  auto in = openTextReader(*source);  // only its pieces are used: the copy is binary
+  if (!in) return 1;
   try {
     // The copy replaces the destination whole, so a failed copy leaves the
     // old destination as it was.
     ReplacingWriter w = beginReplace(dosPath(dir, to), false);
-    std::string_view bytes(reinterpret_cast<const char*>(text->data.data()), text->data.size());
-    if (writeBytes(w, bytes) != bytes.size()) {
+    for (;;) {
+      if (in->pos >= in->buffer.size() && !readNextPiece(*in)) break;
+      std::string_view piece(reinterpret_cast<const char*>(in->buffer.data()) + in->pos, in->buffer.size() - in->pos);
+      in->pos = in->buffer.size();
+      if (writeBytes(w, piece) != piece.size()) {
+        abandonReplace(w);
+        return 1;
+      }
+    }
+    if (in->readFailed || !commitReplace(w)) {
       abandonReplace(w);
       return 1;
     }
-    return commitReplace(w) ? 0 : 1;
+    return 0;
   } catch (const DosError&) {
     return 1;
   }

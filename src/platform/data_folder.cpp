@@ -27,10 +27,11 @@ bool makeFolder(const fs::path& dir, std::string& why) {
 
 std::optional<std::string> readWholeFile(const fs::path& path) {
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  auto text = openTextReader(path);  // the raw bytes
-  if (!text) return std::nullopt;
-  return std::string(text->data.begin(), text->data.end());
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return std::nullopt;
+  auto bytes = readFileStart(path, static_cast<std::size_t>(size));
+  if (!bytes || bytes->size() != size) return std::nullopt;  // changed or unreadable while being read
+  return std::string(bytes->begin(), bytes->end());
 }
 
 bool writeWholeFile(const fs::path& target, std::string_view bytes) {

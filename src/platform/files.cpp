@@ -5,14 +5,20 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <system_error>
+#include <thread>
 
 #include "basic/text.h"
 #include "platform/error.h"
@@ -77,27 +83,77 @@ void syncDirectory(const fs::path& dir) {
   ::close(fd);
 }
 
-std::string toText(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 16);
-  for (char c : bytes) {
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
+// Opens a data file without blocking and makes sure it is a regular file:
+// a FIFO would block the open, a device would be read for ever or written
+// into. The name is looked at before it is opened, so a device is never
+// opened at all; the open descriptor is looked at again, in case the name
+// changed in between. Throws DosError.
+int openDataFile(const fs::path& path, int flags, mode_t mode = 0) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throwDosError(kPathFileAccessError, "Not a file: " + path.string());
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) throwErrno(errno, path.string());
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throwDosError(kPathFileAccessError, "Not a file: " + path.string());
   }
-  return out;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
-// How many bytes of `bytes` lie wholly inside the first `written` bytes of
-// their text form.
-std::size_t sourceBytesWritten(std::string_view bytes, std::size_t written) {
-  std::size_t out = 0, count = 0;
-  for (char c : bytes) {
-    out += (c == '\n') ? 2 : 1;
-    if (out > written) break;
-    ++count;
+// How many bytes from `run` (at most `reach`) come before the first line
+// end, CR or Ctrl-Z: three memchr scans, each over what is left, rather
+// than a test of every byte for all three.
+std::size_t runLength(const std::uint8_t* run, std::size_t reach) {
+  std::size_t n = reach;
+  for (int stop : {int{'\n'}, int{'\r'}, int{kCtrlZ}}) {
+    const void* at = std::memchr(run, stop, n);
+    if (at != nullptr) n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - run);
   }
-  return count;
+  return n;
 }
+
+}  // namespace
+
+bool readNextPiece(TextReader& r) {
+  if (r.fd < 0) return false;
+  r.buffer.resize(kReadChunkBytes);
+  ssize_t got = 0;
+  do {
+    got = ::read(r.fd, r.buffer.data(), r.buffer.size());
+  } while (got < 0 && errno == EINTR);
+  r.buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  r.pos = 0;
+  if (got > 0) return true;
+  r.readFailed = got < 0;
+  ::close(r.fd);
+  r.fd = -1;
+  return false;
+}
+
+namespace {
+
+// The temporary of a whole-file replacement: ".<name>.<pid>.<6 characters>".
+// Answers the pid, or 0 when `name` is not such a temporary.
+pid_t writerOfTemporary(const std::string& name) {
+  constexpr std::size_t kSuffixChars = 6;  // what mkstemp puts for XXXXXX
+  if (name.size() < 1 + 1 + 1 + 1 + 1 + kSuffixChars || name[0] != '.') return 0;
+  std::size_t dot = name.size() - kSuffixChars - 1;
+  if (name[dot] != '.') return 0;
+  for (std::size_t i = dot + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  std::size_t pidDot = name.rfind('.', dot - 1);
+  if (pidDot == std::string::npos || pidDot < 2 || dot - pidDot - 1 == 0 || dot - pidDot - 1 > 7) return 0;
+  long pid = 0;
+  for (std::size_t i = pidDot + 1; i < dot; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  return pid > 0 ? static_cast<pid_t>(pid) : 0;
+}
+
+bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
@@ -119,8 +175,10 @@ DosFiles dosFilesFromEnvironment() {
 std::optional<fs::path> findDosName(const fs::path& dir, std::string_view dosName) {
   if (!isPlainName(dosName)) return std::nullopt;
   std::error_code ec;
-  fs::path exact = dir / fs::path(std::string(dosName));
-  if (fs::symlink_status(exact, ec).type() != fs::file_type::not_found && !ec) return exact;
+  // The name DOS itself would have stored comes first, whatever spelling
+  // the program asks for ("nasadata.orb" of the copy command included).
+  fs::path upper = dir / fs::path(basic::upperCase(dosName));
+  if (fs::symlink_status(upper, ec).type() != fs::file_type::not_found && !ec) return upper;
   // Several names may differ only in case on Linux; the smallest one in
   // byte order is taken, so the choice does not depend on directory order.
   std::optional<fs::path> best;
@@ -153,25 +211,13 @@ fs::path resolveDosName(const DosFiles& files, std::string_view name) {
 void checkFileExists(const DosFiles& files, std::string_view dosName) {
   auto found = findDosName(files.workDir, dosName);
   if (!found) throwDosError(kFileNotFound, "File not found: " + std::string(dosName));
-  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno(errno, found->string());
-  struct stat st {};
-  bool isDir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-  ::close(fd);
-  if (isDir) throwDosError(kPathFileAccessError, "Not a file: " + found->string());
+  ::close(openDataFile(*found, O_RDONLY));
 }
 
 RandomFile openRandomFile(const DosFiles& files, std::string_view dosName, int recordLength) {
   if (recordLength <= 0) throwDosError(kIllegalFunctionCall, "Bad record length");
   fs::path path = dosPath(files.workDir, dosName);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) throwErrno(errno, path.string());
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throwDosError(kPathFileAccessError, "Not a file: " + path.string());
-  }
-  return RandomFile{fd, recordLength, path};
+  return RandomFile{openDataFile(path, O_RDWR | O_CREAT, 0666), recordLength, path};
 }
 
 void readRecord(RandomFile& f, int n, std::span<std::uint8_t> out) {
@@ -217,46 +263,98 @@ void closeFile(RandomFile& f) {
   f.fd = -1;
 }
 
+TextReader::TextReader(TextReader&& other) noexcept
+    : buffer(std::move(other.buffer)), pos(other.pos), fd(other.fd), ended(other.ended), readFailed(other.readFailed) {
+  other.fd = -1;
+}
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this != &other) {
+    if (fd >= 0) ::close(fd);
+    buffer = std::move(other.buffer);
+    pos = other.pos;
+    fd = other.fd;
+    ended = other.ended;
+    readFailed = other.readFailed;
+    other.fd = -1;
+  }
+  return *this;
+}
+
+TextReader::~TextReader() {
+  if (fd >= 0) ::close(fd);
+}
+
 TextReader textReaderFromBytes(std::vector<std::uint8_t> bytes) {
   TextReader r;
-  r.data = std::move(bytes);
+  r.buffer = std::move(bytes);
   return r;
 }
 
 std::optional<TextReader> openTextReader(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;  // a directory or an unreadable device
-    }
-    if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+  TextReader r;
+  try {
+    r.fd = openDataFile(path, O_RDONLY);
+  } catch (const DosError&) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return textReaderFromBytes(std::move(bytes));
+  return r;
 }
 
 bool readTextLine(TextReader& r, std::string& line) {
   line.clear();
   if (r.ended) return false;
   while (line.size() < kLineBufferBytes - 1) {
-    if (r.pos >= r.data.size() || r.data[r.pos] == kCtrlZ) {
+    if (r.pos >= r.buffer.size() && !readNextPiece(r)) {
       r.ended = true;
       break;
     }
-    char c = static_cast<char>(r.data[r.pos++]);
+    // The run of ordinary characters up to the next line end, CR or Ctrl-Z,
+    // as far as the line buffer and this piece of the file reach.
+    const std::uint8_t* run = r.buffer.data() + r.pos;
+    const std::size_t reach = std::min(r.buffer.size() - r.pos, kLineBufferBytes - 1 - line.size());
+    std::size_t n = runLength(run, reach);
+    line.append(reinterpret_cast<const char*>(run), n);
+    r.pos += n;
+    if (n == reach) continue;
+    const std::uint8_t stop = run[n];
+    if (stop == kCtrlZ) {
+      r.ended = true;
+      break;
+    }
+    ++r.pos;
+    if (stop == '\n') {
+      line.push_back('\n');
+      break;
+    }
     // Text mode: CR LF arrives as a single LF; a CR on its own is kept.
-    if (c == '\r' && r.pos < r.data.size() && r.data[r.pos] == '\n') c = static_cast<char>(r.data[r.pos++]);
-    line.push_back(c);
-    if (c == '\n') break;
+    if ((r.pos < r.buffer.size() || readNextPiece(r)) && r.buffer[r.pos] == '\n') {
+      ++r.pos;
+      line.push_back('\n');
+      break;
+    }
+    line.push_back('\r');
   }
   return !line.empty();
+}
+
+std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std::size_t maxBytes) {
+  TextReader r;
+  try {
+    r.fd = openDataFile(path, O_RDONLY);
+  } catch (const DosError&) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(maxBytes);
+  std::size_t done = 0;
+  while (done < maxBytes) {
+    ssize_t got = ::read(r.fd, bytes.data() + done, maxBytes - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
@@ -270,7 +368,11 @@ ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
     if (!ec) w.target = resolved;
   }
   w.textMode = textMode;
-  if (fs::is_directory(w.target, ec)) throwDosError(kPathFileAccessError, "Not a file: " + w.target.string());
+  // Only a regular file is replaced: a device or a FIFO under the name
+  // stays what it is (the rename would put a plain file in its place).
+  struct stat existing {};
+  if (::stat(w.target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    throwDosError(kPathFileAccessError, "Not a file: " + w.target.string());
   // The rename below would replace a file the user may not write, such as
   // one made read-only to keep it: that file cannot be opened for writing,
   // so it cannot be replaced either.
@@ -278,7 +380,10 @@ ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
       ::faccessat(AT_FDCWD, w.target.c_str(), W_OK, AT_EACCESS) != 0)
     throwErrno(errno, w.target.string());
   fs::path dir = w.target.parent_path();
-  std::string pattern = (dir.empty() ? fs::path(".") : dir) / ("." + w.target.filename().string() + ".XXXXXX");
+  // The writer's pid in the name: a run killed before it could remove its
+  // temporary leaves one that the next run can tell from a live writer's.
+  std::string pattern = (dir.empty() ? fs::path(".") : dir) /
+                        ("." + w.target.filename().string() + "." + std::to_string(::getpid()) + ".XXXXXX");
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
@@ -293,23 +398,40 @@ ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
   return w;
 }
 
-std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
-  if (w.fd < 0) return 0;
+bool flushReplace(ReplacingWriter& w) {
+  if (w.failed || w.fd < 0) return false;
   int err = 0;
-  if (!w.textMode) return writeAll(w.fd, bytes.data(), bytes.size(), err);
-  std::string text = toText(bytes);
-  std::size_t done = writeAll(w.fd, text.data(), text.size(), err);
-  return done == text.size() ? bytes.size() : sourceBytesWritten(bytes, done);
+  std::size_t done = writeAll(w.fd, w.pending.data(), w.pending.size(), err);
+  w.written += done;
+  w.pending.erase(0, done);
+  w.failed = err != 0;
+  return !w.failed;
+}
+
+std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
+  if (w.failed || w.fd < 0) return 0;
+  if (!w.textMode) {
+    w.pending.append(bytes);
+  } else {
+    for (char c : bytes) {
+      if (c == '\n') w.pending.push_back('\r');
+      w.pending.push_back(c);
+    }
+  }
+  if (w.pending.size() >= kWriteBufferBytes && !flushReplace(w)) return 0;
+  return bytes.size();
 }
 
 bool commitReplace(ReplacingWriter& w) {
   if (w.fd < 0) return false;
-  bool ok = ::fsync(w.fd) == 0;
+  bool ok = flushReplace(w);
+  ok = ::fsync(w.fd) == 0 && ok;
   ok = (::close(w.fd) == 0) && ok;
   w.fd = -1;
   if (ok) ok = ::rename(w.temporary.c_str(), w.target.c_str()) == 0;
   if (!ok) {
     ::unlink(w.temporary.c_str());
+    w.temporary.clear();
     return false;
   }
   syncDirectory(w.target.parent_path());
@@ -325,8 +447,12 @@ void abandonReplace(ReplacingWriter& w) {
 }
 
 OutputFile createOutputFile(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The report is only written, never read back: a device (a printer port,
+  // /dev/null) is the user's choice and is written to. Only the open must
+  // not block: a FIFO without a reader is "Device unavailable" (68).
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) throwErrno(errno, path.string());
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return OutputFile{fd, path};
 }
 
@@ -343,6 +469,65 @@ void closeOutput(OutputFile& f) {
   f.fd = -1;
   // A delayed write failure (a full disk on a network drive) shows at close.
   if (::close(fd) != 0 && errno != EINTR) throwErrno(errno, f.path.string());
+}
+
+void removeStaleTemporaries(const fs::path& dir) {
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    pid_t writer = writerOfTemporary(it->path().filename().string());
+    if (writer == 0 || !processIsGone(writer)) continue;
+    std::error_code typeEc;
+    if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
+void prepareFiles(const fs::path& workDir) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  removeStaleTemporaries(workDir);
+}
+
+FileLock takeLock(const fs::path& dir, std::string_view dosName, std::chrono::milliseconds wait) {
+  const fs::path path = dosPath(dir, dosName);
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) return FileLock{};  // no lock can be made here, and no rename can be done either
+    }
+    if (fd < 0) throwErrno(errno, path.string());
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      // The holder removes the lock file as it gives the lock back; a lock
+      // taken on a file already removed locks nothing, so try again.
+      struct stat held {}, named {};
+      if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+          held.st_dev == named.st_dev)
+        return FileLock{fd, path};
+      ::close(fd);
+      continue;
+    }
+    int err = errno;
+    ::close(fd);
+    if (err != EWOULDBLOCK && err != EINTR) throwErrno(err, path.string());
+    if (std::chrono::steady_clock::now() >= deadline)
+      throwDosError(kPermissionDenied, "In use by another program: " + path.string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void releaseLock(FileLock& lock) {
+  if (lock.fd < 0) return;
+  ::unlink(lock.path.c_str());  // while still held, so no one takes a lock on a file about to go
+  ::close(lock.fd);
+  lock.fd = -1;
+}
+
+bool standardOutputWritten() {
+  std::cout.flush();
+  bool ok = std::cout.good();
+  ok = std::fflush(stdout) == 0 && ok;
+  return ok && !std::ferror(stdout);
 }
 
 }  // namespace platform

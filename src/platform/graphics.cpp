@@ -214,9 +214,9 @@ void loadMemoryImage(GraphicsScreen& g, const std::vector<std::uint8_t>& fileByt
 void bload(GraphicsScreen& g, const DosFiles& files, std::string_view dosName) {
   checkFileExists(files, dosName);
   auto found = findDosName(files.workDir, dosName);
-  auto reader = found ? openTextReader(*found) : std::nullopt;
-  if (!reader) throwDosError(kFileNotFound, "File not found: " + std::string(dosName));
-  loadMemoryImage(g, reader->data);
+  auto image = found ? readFileStart(*found, kBloadHeaderBytes + kCgaBufferBytes) : std::nullopt;
+  if (!image) throwDosError(kFileNotFound, "File not found: " + std::string(dosName));
+  loadMemoryImage(g, *image);
 }
 
 std::vector<std::uint8_t> memoryImage(const GraphicsScreen& g) {

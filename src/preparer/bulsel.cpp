@@ -20,18 +20,22 @@ std::optional<platform::TextReader> openText(const fs::path& dir, std::string_vi
   return platform::openTextReader(*path);
 }
 
-// Step 1: a bulletin that is not one we prepared is new: it is kept as
-// NASADATA.SAV. An empty NASADATA.ORB is never copied over the saved one;
-// the selection is then redone from NASADATA.SAV.
-void keepNewBulletin(const fs::path& dir, platform::TextReader orb, std::ostream& out) {
+// Step 1: a bulletin that is not one we prepared is new. An empty
+// NASADATA.ORB is never copied over the saved one; the selection is then
+// redone from NASADATA.SAV.
+bool isNewBulletin(platform::TextReader orb) {
   std::string first;
-  bool hasLine = platform::readTextLine(orb, first);
-  if (hasLine && !converter::isPreparedHeader(first)) {
-    out << "First run copy   NASADATA.ORB to NASADATA.SAV\n";
-    platform::copyDosFile(dir, "nasadata.orb", "nasadata.sav");  // result not checked, as the step requires
-  } else {
-    out << "Using NASADATA.SAV as input \n";
-  }
+  return platform::readTextLine(orb, first) && !converter::isPreparedHeader(first);
+}
+
+// The new bulletin is kept as NASADATA.SAV. The copy is checked: the
+// selection must never go on from the old saved bulletin and replace the
+// new one that could not be kept.
+bool keepNewBulletin(const fs::path& dir, std::ostream& out) {
+  out << "First run copy   NASADATA.ORB to NASADATA.SAV\n";
+  if (platform::copyDosFile(dir, "nasadata.orb", "nasadata.sav") == 0) return true;
+  out << "Copy to 'NASADATA.SAV' failed \n";
+  return false;
 }
 
 std::optional<NameListError> readNameList(platform::TextReader& in, NameList& list) {
@@ -39,6 +43,21 @@ std::optional<NameListError> readNameList(platform::TextReader& in, NameList& li
   for (int number = 1; platform::readTextLine(in, line); ++number)
     if (auto error = addNameListLine(list, line, number)) return error;
   return std::nullopt;
+}
+
+// The name list, read whole before anything is copied or written, so a
+// list the tables cannot hold changes no file.
+bool takeNameList(const fs::path& dir, NameList& list, std::ostream& out) {
+  auto names = openText(dir, "satnames.ORB");
+  if (!names) {
+    out << "Can't open  'satnames.ORB' \n";
+    return false;
+  }
+  if (auto error = readNameList(*names, list)) {
+    out << error->message << "\n";
+    return false;
+  }
+  return true;
 }
 
 void printNameList(const NameList& list, std::ostream& out) {
@@ -90,15 +109,14 @@ int prepareBulletin(const fs::path& dir, std::ostream& out) {
     out << "Can't open  'NASADATA.ORB' \n";
     return kFailed;
   }
-  keepNewBulletin(dir, std::move(*orb), out);
+  const bool isNew = isNewBulletin(std::move(*orb));
+  if (!isNew) out << "Using NASADATA.SAV as input \n";
+  NameList list;
+  if (!takeNameList(dir, list, out)) return kFailed;
+  if (isNew && !keepNewBulletin(dir, out)) return kFailed;
   auto sav = openText(dir, "NASADATA.SAV");
   if (!sav) {
     out << "Can't open  'NASADATA.SAV' \n";
-    return kFailed;
-  }
-  auto names = openText(dir, "satnames.ORB");
-  if (!names) {
-    out << "Can't open  'satnames.ORB' \n";
     return kFailed;
   }
   platform::ReplacingWriter w;
@@ -106,13 +124,6 @@ int prepareBulletin(const fs::path& dir, std::ostream& out) {
     w = platform::beginReplace(platform::dosPath(dir, "NASADATA.ORB"), true);
   } catch (const platform::DosError&) {
     out << "Can't open  'out.ORB' \n";
-    return kFailed;
-  }
-
-  NameList list;
-  if (auto error = readNameList(*names, list)) {
-    platform::abandonReplace(w);
-    out << error->message << "\n";
     return kFailed;
   }
   printNameList(list, out);

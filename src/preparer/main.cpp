@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/command.h"
+#include "platform/files.h"
 #include "preparer/bulsel.h"
 
 #ifndef VELLOR_VERSION
@@ -35,7 +36,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::path dir = std::filesystem::current_path(ec);
   if (ec) dir = ".";
+  platform::prepareFiles(dir);
   int status = preparer::runPreparer(dir, argument, platform::selfDirectory(), std::cout);
-  std::cout.flush();
+  // Messages that could not be written (standard output on a full disk)
+  // make a run that was otherwise good a failed one.
+  if (!platform::standardOutputWritten() && status == 0) status = preparer::kFailed;
   return status;
 }

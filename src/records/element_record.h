@@ -11,6 +11,9 @@ namespace records {
 constexpr int kRecordBytes = 56;
 constexpr int kCatalogueSlots = 20;
 constexpr int kNameBytes = 10;
+// The lock beside SATKEPN.DAT that catalogue maintenance and elconv take
+// around each change of the file (platform::takeLock).
+constexpr const char* kElementFileLock = "SATKEPN.LCK";
 using RecordBytes = std::array<std::uint8_t, kRecordBytes>;
 
 struct ElementRecord {

@@ -65,9 +65,10 @@ LookAngles lookAngles(const EarthFixed& sat, const Observer& o) {
   return a;
 }
 
-Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch) {
+Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch,
+                    ResonanceMemo* memo) {
   Sighting s;
-  s.state = propagate(satellite, minutesSinceEpoch);
+  s.state = propagate(satellite, minutesSinceEpoch, memo);
   if (s.state.error != Error::none) return s;
   double days = minutesSinceEpoch / 1440.0;
   double whole = std::floor(days);

@@ -63,6 +63,7 @@ struct Geodetic {
   double heightKm = 0;
 };
 Geodetic geodeticOf(const Vector& earthFixedKm);
-Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch);
+Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch,
+                    ResonanceMemo* memo = nullptr);
 
 }  // namespace sgp4

@@ -37,10 +37,11 @@ struct Search {
   double minEl;
   Error error = Error::none;
   std::int64_t errorUnix = 0;
+  ResonanceMemo memo;  // the search walks forward in time
 
   // Elevation at a Unix time; a propagation error reads as far below.
   double el(double t) {
-    Sighting x = sightingAtUnix(s, o, t);
+    Sighting x = sightingAtUnix(s, o, t, &memo);
     if (x.state.error != Error::none) {
       if (error == Error::none || t < errorUnix) error = x.state.error, errorUnix = static_cast<std::int64_t>(t);
       return -1000.0;
@@ -94,9 +95,9 @@ struct Search {
     p.inProgressAtStart = fromStart;
     p.inProgressAtEnd = toEnd;
     p.tcaUnix = peak(aos, los);
-    p.aosAzimuthDeg = sightingAtUnix(s, o, static_cast<double>(aos)).look.azimuthDeg;
-    p.losAzimuthDeg = sightingAtUnix(s, o, static_cast<double>(los)).look.azimuthDeg;
-    Sighting top = sightingAtUnix(s, o, static_cast<double>(p.tcaUnix));
+    p.aosAzimuthDeg = sightingAtUnix(s, o, static_cast<double>(aos), &memo).look.azimuthDeg;
+    p.losAzimuthDeg = sightingAtUnix(s, o, static_cast<double>(los), &memo).look.azimuthDeg;
+    Sighting top = sightingAtUnix(s, o, static_cast<double>(p.tcaUnix), &memo);
     p.tcaAzimuthDeg = top.look.azimuthDeg;
     p.maxElevationDeg = top.look.elevationDeg;
     return p;
@@ -115,15 +116,15 @@ double minutesSinceEpoch(const Satellite& s, double unixSeconds) {
   return ((unixSeconds - wholeDaysSeconds) - s.epochDayFraction * kSecondsPerDay) / 60.0;
 }
 
-Sighting sightingAtUnix(const Satellite& s, const Observer& o, double unixSeconds) {
-  return sightingAt(s, o, minutesSinceEpoch(s, unixSeconds));
+Sighting sightingAtUnix(const Satellite& s, const Observer& o, double unixSeconds, ResonanceMemo* memo) {
+  return sightingAt(s, o, minutesSinceEpoch(s, unixSeconds), memo);
 }
 
 PassSearch findPasses(const Satellite& s, const Observer& o, std::int64_t start, std::int64_t end,
                       double minEl) {
   PassSearch out;
   if (end < start) return out;
-  Search f{s, o, minEl};
+  Search f{s, o, minEl, Error::none, 0, {}};
   const double step = stepSeconds(s, minEl);
   const std::int64_t stepS = std::max<std::int64_t>(1, static_cast<std::int64_t>(step));
   // A local maximum of the samples this close below the minimum is searched

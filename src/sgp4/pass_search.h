@@ -16,7 +16,8 @@ double epochUnixSeconds(const Satellite& satellite);
 // Minutes since the epoch of a Unix time.
 double minutesSinceEpoch(const Satellite& satellite, double unixSeconds);
 // sightingAt for a Unix time.
-Sighting sightingAtUnix(const Satellite& satellite, const Observer& observer, double unixSeconds);
+Sighting sightingAtUnix(const Satellite& satellite, const Observer& observer, double unixSeconds,
+                        ResonanceMemo* memo = nullptr);
 
 struct Pass {
   std::int64_t aosUnix = 0, tcaUnix = 0, losUnix = 0;

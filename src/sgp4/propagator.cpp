@@ -315,7 +315,7 @@ struct MeanElements {
   double e, i, argPerigee, node, m, n;
 };
 
-void applyDeepSecular(const Satellite& s, double t, MeanElements& el) {
+void applyDeepSecular(const Satellite& s, double t, MeanElements& el, ResonanceMemo* memo) {
   const DeepSpace& d = s.deep;
   el.e += d.dedt * t;
   el.i += d.didt * t;
@@ -329,6 +329,11 @@ void applyDeepSecular(const Satellite& s, double t, MeanElements& el) {
   double theta = std::fmod(s.gmstEpoch + t * kEarthRotationRadPerMin, kTwoPi);
   double delt = t > 0.0 ? step : -step;
   double atime = 0.0, xli = d.xlamo, xni = s.n0;
+  if (memo && memo->valid && memo->atime * t > 0.0 && std::fabs(memo->atime) <= std::fabs(t)) {
+    atime = memo->atime;
+    xli = memo->xli;
+    xni = memo->xni;
+  }
   double xndt = 0, xldot = 0, xnddt = 0, ft = 0;
   for (;;) {
     // Rates of the mean motion (xndt), of the longitude (xldot), and the
@@ -359,6 +364,7 @@ void applyDeepSecular(const Satellite& s, double t, MeanElements& el) {
     }
     if (std::fabs(t - atime) < step) {
       ft = t - atime;
+      if (memo) *memo = {true, atime, xli, xni};
       break;
     }
     xli += xldot * delt + xndt * halfStepSq;
@@ -561,7 +567,7 @@ Satellite initialise(const elements::ElementSet& set) {
   return s;
 }
 
-State propagate(const Satellite& s, double t) {
+State propagate(const Satellite& s, double t, ResonanceMemo* memo) {
   State out;
   if (s.n0 <= 0.0) {
     out.error = s.error;
@@ -588,7 +594,7 @@ State propagate(const Satellite& s, double t) {
     tempe = tempe + s.bstar * s.c5 * (std::sin(el.m) - s.sinM0);
     templ = templ + s.t3cof * t3 + t4 * (s.t4cof + t * s.t5cof);
   }
-  if (s.deepSpace) applyDeepSecular(s, t, el);
+  if (s.deepSpace) applyDeepSecular(s, t, el, memo);
   if (el.n <= 0.0) {
     out.error = Error::meanMotion;
     return out;

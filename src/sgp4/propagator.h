@@ -88,8 +88,19 @@ struct Satellite {
 // the 2006 paper does, so that a hopeless set is known at once.
 Satellite initialise(const elements::ElementSet& set);
 
+// The resonance integrator's last step, kept by a caller that propagates one
+// satellite at many times in turn (a pass search, a table of points): the
+// integration goes on from there instead of from the epoch. The numbers are
+// the same either way, since the steps fall on the same multiples of 720
+// minutes. One memo belongs to one Satellite.
+struct ResonanceMemo {
+  bool valid = false;
+  double atime = 0;  // minutes since epoch of the step's start
+  double xli = 0, xni = 0;  // resonance longitude (rad) and mean motion (rad/min) there
+};
+
 // Position and velocity at `minutesSinceEpoch` (negative before the epoch).
-State propagate(const Satellite& satellite, double minutesSinceEpoch);
+State propagate(const Satellite& satellite, double minutesSinceEpoch, ResonanceMemo* memo = nullptr);
 
 // Greenwich mean sidereal time (IAU 1982, Aoki et al.), rad in 0..2pi, of a UT1
 // instant given as a Julian day split in two parts (for precision).

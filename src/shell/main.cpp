@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
   platform::Pc pc;
   platform::initTextScreen(pc.screen);
   pc.files = platform::dosFilesFromEnvironment();
+  // SIGXFSZ ignored (before the presenter handles the signals still at
+  // their default, so it stays ignored) and the temporaries of killed runs removed.
+  platform::prepareFiles(pc.files.workDir);
   // The PC clock starts as the system's UTC (offset 0); the presenter
   // supplies the clocks, the keys and the speaker.
   bool inWindow = false;

@@ -115,6 +115,33 @@ TEST_F(CommandLine, BadOptionsAndValuesGiveOneLineAndStatusTwo) {
   }
 }
 
+TEST_F(CommandLine, MissingFilesFailWithOneLineAndStatusOne) {
+  struct Case {
+    std::string remove;
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"SATBODN.DAT", {"passes", "--start", "2018-01-21T00:00Z"}, "SATBODN.DAT is not in this folder"},
+      {"SATKEPN.DAT", {"passes", "--start", "2018-01-21T00:00Z"}, "SATKEPN.DAT is not in this folder"},
+      {"", {"passes", "--elements", "no-such-file.tle", "--start", "2018-01-21T00:00Z"}, "no-such-file.tle"},
+      {"SATBODN.DAT", {"predict", "--sat", "1", "--start", "2018-01-21T00:00Z"}, "SATBODN.DAT is not in this folder"},
+      {"SATKEPN.DAT", {"predict", "--sat", "1", "--start", "2018-01-21T00:00Z"}, "SATKEPN.DAT is not in this folder"},
+  };
+  for (const Case& c : cases) {
+    test_support::TempFolder here(fs::path(SOURCE_DIR) / "sample");
+    fs::current_path(here.path);
+    if (!c.remove.empty()) fs::remove(here.path / c.remove);
+    Outcome r = run(c.args);
+    fs::current_path(dir.path);
+    EXPECT_EQ(r.status, 1) << c.says << r.err;
+    EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_FALSE(c.remove.empty() ? false : fs::exists(here.path / c.remove)) << "created " << c.remove;
+  }
+}
+
 TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"passes", "--help"}, {"predict", "--help"}, {"--version"}}) {

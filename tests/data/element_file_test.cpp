@@ -3,11 +3,17 @@
 // write and a deletion leave in the file.
 #include "data/element_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "support/element_files.h"
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -16,6 +22,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::blankSlot;
 using test_support::converterFile;
 using test_support::record;
@@ -238,6 +245,55 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
     EXPECT_EQ(cells(5, 5, 8), std::string(8, ' ')) << "the screen is cleared";
     data::closeElementFile(m);
   }
+}
+
+// --- the element file replaced while maintenance runs ---
+
+// elconv replaces SATKEPN.DAT by renaming a new file over it. Every write
+// of maintenance opens the file by name under the lock, so it lands in the
+// file that stands there now, never in one renamed away.
+TEST_F(ElementFile, WriteAfterTheFileWasReplacedLandsInTheNewFile) {
+  open(converterFile({"AO-10", "UO-11"}));
+  dir.write("NEW.DAT", converterFile({"RS-10"}));
+  fs::rename(dir.path / "NEW.DAT", dir.path / "SATKEPN.DAT");  // as elconv does
+  m.searchName.clear();
+  data::findByName(m);
+  EXPECT_EQ(m.currentSlot, 3);  // past the new file's END record
+  m.working = test_support::satellite("AO-13");
+  data::writeSlot(pc, m, m.currentSlot);
+  EXPECT_EQ(slotOf(file(), 1), record("RS-10"));
+  EXPECT_EQ(slotOf(file(), 3), record("AO-13"));
+  EXPECT_FALSE(dir.has("SATKEPN.LCK"));
+}
+
+TEST_F(ElementFile, DeletionIsOneChangeOfTheFileThatStandsNow) {
+  open(converterFile({"AO-10", "UO-11"}));
+  dir.write("NEW.DAT", converterFile({"RS-10", "RS-11", "RS-12"}));
+  fs::rename(dir.path / "NEW.DAT", dir.path / "SATKEPN.DAT");
+  data::deleteSlot(pc, m, 1);
+  EXPECT_EQ(slotOf(file(), 1), record("RS-11"));
+  EXPECT_EQ(slotOf(file(), 2), record("RS-12"));
+  EXPECT_EQ(slotOf(file(), 20), blankSlot());
+}
+
+// While another program holds the lock past the wait, the change is not
+// filed: the write fails with "Permission denied" (70), which the
+// program-wide trap shows, and the file is as it was.
+TEST_F(ElementFile, WriteWhileTheLockIsHeldIsNotFiled) {
+  const std::string before = converterFile({"AO-10"});
+  open(before);
+  int held = ::open((dir.path / "SATKEPN.LCK").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  m.working = test_support::satellite("AO-13");
+  int code = 0;
+  try {
+    data::writeSlot(pc, m, 3);
+  } catch (const platform::DosError& e) {
+    code = e.code;
+  }
+  ::close(held);
+  EXPECT_EQ(code, platform::kPermissionDenied);
+  EXPECT_EQ(file(), before);
 }
 
 }  // namespace

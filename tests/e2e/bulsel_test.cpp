@@ -285,6 +285,181 @@ TEST(Bulsel, StatusOfAFailingElconvIsPassedOn) {
   EXPECT_TRUE(r.out.ends_with("Open of output file 'SATKEPN.DAT' failed\n")) << r.out;
 }
 
+// --- Faults found by probing bad input, full disks, kills and odd files:
+// each case shows what the user sees instead.
+
+const std::string kOldBulletin =
+    "old free text\r\n- Current Two-Line Element Sets #0 -\r\nMIR\r\n"
+    "1 16609U 86017A   90100.00000000  .00000000  00000-0  00000-0 0  9999\r\n"
+    "2 16609  51.6000  10.0000 0001000   0.0000 359.9999 15.50000000300019\r\n";
+
+std::string manyNames() {
+  std::string names;
+  for (int i = 0; i < 101; ++i) names += "\"SAT" + std::to_string(i) + "\"\r\n";
+  return names;
+}
+
+// A new bulletin is never copied over the saved one before the name list
+// has been read whole, and a copy that fails stops the run.
+TEST(Bulsel, NewBulletinIsKeptWhenTheRunCannotGoOn) {
+  const FailureCase cases[] = {
+      {"no satnames.ORB", kFullBulletin, kOldBulletin, std::nullopt, "Can't open  'satnames.ORB' \n", kFullBulletin,
+       kOldBulletin},
+      {"more than 100 names", kFullBulletin, kOldBulletin, manyNames(),
+       "More than 100 names in 'satnames.ORB' (line 101)\n", kFullBulletin, kOldBulletin},
+      {"field over 25 characters", kFullBulletin, kOldBulletin, "\"" + std::string(26, 'X') + "\"\r\n",
+       "Name longer than 25 characters in 'satnames.ORB' line 1\n", kFullBulletin, kOldBulletin},
+  };
+  for (const auto& c : cases) {
+    Installed bulsel;
+    FixtureDir dir;
+    dir.write("NASADATA.ORB", *c.orb);
+    dir.write("NASADATA.SAV", *c.sav);
+    if (c.names) dir.write("satnames.ORB", *c.names);
+    ProcessResult r = bulsel.run(dir);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, kBanner + c.out) << c.name;
+    EXPECT_EQ(dir.read("NASADATA.ORB"), *c.orbAfter) << c.name;
+    EXPECT_EQ(dir.read("NASADATA.SAV"), *c.savAfter) << c.name;
+    EXPECT_FALSE(dir.has("SATKEPN.DAT")) << c.name;
+  }
+}
+
+TEST(Bulsel, FailedCopyToTheSavedBulletinChangesNothing) {
+  Installed bulsel;
+  FixtureDir dir;
+  // The new bulletin is larger than a file may grow; the old saved one and
+  // what would be selected from it are not.
+  const std::string received = std::string(8000, '#') + "\r\n" + kFullBulletin;
+  dir.write("NASADATA.ORB", received);
+  dir.write("NASADATA.SAV", kOldBulletin);
+  dir.write("satnames.ORB", "\"MIR\"\r\n");
+  ProcessOptions opt;
+  opt.env["PATH"] = kSystemPath;
+  opt.fileSizeLimit = 4096;
+  opt.fileSizeSignalIgnored = false;
+  ProcessResult r = runProcess(bulsel.bin.path / "bulsel", dir.path, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner + "First run copy   NASADATA.ORB to NASADATA.SAV\nCopy to 'NASADATA.SAV' failed \n");
+  EXPECT_EQ(dir.read("NASADATA.ORB"), received);
+  EXPECT_EQ(dir.read("NASADATA.SAV"), kOldBulletin);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "NASADATA.SAV", "satnames.ORB"}));
+}
+
+// One DOS name is one file: a stale lower-case copy beside the upper-case
+// file is neither read nor written by the copy or by the selection.
+TEST(Bulsel, StaleLowerCaseFilesBesideTheDosNamesAreLeftAlone) {
+  const std::string stale = "stale\r\n- Current Two-Line Element Sets #9 -\r\nOLDSAT\r\n";
+  for (const char* staleName : {"nasadata.orb", "nasadata.sav"}) {
+    Installed bulsel;
+    FixtureDir dir;
+    dir.write("NASADATA.ORB", kFullBulletin);
+    dir.write("NASADATA.SAV", kOldBulletin);
+    dir.write(staleName, stale);
+    dir.write("satnames.ORB", "\"MIR\"\r\n\"OLDSAT\"\r\n");
+    ProcessResult r = bulsel.run(dir);
+    EXPECT_EQ(r.status, 0) << staleName;
+    EXPECT_EQ(dir.read("NASADATA.SAV"), kFullBulletin) << staleName;
+    EXPECT_EQ(dir.read(staleName), stale) << staleName;
+    EXPECT_NE(r.out.find("Did NOT find [OLDSAT     ] "), std::string::npos) << staleName << "\n" << r.out;
+    // The new bulletin's MIR (epoch day 122), not the old one's (day 100).
+    EXPECT_NE(dir.read("NASADATA.ORB").find("91122.00000000"), std::string::npos) << staleName;
+  }
+}
+
+struct OddInputCase {
+  const char* name;
+  const char* file;
+  const char* device;  // a link to it; nullptr: a FIFO
+  std::string out;     // after the banner
+};
+
+TEST(Bulsel, DataFilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  const OddInputCase cases[] = {
+      {"bulletin is a FIFO", "NASADATA.ORB", nullptr, "Can't open  'NASADATA.ORB' \n"},
+      {"saved bulletin links to /dev/zero", "NASADATA.SAV", "/dev/zero",
+       "Using NASADATA.SAV as input \nCan't open  'NASADATA.SAV' \n"},
+      {"name list is a FIFO", "satnames.ORB", nullptr, "Using NASADATA.SAV as input \nCan't open  'satnames.ORB' \n"},
+  };
+  for (const auto& c : cases) {
+    Installed bulsel;
+    FixtureDir dir;
+    const std::string prepared = kPrepared + "MIR\r\n";
+    if (std::string(c.file) != "NASADATA.ORB") dir.write("NASADATA.ORB", prepared);
+    if (std::string(c.file) != "NASADATA.SAV") dir.write("NASADATA.SAV", kFullBulletin);
+    if (std::string(c.file) != "satnames.ORB") dir.write("satnames.ORB", "\"MIR\"\r\n");
+    fs::path odd = dir.path / c.file;
+    if (c.device)
+      fs::create_symlink(c.device, odd);
+    else
+      ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+    ProcessOptions opt;
+    opt.env["PATH"] = kSystemPath;
+    opt.timeout = std::chrono::seconds(10);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory needs far more address space
+    opt.memoryLimit = rlim_t{1} << 30;
+#endif
+    ProcessResult r = runProcess(bulsel.bin.path / "bulsel", dir.path, opt);
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, kBanner + c.out) << c.name;
+    EXPECT_EQ(fs::symlink_status(odd).type(), c.device ? fs::file_type::symlink : fs::file_type::fifo) << c.name;
+    EXPECT_FALSE(dir.has("SATKEPN.DAT")) << c.name;
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory needs far more address space
+TEST(Bulsel, LargeBulletinIsReadLineByLineInLittleMemory) {
+  Installed bulsel;
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", kPrepared + "MIR\r\n");
+  dir.write("satnames.ORB", "\"MIR\"\r\n");
+  fs::path sav = dir.path / "NASADATA.SAV";
+  dir.write("NASADATA.SAV", "");
+  fs::resize_file(sav, std::uintmax_t{512} << 20);  // 512 MB of NUL bytes, sparse on the disk
+  ProcessOptions opt;
+  opt.env["PATH"] = kSystemPath;
+  opt.memoryLimit = rlim_t{128} << 20;
+  ProcessResult r = runProcess(bulsel.bin.path / "bulsel", dir.path, opt);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kBanner + "Using NASADATA.SAV as input \n[MIR        ] [none]\nUnable to find sync in NASADATA.ORB \n");
+}
+#endif
+
+TEST(Bulsel, FailedWriteToStandardOutputIsItsStatus) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  };
+  for (const Case& c : {Case{"elconv reports its own", {}, 6}, Case{"silent getbul ends well", {"l"}, 1}}) {
+    Installed bulsel;
+    FixtureDir tools, dir;
+    tools.write("getbul", "#!/bin/sh\nexit 0\n");
+    ::chmod((tools.path / "getbul").c_str(), 0755);
+    dir.write("NASADATA.ORB", kFullBulletin);
+    dir.write("satnames.ORB", "\"MIR\"\r\n");
+    ProcessOptions opt;
+    opt.args = c.args;
+    opt.env["PATH"] = tools.path.string() + ":" + kSystemPath;
+    opt.standardOutput = "/dev/full";
+    ProcessResult r = runProcess(bulsel.bin.path / "bulsel", dir.path, opt);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_TRUE(dir.read("NASADATA.ORB").starts_with(kPrepared)) << c.name;  // the work itself was done
+  }
+}
+
+TEST(Bulsel, TemporariesOfKilledRunsAreRemovedByTheNextRun) {
+  Installed bulsel;
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", kFullBulletin);
+  dir.write("satnames.ORB", "\"MIR\"\r\n");
+  const std::string stale = ".NASADATA.SAV.4194305.k3J9aa";  // above any pid the system gives
+  dir.write(stale, "half a copy");
+  ProcessResult r = bulsel.run(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(dir.has(stale));
+}
+
 TEST(Bulsel, HelpAndVersionPrintAndChangeNoFile) {
   for (const char* arg : {"--help", "--version"}) {
     Installed installed;

@@ -1,14 +1,16 @@
 // elconv as a process in fixture folders: standard output, exit status and
 // the bytes of SATKEPN.DAT.
 #include <gtest/gtest.h>
-
-#include <map>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <map>
 #include <optional>
+#include <thread>
 
 #include "support/elements.h"
 #include "support/process.h"
@@ -267,6 +269,166 @@ TEST(Elconv, FailedWriteKeepsTheOldElementFile) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "SATKEPN.DAT"})) << c.satellites;
     EXPECT_EQ(r.status, c.status) << c.satellites;
   }
+}
+
+// --- Faults found by probing bad input, full disks, kills and odd files:
+// each case shows what the user sees instead.
+
+// A data file that is not a regular file (a FIFO, a device, a link to a
+// device) is refused at once, as a file that cannot be opened, and left as
+// it is; nothing blocks and nothing is read into memory.
+struct OddFileCase {
+  const char* name;
+  const char* file;    // NASADATA.ORB or SATKEPN.DAT
+  const char* device;  // a link to it; nullptr: a FIFO
+  int status;
+  std::string message;
+};
+
+TEST(Elconv, DataFilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
+  const OddFileCase cases[] = {
+      {"bulletin is a FIFO", "NASADATA.ORB", nullptr, 1, "Open of input file 'NASADATA.ORB' failed\n"},
+      {"bulletin links to /dev/zero", "NASADATA.ORB", "/dev/zero", 1, "Open of input file 'NASADATA.ORB' failed\n"},
+      {"element file is a FIFO", "SATKEPN.DAT", nullptr, 3, "Open of output file 'SATKEPN.DAT' failed\n"},
+      {"element file links to /dev/null", "SATKEPN.DAT", "/dev/null", 3,
+       "Open of output file 'SATKEPN.DAT' failed\n"},
+  };
+  for (const auto& c : cases) {
+    FixtureDir dir;
+    if (std::string(c.file) != "NASADATA.ORB") dir.write("NASADATA.ORB", bulletinOf(1));
+    fs::path odd = dir.path / c.file;
+    if (c.device)
+      fs::create_symlink(c.device, odd);
+    else
+      ASSERT_EQ(::mkfifo(odd.c_str(), 0644), 0);
+    ProcessOptions opt;
+    opt.timeout = std::chrono::seconds(10);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory needs far more address space
+    opt.memoryLimit = rlim_t{1} << 30;
+#endif
+    ProcessResult r = elconv(dir, opt);
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.out, kBanner + c.message) << c.name;
+    fs::file_status st = fs::symlink_status(odd);
+    EXPECT_EQ(st.type(), c.device ? fs::file_type::symlink : fs::file_type::fifo) << c.name;
+    EXPECT_EQ(dir.names().size(), std::string(c.file) == "NASADATA.ORB" ? 1u : 2u) << c.name;
+  }
+}
+
+TEST(Elconv, FullFileSizeLimitGivesStatus4NotASignal) {
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", bulletinOf(3));
+  dir.write("SATKEPN.DAT", "old catalogue");
+  ProcessOptions opt;
+  opt.fileSizeLimit = 56 * 2;
+  opt.fileSizeSignalIgnored = false;  // as under a plain `ulimit -f`
+  ProcessResult r = elconv(dir, opt);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(r.out.ends_with("Write to output file failed\n")) << r.out;
+  EXPECT_EQ(dir.read("SATKEPN.DAT"), "old catalogue");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "SATKEPN.DAT"}));
+}
+
+// The write buffer hides nothing: a failure anywhere among many records is
+// still status 4, and only a failure at the END record is status 5.
+TEST(Elconv, BufferedWritesKeepTheStatusOfTheRecordThatFailed) {
+  struct Case {
+    int satellites;
+    rlim_t limit;
+    int status;
+  };
+  for (const Case& c : {Case{2000, 56 * 100 + 10, 4}, Case{2000, 56 * 1999, 4}, Case{2000, 56 * 2000, 5},
+                        Case{2000, 56 * 2000 + 55, 5}}) {
+    FixtureDir dir;
+    dir.write("NASADATA.ORB", bulletinOf(c.satellites));
+    dir.write("SATKEPN.DAT", "old catalogue");
+    ProcessOptions opt;
+    opt.fileSizeLimit = c.limit;
+    ProcessResult r = elconv(dir, opt);
+    EXPECT_EQ(r.status, c.status) << c.limit;
+    EXPECT_TRUE(r.out.ends_with("Write to output file failed\n")) << c.limit;
+    EXPECT_EQ(dir.read("SATKEPN.DAT"), "old catalogue") << c.limit;
+    EXPECT_EQ(dir.names().size(), 2u) << c.limit;
+  }
+}
+
+// A pid that no process has: the highest one the system hands out, plus one.
+pid_t deadPid() {
+  std::string max = readFile("/proc/sys/kernel/pid_max");
+  long limit = max.empty() ? 4194304 : std::stol(max);
+  return static_cast<pid_t>(limit + 1);
+}
+
+TEST(Elconv, TemporariesOfKilledRunsAreRemovedByTheNextRun) {
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", bulletinOf(1));
+  const std::string dead = std::to_string(deadPid()), alive = std::to_string(::getpid());
+  const std::string staleElements = ".SATKEPN.DAT." + dead + ".a1B2c3";
+  const std::string staleBulletin = ".NASADATA.ORB." + dead + ".zZ9y8X";
+  const std::string running = ".SATKEPN.DAT." + alive + ".q1w2e3";  // its writer still runs
+  const std::string notOurs = ".SATKEPN.DAT.notes";
+  for (const std::string& n : {staleElements, staleBulletin, running, notOurs}) dir.write(n, "half written");
+  ProcessResult r = elconv(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{running, notOurs, "NASADATA.ORB", "SATKEPN.DAT"}));
+}
+
+// elconv killed at random moments never leaves its temporary behind for
+// longer than until the next run.
+TEST(Elconv, KilledRunLeavesNothingAfterTheNextRun) {
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", bulletinOf(20000));
+  for (int i = 0; i < 5; ++i) {
+    ProcessOptions opt;
+    opt.timeout = std::chrono::milliseconds(5 + 7 * i);
+    elconv(dir, opt);
+  }
+  ProcessResult r = elconv(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"NASADATA.ORB", "SATKEPN.DAT"}));
+}
+
+TEST(Elconv, FailedWriteToStandardOutputIsItsStatus) {
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", bulletinOf(1));
+  ProcessOptions opt;
+  opt.standardOutput = "/dev/full";
+  ProcessResult r = elconv(dir, opt);
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(dir.read("SATKEPN.DAT").size(), 112u);  // the conversion itself was done
+}
+
+// The element file's lock, as catalogue maintenance in vellor holds it
+// while it writes a record: elconv waits a few seconds for it, then gives
+// up with status 3 and the old file kept.
+TEST(Elconv, ElementFileInUseIsStatus3AfterAShortWait) {
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", bulletinOf(1));
+  dir.write("SATKEPN.DAT", "old catalogue");
+  int lock = ::open((dir.path / "SATKEPN.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  ProcessOptions opt;
+  opt.timeout = std::chrono::seconds(20);
+  ProcessResult r = elconv(dir, opt);
+  ::close(lock);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, kBanner + "SATKEPN.DAT is in use by another program\nOpen of output file 'SATKEPN.DAT' failed\n");
+  EXPECT_EQ(dir.read("SATKEPN.DAT"), "old catalogue");
+}
+
+TEST(Elconv, ElementFileGivenBackInTimeIsConverted) {
+  FixtureDir dir;
+  dir.write("NASADATA.ORB", bulletinOf(1));
+  int lock = ::open((dir.path / "SATKEPN.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  std::thread giveBack([lock] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(lock);
+  });
+  ProcessResult r = elconv(dir);
+  giveBack.join();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read("SATKEPN.DAT").size(), 112u);
 }
 
 TEST(Elconv, HelpAndVersionPrintAndChangeNoFile) {

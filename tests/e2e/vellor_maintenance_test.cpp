@@ -125,4 +125,34 @@ TEST_F(MaintenanceInTerminal, SatelliteTypedInFullIsFiledAndOfferedForPrediction
   EXPECT_NE(list.find("ENTER No.: 3  for AO-13"), std::string::npos) << list;
 }
 
+// elconv run while the catalogue screen is open replaces SATKEPN.DAT under
+// it; an addition answered Y afterwards is filed in the new file, not in
+// the one renamed away.
+TEST_F(MaintenanceInTerminal, AdditionAfterElconvRanMeanwhileIsInTheNewFile) {
+  std::ofstream(dir_ / "NASADATA.ORB", std::ios::binary)
+      << "- Current NASA Prediction *** \r\nRS-10\r\n"
+         "1 19216U 88051B   91123.50000000  .00000000  00000-0  00000-0 0  9999\r\n"
+         "2 19216  57.1234 123.4567 0012345 270.1234  10.5678  2.09712345 12349\r\n";
+  start();
+  key("SELECT    <P,R,U,G,Esc>", "U");
+  ASSERT_TRUE(waitFor("UO-11")) << screen();
+  ASSERT_EQ(test_support::runProcess(ELCONV_PATH, dir_).status, 0);
+  key("(A) Add a satellite", "A");
+  key("in a specific position (Y/N)", "N");
+  answer("SATELLITE DESIGNATION  =", "ao-13");
+  for (const char* prompt : {"EPOCH YEAR (YY)        =", "EPOCH DAY (DD.DDDD-)   =", "INCLINATION (DEG.)     =",
+                             "R.A.A.N. (DEG.)        =", "ECCENTRICITY           =", "ARG. OF PERIGEE (DEG.) =",
+                             "MEAN ANOMALY (DEG.)    =", "MEAN MOTION (ORB/DAY)  =", "EPOCH ORBIT NO.        =",
+                             "BEACON FREQUENCY (Mhz) ="})
+    answer(prompt, "");
+  key("ALL CORRECT ? (Y/N)", "Y");
+  ASSERT_TRUE(waitFor("CHANGES are filed")) << screen();
+  // The new file: RS-10, END, and the addition in the first free slot after them.
+  const records::RecordBytes added = slot(3);
+  EXPECT_EQ(std::string(added.begin(), added.begin() + 10), "AO-13     ");
+  const records::RecordBytes first = slot(1);
+  EXPECT_EQ(std::string(first.begin(), first.begin() + 10), "RS-10     ");
+  EXPECT_FALSE(fs::exists(dir_ / "SATKEPN.LCK"));
+}
+
 }  // namespace

@@ -120,6 +120,7 @@ std::vector<records::ElementRecord> manySets() {
 struct ScanCase {
   float minElevation;
   int days;
+  int startOffsetS = 17;  // seconds after 21 January 2018 0h, so the samples fall elsewhere
 };
 
 class AgainstScan : public ::testing::TestWithParam<ScanCase> {};
@@ -127,7 +128,8 @@ class AgainstScan : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(AgainstScan, SamePassesTimesWithinASecond) {
   const ScanCase sc = GetParam();
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
-  const passes::Span span{utc(2018, 1, 21, 0, 0, 17), utc(2018, 1, 21, 0, 0, 17) + sc.days * 86400};
+  const std::int64_t start = utc(2018, 1, 21) + sc.startOffsetS;
+  const passes::Span span{start, start + sc.days * 86400};
   int compared = 0;
   for (const records::ElementRecord& e : manySets()) {
     passes::SatelliteOrbit s = orbitOf(e);
@@ -145,7 +147,7 @@ TEST_P(AgainstScan, SamePassesTimesWithinASecond) {
     for (std::size_t i = 0; i < got.size(); ++i) {
       SCOPED_TRACE(e.name + " pass " + std::to_string(i));
       EXPECT_LE(std::llabs(got[i].aosUnix - want[i].aosUnix), 1);
-      EXPECT_LE(std::llabs(got[i].losUnix - want[i].losUnix), 1);
+      EXPECT_LE(std::llabs(got[i].losUnix - want[i].losUnix), 1) << listing(got) << "\n" << listing(want);
       // Where the highest elevation is held for a while (the engine's
       // 32-bit revolution count stands still for seconds), any second of it is right.
       EXPECT_TRUE(std::llabs(got[i].tcaUnix - want[i].tcaUnix) <= 1 ||
@@ -160,7 +162,8 @@ TEST_P(AgainstScan, SamePassesTimesWithinASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, AgainstScan,
-                         ::testing::Values(ScanCase{0, 3}, ScanCase{30, 3}, ScanCase{-2, 2}, ScanCase{10, 2}));
+                         ::testing::Values(ScanCase{0, 3}, ScanCase{30, 3}, ScanCase{-2, 2}, ScanCase{10, 2},
+                                           ScanCase{0, 2, 7301}, ScanCase{5, 2, 40009}, ScanCase{60, 2, 3}));
 
 // Passes of the sample's ISS over the sample's station (Munich, 48.14 N
 // 11.58 E) on 21 January 2018, checked by hand against the one-minute
@@ -255,9 +258,13 @@ TEST(PassFinder, AnyNumberOfWorkersGivesTheSameResultsInTheSameOrder) {
   for (const records::ElementRecord& e : manySets()) orbits.push_back(orbitOf(e));
   auto one = passes::findAllPasses(kC, orbits, o, span, 0, 1);
   for (int workers : {2, 5, 64}) {
-    std::size_t reports = 0;
-    auto many = passes::findAllPasses(kC, orbits, o, span, 0, workers, [&](std::size_t, std::size_t) { ++reports; });
+    std::size_t reports = 0, lastDone = 0;
+    auto many = passes::findAllPasses(kC, orbits, o, span, 0, workers, [&](std::size_t done, std::size_t) {
+      ++reports;
+      lastDone = done;
+    });
     EXPECT_GE(reports, 1u);
+    EXPECT_EQ(lastDone, orbits.size());
     ASSERT_EQ(many.size(), one.size());
     for (std::size_t i = 0; i < one.size(); ++i) {
       ASSERT_EQ(many[i].passes.size(), one[i].passes.size()) << i;

@@ -2,6 +2,7 @@
 // the menu's cells, colours and sounds, the keys it takes and refuses, the
 // restart after maintenance, the program-wide trap and the end on Esc.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -160,11 +161,29 @@ TEST_F(Shell, AnotherFailureOfACheckFallsToTheTrapWithTheCheckLocation) {
   EXPECT_TRUE(pc.speaker.log.empty()) << "no tune";
 }
 
+// A FIFO where the station file should be blocked the check's open for
+// ever on a blank screen; a link to a device was read as the station. Both
+// are now the check's "Path/File access error".
+TEST_F(Shell, StationFileThatIsAFifoOrADeviceIsRefusedAtTheCheck) {
+  for (bool fifo : {true, false}) {
+    std::filesystem::remove(dir.path / "SATBODN.DAT");
+    if (fifo) {
+      ASSERT_EQ(::mkfifo((dir.path / "SATBODN.DAT").c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_symlink("/dev/zero", dir.path / "SATBODN.DAT");
+    }
+    keyAfterHalt();
+    EXPECT_NE(run(), 0) << fifo;
+    EXPECT_EQ(rowFrom(2, 1), "STOP at location 90, error code 75") << fifo;
+  }
+}
+
 TEST_F(Shell, AFailureInAPathFallsToTheTrapWithLocation180) {
-  // The check opens the station for reading, which a device allows; the
-  // editor's random-access open refuses it.
+  // The check opens the station for reading, which a running program's own
+  // file allows; the editor's random-access open refuses it ("Text file
+  // busy", 75).
   std::filesystem::remove(dir.path / "SATBODN.DAT");
-  std::filesystem::create_symlink("/dev/full", dir.path / "SATBODN.DAT");
+  std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), dir.path / "SATBODN.DAT");
   h.type("g");
   keyAfterHalt();
   EXPECT_NE(run(), 0);

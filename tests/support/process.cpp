@@ -1,10 +1,12 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -20,7 +22,8 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
   pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    ::dup2(pipeFds[1], 1);
+    int out = opt.standardOutput ? ::open(opt.standardOutput->c_str(), O_WRONLY) : pipeFds[1];
+    ::dup2(out, 1);
     if (opt.mergeStderr) ::dup2(pipeFds[1], 2);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
@@ -29,9 +32,13 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     for (const auto& [k, v] : opt.env) ::setenv(k.c_str(), v.c_str(), 1);
     if (opt.fileSizeLimit) {
-      ::signal(SIGXFSZ, SIG_IGN);
+      ::signal(SIGXFSZ, opt.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
       struct rlimit lim {*opt.fileSizeLimit, *opt.fileSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    if (opt.memoryLimit) {
+      struct rlimit lim {*opt.memoryLimit, *opt.memoryLimit};
+      ::setrlimit(RLIMIT_AS, &lim);
     }
     std::vector<std::string> argvText{exe.filename().string()};
     argvText.insert(argvText.end(), opt.args.begin(), opt.args.end());
@@ -42,18 +49,44 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
     ::_exit(127);
   }
   ::close(pipeFds[1]);
+  // Output is read until the program ends or its time is up; a program
+  // that hangs is killed, so no test waits for ever.
+  const auto deadline = std::chrono::steady_clock::now() + opt.timeout;
   ProcessResult r;
   char buf[4096];
+  bool open = true;
+  int status = 0;
   for (;;) {
-    ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    r.out.append(buf, static_cast<std::size_t>(n));
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(pid, SIGKILL);
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    if (open) {
+      struct pollfd p {pipeFds[0], POLLIN, 0};
+      int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+      if (ready > 0) {
+        ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n > 0) {
+          r.out.append(buf, static_cast<std::size_t>(n));
+          continue;
+        }
+        if (n == 0 || errno != EINTR) open = false;
+      }
+    } else {
+      ::usleep(5000);
+    }
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid && !open) break;
+    if (done == pid) {  // ended: whatever is left in the pipe is read without waiting
+      ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+      for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+      break;
+    }
   }
   ::close(pipeFds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +23,10 @@ struct ProcessOptions {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // set in the child
   std::optional<rlim_t> fileSizeLimit;     // bytes
+  bool fileSizeSignalIgnored = true;       // false: the program has to cope with SIGXFSZ itself
+  std::optional<rlim_t> memoryLimit;       // bytes of address space
+  std::optional<std::filesystem::path> standardOutput;  // this file instead of the capture (e.g. /dev/full)
+  std::chrono::milliseconds timeout = std::chrono::seconds(60);  // then the program is killed (status 137)
   bool mergeStderr = false;                // standard error into `out` as well
 };
 

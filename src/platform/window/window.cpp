@@ -224,14 +224,20 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
 
 void soundNow(const Tone& tone) { queueTone(session.audio, tone); }
 
+// The window is shown only once its renderer exists: an OpenGL renderer
+// makes SDL create the X window anew, and the first one would flash up
+// and vanish.
 bool createWindow(std::string& why) {
   session.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kPictureWidth,
-                                    kPictureHeight, SDL_WINDOW_RESIZABLE);
+                                    kPictureHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (session.window != nullptr) session.renderer = SDL_CreateRenderer(session.window, -1, 0);
   if (session.renderer != nullptr)
     session.texture = SDL_CreateTexture(session.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         kPictureWidth, kPictureHeight);
-  if (session.texture != nullptr) return true;
+  if (session.texture != nullptr) {
+    SDL_ShowWindow(session.window);
+    return true;
+  }
   why = SDL_GetError();
   if (session.renderer != nullptr) SDL_DestroyRenderer(session.renderer);
   if (session.window != nullptr) SDL_DestroyWindow(session.window);

@@ -11,6 +11,7 @@
 #include "records/station.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -145,6 +146,20 @@ TEST(VellorInit, TheFolderMadeStartsThePasses) {
   auto r = runProcess(VELLOR_PATH, dir.path / "sat", withArgs({"passes", "--start", "2018-01-21T00:00Z", "--hours", "6"}));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("ISS        2018-01-21 00:42:19"), std::string::npos) << r.out;
+}
+
+// "cd ~/satellites && vellor": the interactive program starts on the new
+// folder, its start-up checks find every file, and Esc ends it with status 0.
+TEST(VellorInit, TheFolderMadeStartsTheInteractiveProgram) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempFolder dir;
+  ASSERT_EQ(runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "satellites"})).status, 0);
+  test_support::TerminalOptions options;
+  options.folder = dir.path / "satellites";
+  test_support::TmuxSession term("'" + std::string(VELLOR_PATH) + "'; echo EXIT=$? > ../exit.txt; sleep 60", options);
+  ASSERT_TRUE(term.waitForText("SELECT    <P,R,U,G,Esc>-->")) << term.screen();
+  term.press("Escape");
+  EXPECT_EQ(term.waitForFile(dir.path / "exit.txt"), "EXIT=0\n");
 }
 
 // vellor --version and --init of an installed tree, wherever it lies.

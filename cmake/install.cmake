@@ -61,4 +61,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without the debugging symbols of the RelWithDebInfo build (a quarter of the size).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")
+# rotctld and rigctld, for vellor track and the tracking loop with a rotator or a radio.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils")
 include(CPack)

@@ -251,6 +251,25 @@ TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
   EXPECT_TRUE(next.err.empty());
 }
 
+TEST_F(CommandLine, AnOldSetIsSkippedAndTheOthersGoOn) {
+  // Today's sets (December 2026) and one of the sample's 2018 bulletin.
+  std::string today = test_support::readFile(fs::path(SOURCE_DIR) / "tests/fixtures/elements/celestrak.tle");
+  std::string old = "UOSAT 2 (UO-11)\n"
+                    "1 14781U 84021B   18020.70748358  .00000070  00000-0  14796-4 0  9997\n";
+  std::vector<std::string> bulletin = linesOf(dir.read("NASADATA.ORB"));
+  for (std::size_t i = 0; i + 1 < bulletin.size(); ++i)
+    if (bulletin[i].rfind("1 14781U", 0) == 0) old += bulletin[i + 1].substr(0, 69) + "\n";
+  dir.write("mixed.tle", today + old);
+  Outcome r = run({"passes", "--elements", "mixed.tle", "--start", "2026-12-21T00:00:00Z", "--station",
+                   "48.14,11.58,520", "--format", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "elements of UOSAT 2 (UO-11) are from 2018: too old for 2026\n");
+  nlohmann::json doc = nlohmann::json::parse(r.out);
+  ASSERT_EQ(doc["satellites"].size(), 2u);
+  EXPECT_EQ(doc["satellites"][0]["name"], "ISS (ZARYA)");
+  EXPECT_GT(doc["passes"].size(), 3u);
+}
+
 TEST_F(CommandLine, AStationWhereTheSatelliteNeverRisesIsSaid) {
   Outcome r = run({"passes", "--start", "2018-01-21T00:00:00Z", "--sat", "ISS", "--station", "-89,0,0,VK0XX,Pole"});
   ASSERT_EQ(r.status, 0) << r.err;

@@ -167,3 +167,34 @@ TEST_F(Sgp4Engine, aSetSgp4RefusesIsNamedWithItsError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Sgp4Engine, aDecayEndsPredictWithItsTimeAndStatusOne) {
+  // The sub-orbital set of the 2006 verification file, its epoch moved to
+  // 20 January 2018 12h: below the Earth's surface after about 50 minutes.
+  elements::ElementSet set;
+  set.name = "FALLING";
+  set.catalogueNumber = 99002;
+  set.epochYear = 2018;
+  set.epochDay = 20.5;
+  set.inclination = 96.4736;
+  set.raan = 157.9986;
+  set.eccentricity = 0.0303955;
+  set.argPerigee = 244.0492;
+  set.meanAnomaly = 110.6523;
+  set.meanMotion = 16.46015938;
+  set.bstar = 0.24476e-3;
+  auto lines = elements::formatTleLines(set);
+  std::ofstream("falling.tle") << set.name << "\n" << lines[0] << "\n" << lines[1] << "\n";
+  Outcome o = run({"predict", "--engine", "sgp4", "--elements", "falling.tle", "--sat", "FALLING", "--start",
+                   "2018-01-20T12:00Z", "--hours", "2", "--min-elevation", "-90", "--format", "csv"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("FALLING: SGP4 stops at 2018-01-20T12:"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("the satellite has decayed (error 6)"), std::string::npos) << o.err;
+  int rows = lineCount(o.out) - 1;  // one a minute up to the decay
+  EXPECT_GT(rows, 40);
+  EXPECT_LT(rows, 60);
+}
+
+}  // namespace

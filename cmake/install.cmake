@@ -6,6 +6,10 @@
 # works wherever it is put; the build tree has the same shape (build/bin and
 # build/share/vellor/sample), so build/bin/vellor --init works as well.
 include(GNUInstallDirs)
+# cpack (and `make install`) install what is built and never build first:
+# build the programs, then package, as `cmake --install` does anyway. The
+# package test so never compiles within its time limit.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 install(TARGETS vellor elconv bulsel getbul RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/sample/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vellor/sample)

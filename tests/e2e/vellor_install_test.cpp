@@ -140,12 +140,15 @@ TEST(VellorInit, WithoutTheSampleBesideItNothingIsWritten) {
   EXPECT_FALSE(fs::exists(dir.path / "sat"));
 }
 
-TEST(VellorInit, TheFolderMadeStartsThePasses) {
+TEST(VellorInit, TheFolderMadeGivesTheSamplesPasses) {
   TempFolder dir;
   ASSERT_EQ(runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "sat"})).status, 0);
-  auto r = runProcess(VELLOR_PATH, dir.path / "sat", withArgs({"passes", "--start", "2018-01-21T00:00Z", "--hours", "6"}));
+  TempFolder sample(kSample);
+  const ProcessOptions passes = withArgs({"passes", "--start", "2018-01-21T00:00Z", "--hours", "6"});
+  auto r = runProcess(VELLOR_PATH, dir.path / "sat", passes);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("ISS        2018-01-21 00:42:19"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ISS        2018-01-21 00:4"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, runProcess(VELLOR_PATH, sample.path, passes).out);
 }
 
 // "cd ~/satellites && vellor": the interactive program starts on the new

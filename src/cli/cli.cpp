@@ -15,7 +15,8 @@ namespace cli {
 namespace {
 
 // Every subcommand of vellor; a new one is one file and one line here.
-constexpr std::array<AddCommand, 3> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand};
+constexpr std::array<AddCommand, 4> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
+                                                 addTrackCommand};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {

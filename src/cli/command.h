@@ -43,5 +43,6 @@ using AddCommand = void (*)(CLI::App& vellor, CommandAction& action);
 void addPassesCommand(CLI::App& vellor, CommandAction& action);
 void addPredictCommand(CLI::App& vellor, CommandAction& action);
 void addAccuracyCommand(CLI::App& vellor, CommandAction& action);
+void addTrackCommand(CLI::App& vellor, CommandAction& action);
 
 }  // namespace cli

@@ -63,7 +63,7 @@ void drawScreen(state::Vellor& v) {
 }
 
 // Chime, prompt and one key, until a key of the menu is pressed.
-Path askForPath(platform::Pc& pc) {
+Path choosePath(platform::Pc& pc) {
   for (;;) {
     console::menuChime(pc);
     platform::locate(pc.screen, 19, 20);
@@ -72,14 +72,21 @@ Path askForPath(platform::Pc& pc) {
     console::print(pc, " SELECT    <P,R,U,G,Esc>--> ");
     platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kYellow), platform::cga::kRed);
     console::printLine(pc, kKeyMarker);
-    pc.closeKey = platform::asciiKey(platform::kEscCode);  // closing the window here is Esc
     const int choice = console::chooseKey(pc, kMenuChoices);
-    pc.closeKey.reset();
     console::ordinaryColour(pc);
     const Path path = pathOf(choice);
     if (path != Path::Invalid) return path;
     console::errorBeep(pc);
   }
+}
+
+// Closing the window while the menu waits (its chime, its prompt, the error
+// beep) is the menu's Esc.
+Path askForPath(platform::Pc& pc) {
+  pc.closeKey = platform::asciiKey(platform::kEscCode);
+  const Path path = choosePath(pc);
+  pc.closeKey.reset();
+  return path;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // clock, shown as a TABLE line or a GRAPH mark, the function keys F7 to
 // F10 served after each satellite, until ESC.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "basic/basic.h"
@@ -109,6 +110,51 @@ void compute(state::Vellor& v, TrackingState& t, int i) {
   const engine::OrbitState s = engine::orbitAt(v.constants, e, T);
   v.siderealBase = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
   pointOf(t, i) = engine::trackPointAt(v.constants, e, s, T, v.siderealBase, v.observer);
+}
+
+// --- rotator and radio ---------------------------------------------------------
+
+void startRig(state::Vellor& v, TrackingState& t) {
+  std::string fileText;
+  if (std::optional<platform::TextReader> r =
+          platform::openTextReader(platform::dosPath(v.pc.files.workDir, kRigSettingsFile))) {
+    for (std::string line; platform::readTextLine(*r, line);) fileText += line;
+  }
+  std::vector<std::pair<std::string, std::string>> environment;
+  for (const char* key : {"ROTCTLD", "RIGCTLD", "DOWNLINK", "UPLINK", "MIN_ELEVATION", "ROTATOR_STEP",
+                          "ROTATOR_MIN_AZ", "ROTATOR_MAX_AZ", "ROTATOR_MIN_EL", "ROTATOR_MAX_EL"}) {
+    const std::string name = std::string("VELLOR_") + key;
+    if (const char* value = std::getenv(name.c_str())) environment.emplace_back(name, value);
+  }
+  const RigSettings settings = rigSettingsOf(fileText, environment);
+  t.rig.reset();
+  if (!configured(settings)) return;
+  t.rig.emplace(makeRigControl(settings));
+  t.rigDownlinkMHz = settings.downlinkMHz;
+}
+
+// Once a PC-clock second, for the chosen satellite only, and only while the
+// PC clock keeps to the system clock. The screens show nothing of it: no
+// row of the TABLE or GRAPH screen is free for its messages.
+void followWithRig(state::Vellor& v, TrackingState& t, int i) {
+  if (!t.rig) return;
+  pumpRig(*t.rig);
+  takeRigMessages(*t.rig);
+  const records::ElementRecord& e = entryOf(v, i);
+  if (t.singleState != kOneChosen || e.name != t.chosenName) return;
+  if (std::abs(v.pc.clock.offsetMs) > kRigClockToleranceMs) return;
+  const std::int64_t second = platform::unixMsFromCivil(platform::pcClockNow(v.pc)) / 1000;
+  if (second == t.rigSecond) return;
+  t.rigSecond = second;
+  t.rig->settings.downlinkMHz = t.rigDownlinkMHz;
+  if (!t.rigDownlinkMHz && e.beaconFreq > 0) t.rig->settings.downlinkMHz = e.beaconFreq;
+  const float base = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
+  steerAt(*t.rig, v.constants, passes::orbitOf(v.constants, e, base), v.observer, second);
+}
+
+void endRigOf(TrackingState& t) {
+  if (t.rig) endRig(*t.rig);
+  t.rig.reset();
 }
 
 bool isComputed(const state::Vellor& v, const TrackingState& t, int i) {
@@ -260,6 +306,7 @@ void showAfterService(state::Vellor& v, TrackingState& t, int i) {
 // One catalogue entry; false when ESC ends tracking. `drew` notes a mark.
 bool trackEntry(state::Vellor& v, TrackingState& t, int i, bool& drew) {
   if (escapePressed(v.pc)) return false;
+  followWithRig(v, t, i);
   if (isComputed(v, t, i)) {
     compute(v, t, i);
     if (t.mode == TrackingMode::Graph) {
@@ -302,6 +349,7 @@ void runTracking(state::Vellor& v, TrackingState& t) {
   platform::setTrap(kb, platform::kTrapF10, TrapState::Off);
   t.mode = TrackingMode::Table;
   t.singleState = kAllSatellites;
+  startRig(v, t);
   buildScreen(v, t);
   for (;;) {
     bool drew = false;
@@ -310,6 +358,7 @@ void runTracking(state::Vellor& v, TrackingState& t) {
       if (!trackEntry(v, t, i, drew)) {
         if (t.mode == TrackingMode::Graph) saveMap(v);  // the tracks stay for the next run
         stopTrapping(kb);
+        endRigOf(t);
         return;
       }
     }
@@ -322,6 +371,7 @@ void runTracking(state::Vellor& v, TrackingState& t) {
   }
   if (t.mode == TrackingMode::Graph) saveMap(v);
   stopTrapping(kb);
+  endRigOf(t);
 }
 
 // --- pieces ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/orbit.h"
 #include "platform/clock.h"
 #include "state/vellor.h"
+#include "tracking/rig_control.h"
 
 namespace tracking {
 
@@ -32,7 +33,17 @@ struct TrackingState {
   std::string computedAt;  // HH:MM:SS of the latest computation
   std::string shownDate;   // DD.MM.YYYY of the same clock reading
   std::array<engine::TrackPoint, records::kCatalogueSlots> points{};  // recomputed in place
+  // The rotator and the radio, when RIG.CFG or the environment names a
+  // daemon: they follow the one chosen satellite (F10 in GRAPH).
+  std::optional<RigControl> rig;
+  std::optional<double> rigDownlinkMHz;  // as configured; else the chosen satellite's beacon
+  std::int64_t rigSecond = 0;            // the PC-clock second last steered
 };
+
+// The PC clock may differ from the system clock by this much and still turn
+// the antenna, milliseconds: a run whose clock was set to another date or
+// time shows that other time, and the rotator is not sent there.
+constexpr std::int64_t kRigClockToleranceMs = 5000;
 
 // Key R: opening screen and clock setting, preparation, year tests, then
 // runTracking until ESC. Always leaves the screen in text mode for the menu.

@@ -1,0 +1,161 @@
+// vellor track: one satellite followed once a second by the PC clock, one
+// line a second, the rotator and the radio driven through rotctld and rigctld.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/sources.h"
+#include "engine/orbit.h"
+#include "passes/pass_finder.h"
+#include "platform/files.h"
+#include "platform/stop_keys.h"
+#include "rig/rig.h"
+#include "tracking/rig_control.h"
+
+namespace cli {
+
+namespace {
+
+struct TrackOptions {
+  std::string sat;
+  std::optional<std::string> rotctld, rigctld, elements, station, start;
+  std::optional<double> downlink, uplink;  // MHz
+  double minElevation = 0;                 // degrees
+  double rotatorStep = 1;                  // degrees
+  std::optional<double> minAzimuth, maxAzimuth, minRotatorElevation, maxRotatorElevation;
+  std::optional<std::int64_t> seconds;
+};
+
+rig::Endpoint endpointOf(const std::string& text, int defaultPort, const char* option) {
+  std::string why;
+  std::optional<rig::Endpoint> e = rig::parseEndpoint(text, defaultPort, why);
+  if (!e) throw UsageError(std::string(option) + " " + why);
+  return *e;
+}
+
+// The daemons first: a host or port that cannot be used ends the run before anything else.
+tracking::RigSettings endpointsOf(const TrackOptions& o) {
+  tracking::RigSettings r;
+  if (o.rotctld) r.rotctld = endpointOf(*o.rotctld, rig::kRotctldPort, "--rotctld");
+  if (o.rigctld) r.rigctld = endpointOf(*o.rigctld, rig::kRigctldPort, "--rigctld");
+  return r;
+}
+
+tracking::RigSettings settingsOf(const TrackOptions& o, const Satellite& s, tracking::RigSettings r) {
+  r.downlinkMHz = o.downlink;
+  if (!r.downlinkMHz && s.elements.beaconFreq > 0) r.downlinkMHz = s.elements.beaconFreq;
+  r.uplinkMHz = o.uplink;
+  r.minElevationDeg = o.minElevation;
+  r.rotatorStepDeg = o.rotatorStep;
+  r.minAzimuth = o.minAzimuth;
+  r.maxAzimuth = o.maxAzimuth;
+  r.minElevation = o.minRotatorElevation;
+  r.maxElevation = o.maxRotatorElevation;
+  return r;
+}
+
+// "2018-01-21T20:40:00Z  az 123.4  el  12.3  range  1234.5 km  rate  -5.123 km/s  P 123.4 12.3  F 145825123"
+std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSettings& r) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%s  az %5.1f  el %5.1f  range %7.1f km  rate %6.3f km/s",
+                formatInstant(s.unixSeconds, false).c_str(), s.point.azimuth, s.point.elevation, s.point.range,
+                s.rangeRateKmS);
+  std::string line = text;
+  if (r.rotctld) {
+    if (s.positionAz) {
+      std::snprintf(text, sizeof text, "  P %.1f %.1f%s", *s.positionAz, *s.positionEl, s.park ? " park" : "");
+      line += text;
+    } else {
+      line += "  P -";
+    }
+  }
+  if (r.rigctld && r.downlinkMHz) line += s.downlinkHz ? "  F " + std::to_string(*s.downlinkHz) : "  F -";
+  if (r.rigctld && r.uplinkMHz) line += s.uplinkHz ? "  I " + std::to_string(*s.uplinkHz) : "  I -";
+  return line;
+}
+
+int runTrack(const TrackOptions& o, CommandIo& io) {
+  tracking::RigSettings endpoints = endpointsOf(o);
+  platform::Pc pc;
+  pc.files = platform::dosFilesFromEnvironment();
+  // The PC clock of this run: the system clock, or --start from the moment the run begins.
+  const std::int64_t nowMs = rig::systemUnixMs();
+  const std::int64_t firstSecond = o.start ? parseInstant(*o.start, false, "--start").unixSeconds : nowMs / 1000 + 1;
+  const std::int64_t firstTickMs = rig::monotonicMs() + (o.start ? 0 : firstSecond * 1000 - nowMs);
+  const records::GroundStation station = stationFrom(pc, o.station);
+  const std::vector<Satellite> chosen = selectByName(satellitesFrom(pc, o.elements, io.err), {o.sat});
+  const Satellite& sat = chosen.front();
+  const int year = platform::civilFromUnixMs(firstSecond * 1000).year;
+  const engine::SiderealTable table = siderealTableFor(year);
+  if (!onSpanScale(sat, year, io.err)) throw CommandFailure("no element set of " + sat.name + " for " + std::to_string(year));
+  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, sat, endpoints));
+  if (rig.settings.rigctld && !rig.settings.downlinkMHz && !rig.settings.uplinkMHz)
+    io.err << "vellor track: no beacon frequency for " << sat.name << " and no --downlink: the radio is not tuned\n";
+
+  const engine::EngineConstants c;
+  const engine::ObserverSite observer = engine::setUpObserver(c, station);
+  const passes::SatelliteOrbit orbit = passes::orbitOf(c, sat.elements, engine::siderealBaseFor(table, sat.elements.epochYear, 0));
+
+  platform::StopKeys keys;
+  platform::watchStopKeys(keys);
+  std::int64_t tick = 0;
+  while (!o.seconds || tick < *o.seconds) {
+    // The pace: second k of the run at firstTickMs + 1000 k; seconds missed
+    // (the machine was suspended) are skipped, never caught up.
+    const std::int64_t dueMs = firstTickMs + 1000 * tick;
+    while (!platform::stopRequested(keys) && rig::monotonicMs() < dueMs)
+      tracking::waitForRig(rig, dueMs, platform::stopKeysFd(keys));
+    if (keys.stopped) break;
+    const tracking::SecondOfTracking second = tracking::steerAt(rig, c, orbit, observer, firstSecond + tick);
+    io.out << lineOf(second, rig.settings) << std::endl;
+    for (const std::string& m : second.messages) io.err << m << std::endl;
+    tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
+  }
+  tracking::endRig(rig);
+  for (const std::string& m : tracking::takeRigMessages(rig)) io.err << m << std::endl;
+  platform::releaseStopKeys(keys);
+  return kDone;
+}
+
+}  // namespace
+
+void addTrackCommand(CLI::App& vellor, CommandAction& action) {
+  auto o = std::make_shared<TrackOptions>();
+  CLI::App* cmd = vellor.add_subcommand(
+      "track",
+      "Follow one satellite once a second by the PC clock without the full screen: one line a second\n"
+      "(time, azimuth, elevation, range, range rate, the commands sent), the antenna rotator through\n"
+      "rotctld and the radio's Doppler-corrected frequencies through rigctld. Ctrl-C or Esc ends it.");
+  cmd->add_option("--sat", o->sat, "The satellite, as the catalogue lists it (case-insensitive)")->required();
+  cmd->add_option("--rotctld", o->rotctld, "The rotator's daemon, HOST[:PORT] (port 4533 unless given)");
+  cmd->add_option("--rigctld", o->rigctld, "The radio's daemon, HOST[:PORT] (port 4532 unless given)");
+  cmd->add_option("--downlink", o->downlink, "Downlink frequency in MHz (default: the catalogue's beacon)")
+      ->check(numberFromTo(0.001, 300000, "MHz"));
+  cmd->add_option("--uplink", o->uplink, "Uplink frequency in MHz, set on the transmit VFO (split)")
+      ->check(numberFromTo(0.001, 300000, "MHz"));
+  cmd->add_option("--min-elevation", o->minElevation,
+                  "Below this elevation the rotator waits at the next AOS azimuth, degrees (default 0)")
+      ->check(numberFromTo(-90, 90, "degrees"));
+  cmd->add_option("--rotator-step", o->rotatorStep, "A smaller move is not sent, degrees (default 1)")
+      ->check(numberFromTo(0, 90, "degrees"));
+  cmd->add_option("--rotator-min-az", o->minAzimuth, "The rotator's least azimuth, degrees (default: its daemon's)")
+      ->check(numberFromTo(-360, 720, "degrees"));
+  cmd->add_option("--rotator-max-az", o->maxAzimuth, "The rotator's greatest azimuth, degrees")
+      ->check(numberFromTo(-360, 720, "degrees"));
+  cmd->add_option("--rotator-min-el", o->minRotatorElevation, "The rotator's least elevation, degrees")
+      ->check(numberFromTo(-90, 180, "degrees"));
+  cmd->add_option("--rotator-max-el", o->maxRotatorElevation, "The rotator's greatest elevation, degrees")
+      ->check(numberFromTo(-90, 180, "degrees"));
+  cmd->add_option("--elements", o->elements,
+                  "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT");
+  cmd->add_option("--station", o->station,
+                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; longitude EAST positive");
+  cmd->add_option("--start", o->start, "Start the PC clock of this run at this instant, ISO 8601 (default now)");
+  cmd->add_option("--seconds", o->seconds, "End after this many seconds (default: until Ctrl-C or Esc)")
+      ->check(numberFromTo(1, 1e9, "seconds"));
+  cmd->callback([o, &action] { action = [o](CommandIo& io) { return runTrack(*o, io); }; });
+}
+
+}  // namespace cli

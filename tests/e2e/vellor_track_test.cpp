@@ -1,0 +1,469 @@
+// vellor track with hamlib's real daemons, the dummy rotator and radio
+// (rotctld -m 1, rigctld -m 1), started here on 127.0.0.1 and free ports
+// with their verbose logs: the commands they received are read back from
+// the logs and checked against the engine at each second of a known pass
+// of the sample's ISS over the sample station. Also a daemon killed and
+// started again, a listener that never answers, Ctrl-C, and addresses that
+// cannot be used.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/orbit.h"
+#include "engine/timebase.h"
+#include "passes/pass_finder.h"
+#include "records/element_record.h"
+#include "records/station.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+using test_support::TempFolder;
+
+namespace {
+
+// The known pass: the sample's ISS over the sample station (Munich) on
+// 21 January 2018, AOS 00:42:19 at azimuth 291, LOS 00:53:04 at 104; the
+// next rises at 02:18:52 at azimuth 290.
+constexpr std::int64_t kAos = 1516495339;  // 2018-01-21T00:42:19Z
+constexpr std::int64_t kLos = 1516495984;  // 2018-01-21T00:53:04Z
+constexpr double kDownlinkMHz = 145.8;
+constexpr double kUplinkMHz = 437.8;
+constexpr double kLightKmS = 299792.5;
+
+double nowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool accepting(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A child with standard input from /dev/null, output and errors into files.
+pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& out, const fs::path& err) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::chdir(cwd.c_str());
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0);
+    ::dup2(o, 1);
+    ::dup2(e, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The exit status within `seconds`, or -1 after killing it.
+int waitFor(pid_t pid, double seconds) {
+  const double end = nowSeconds() + seconds;
+  int status = 0;
+  while (nowSeconds() < end) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// A daemon of libhamlib-utils with the dummy model on 127.0.0.1, ready
+// when it accepts a connect (at most 5 s).
+struct Daemon {
+  std::string program;
+  int port = 0;
+  fs::path log;
+  pid_t pid = -1;
+  void start(const fs::path& dir, const std::string& logName) {
+    log = dir / logName;
+    pid = spawn({program, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port), "-vvvvv"}, dir, log, log);
+    for (int i = 0; i < 250 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  void stop() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+  ~Daemon() { stop(); }
+};
+
+Daemon rotctld() { return Daemon{"rotctld", freePort(), {}}; }
+Daemon rigctld() { return Daemon{"rigctld", freePort(), {}}; }
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The positions the rotator daemon was asked for: "rotctl(d): P '290.8' '0.0' '' ''".
+std::vector<std::pair<double, double>> positionsIn(const fs::path& log) {
+  std::vector<std::pair<double, double>> found;
+  const std::regex p(R"(rotctl\(d\): P '([-0-9.]+)' '([-0-9.]+)')");
+  for (const std::string& line : linesOf(test_support::readFile(log))) {
+    std::smatch m;
+    if (std::regex_search(line, m, p)) found.emplace_back(std::stod(m[1]), std::stod(m[2]));
+  }
+  return found;
+}
+
+// The frequencies the radio daemon was given with `verb` (F or I): "rigctl(d): F 'currVFO' '145803359' '' ''".
+std::vector<long long> frequenciesIn(const fs::path& log, char verb) {
+  std::vector<long long> found;
+  const std::regex f(std::string(R"(rigctl\(d\): )") + verb + R"( 'currVFO' '([0-9]+)')");
+  for (const std::string& line : linesOf(test_support::readFile(log))) {
+    std::smatch m;
+    if (std::regex_search(line, m, f)) found.push_back(std::stoll(m[1]));
+  }
+  return found;
+}
+
+int countIn(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// One printed line: the second and what was sent.
+struct Printed {
+  std::int64_t unix = 0;
+  std::optional<std::pair<double, double>> position;
+  bool park = false;
+  std::optional<long long> downlink, uplink;
+};
+
+std::int64_t unixOf(const std::string& iso) {
+  std::tm tm{};
+  std::istringstream in(iso);
+  in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%SZ");
+  return static_cast<std::int64_t>(timegm(&tm));
+}
+
+std::vector<Printed> printedLines(const std::string& out) {
+  std::vector<Printed> all;
+  const std::regex position(R"(  P ([-0-9.]+) ([-0-9.]+)( park)?)"), down(R"(  F ([0-9]+))"), up(R"(  I ([0-9]+))");
+  for (const std::string& line : linesOf(out)) {
+    Printed p;
+    p.unix = unixOf(line.substr(0, 20));
+    std::smatch m;
+    if (std::regex_search(line, m, position)) {
+      p.position = std::make_pair(std::stod(m[1]), std::stod(m[2]));
+      p.park = m[3].matched;
+    }
+    if (std::regex_search(line, m, down)) p.downlink = std::stoll(m[1]);
+    if (std::regex_search(line, m, up)) p.uplink = std::stoll(m[1]);
+    all.push_back(p);
+  }
+  return all;
+}
+
+// The engine of vellor on the sample's ISS and station, as the test's own reference.
+struct Reference {
+  engine::EngineConstants c;
+  passes::SatelliteOrbit orbit;
+  engine::ObserverSite observer;
+  Reference() {
+    const fs::path sample = fs::path(SOURCE_DIR) / "sample";
+    std::ifstream elements(sample / "SATKEPN.DAT", std::ios::binary);
+    records::RecordBytes bytes{};
+    records::ElementRecord iss;
+    while (elements.read(reinterpret_cast<char*>(bytes.data()), bytes.size()) && !records::endsListing(bytes)) {
+      const records::ElementRecord e = records::decodeRecord(bytes);
+      if (e.name.substr(0, e.name.find_last_not_of(' ') + 1) == "ISS") iss = e;
+    }
+    std::ifstream stationFile(sample / "SATBODN.DAT", std::ios::binary);
+    records::StationBytes s{};
+    stationFile.read(reinterpret_cast<char*>(s.data()), s.size());
+    observer = engine::setUpObserver(c, records::decodeStation(s));
+    engine::SiderealTable table;
+    engine::checkSiderealYears(table, 18);
+    orbit = passes::orbitOf(c, iss, engine::siderealBaseFor(table, iss.epochYear, 0));
+  }
+  engine::TrackPoint at(std::int64_t t) const { return passes::lookAt(c, orbit, observer, static_cast<double>(t)); }
+  // A plain central difference of the range over +-30 s, km/s: the check of
+  // the fitted range rate.
+  double rangeRate(std::int64_t t) const { return (at(t + 30).range - at(t - 30).range) / 60.0; }
+  // How far the check itself may be off, km/s: 0.05 plus the engine's
+  // largest one-second step of the range beyond the mean change, over the
+  // 60 s (with 32-bit revolution counts the satellite moves in steps, and a
+  // step at either end of the baseline moves the difference by step / 60 s).
+  double rangeRateSlack(std::int64_t t) const {
+    const double mean = rangeRate(t);
+    double largest = 0;
+    for (std::int64_t k = t - 30; k < t + 30; ++k)
+      largest = std::max(largest, std::abs(at(k + 1).range - at(k).range - mean));
+    return 0.05 + largest / 30.0;
+  }
+};
+
+double azimuthGap(double a, double b) {
+  const double d = std::fmod(std::abs(a - b), 360.0);
+  return std::min(d, 360.0 - d);
+}
+
+std::string iso(std::int64_t t) {
+  char text[32];
+  std::time_t tt = t;
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&tt));
+  return text;
+}
+
+struct TrackRun {
+  int status = -1;
+  double seconds = 0;  // wall time
+  std::string out, err;
+};
+
+TrackRun track(const TempFolder& dir, const std::vector<std::string>& options, double limitSeconds) {
+  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS"};
+  args.insert(args.end(), options.begin(), options.end());
+  const double start = nowSeconds();
+  const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");
+  TrackRun r;
+  r.status = waitFor(pid, limitSeconds);
+  r.seconds = nowSeconds() - start;
+  r.out = dir.read("track.out");
+  r.err = dir.read("track.err");
+  return r;
+}
+
+std::string at(int port) { return "127.0.0.1:" + std::to_string(port); }
+
+// Each position the rotator received is the one printed for its second, and
+// that is the engine's azimuth (any turn) and elevation at the second, or
+// the park at the next AOS's azimuth at elevation 0.
+void checkPositions(const std::vector<Printed>& printed, const std::vector<std::pair<double, double>>& received,
+                    const Reference& ref) {
+  std::vector<const Printed*> sent;
+  for (const Printed& p : printed)
+    if (p.position) sent.push_back(&p);
+  ASSERT_EQ(sent.size(), received.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const Printed& p = *sent[i];
+    EXPECT_NEAR(received[i].first, p.position->first, 0.051) << iso(p.unix);
+    EXPECT_NEAR(received[i].second, p.position->second, 0.051) << iso(p.unix);
+    if (p.park) {  // the park
+      const passes::SatellitePasses next = passes::findPasses(ref.c, ref.orbit, ref.observer, {p.unix, p.unix + 86400}, 0);
+      ASSERT_FALSE(next.passes.empty());
+      EXPECT_LE(azimuthGap(p.position->first, next.passes.front().aosAzimuth), 0.051) << iso(p.unix);
+      EXPECT_EQ(p.position->second, 0.0);
+    } else {
+      const engine::TrackPoint e = ref.at(p.unix);
+      EXPECT_LE(azimuthGap(p.position->first, e.azimuth), 0.051) << iso(p.unix);
+      EXPECT_NEAR(p.position->second, e.elevation, 0.051) << iso(p.unix);
+    }
+  }
+}
+
+// Each frequency the radio received is the one printed, within the range
+// rate's check of the Doppler-corrected value, and the curve has no jumps.
+void checkFrequencies(const std::vector<Printed>& printed, const std::vector<long long>& downs,
+                      const std::vector<long long>& ups, const Reference& ref) {
+  std::vector<long long> sentDown, sentUp;
+  for (const Printed& p : printed) {
+    if (!p.downlink || !p.uplink) continue;
+    sentDown.push_back(*p.downlink);
+    sentUp.push_back(*p.uplink);
+    const double rr = ref.rangeRate(p.unix), slack = ref.rangeRateSlack(p.unix);  // km/s; rr reaches 7 here
+    EXPECT_NEAR(*p.downlink, kDownlinkMHz * 1e6 * (1 - rr / kLightKmS), kDownlinkMHz * 1e6 * slack / kLightKmS) << iso(p.unix);
+    EXPECT_NEAR(*p.uplink, kUplinkMHz * 1e6 / (1 - rr / kLightKmS), kUplinkMHz * 1e6 * slack / kLightKmS) << iso(p.unix);
+  }
+  EXPECT_EQ(sentDown, downs);
+  EXPECT_EQ(sentUp, ups);
+  for (std::size_t i = 2; i < sentDown.size(); ++i) {
+    EXPECT_LE(std::abs(sentDown[i] - 2 * sentDown[i - 1] + sentDown[i - 2]), 15) << i;  // Hz per second squared
+    EXPECT_LE(std::abs(sentUp[i] - 2 * sentUp[i - 1] + sentUp[i - 2]), 45) << i;
+  }
+}
+
+struct TrackWithDaemons : ::testing::Test {
+  TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  Daemon rot = rotctld(), radio = rigctld();
+  Reference ref;
+  void SetUp() override {
+    rot.start(dir.path, "rotctld.log");
+    radio.start(dir.path, "rigctld.log");
+    ASSERT_TRUE(accepting(rot.port) && accepting(radio.port)) << "rotctld and rigctld of libhamlib-utils";
+  }
+  std::vector<std::string> daemons() const {
+    return {"--rotctld", at(rot.port), "--rigctld", at(radio.port), "--downlink", "145.8", "--uplink", "437.8"};
+  }
+};
+
+TEST_F(TrackWithDaemons, PassStartFromTheParkPosition) {
+  std::vector<std::string> o = daemons();
+  o.insert(o.end(), {"--start", iso(kAos - 15), "--seconds", "40", "--rotator-step", "0.5"});
+  const TrackRun r = track(dir, o, 60);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Printed> printed = printedLines(r.out);
+  ASSERT_EQ(printed.size(), 40u) << r.out;
+  for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(printed[i].unix, kAos - 15 + static_cast<std::int64_t>(i));
+  // Before AOS: the park move at the first second, nothing more; then the pass.
+  ASSERT_TRUE(printed[0].position && printed[0].park) << r.out;
+  for (const Printed& p : printed) {
+    if (p.unix != kAos - 15 && p.unix < kAos) {
+      EXPECT_FALSE(p.position) << iso(p.unix);
+    }
+  }
+  int moves = 0;
+  for (const Printed& p : printed) moves += p.position && !p.park && p.unix >= kAos;
+  EXPECT_GE(moves, 2) << r.out;
+  checkPositions(printed, positionsIn(rot.log), ref);
+  checkFrequencies(printed, frequenciesIn(radio.log, 'F'), frequenciesIn(radio.log, 'I'), ref);
+  EXPECT_EQ(countIn(test_support::readFile(radio.log), "rigctl(d): S 'currVFO' '1' 'VFOB'"), 1);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(TrackWithDaemons, PassEndThenParkAtTheNextAos) {
+  std::vector<std::string> o = daemons();
+  o.insert(o.end(), {"--start", iso(kLos - 20), "--seconds", "30"});
+  const TrackRun r = track(dir, o, 50);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Printed> printed = printedLines(r.out);
+  ASSERT_EQ(printed.size(), 30u) << r.out;
+  int parks = 0;
+  for (const Printed& p : printed) {
+    if (!p.position) continue;
+    if (p.park) {
+      ++parks;
+      EXPECT_GT(p.unix, kLos) << "the park follows the pass's end";
+    } else {
+      EXPECT_LE(p.unix, kLos) << "no position after the pass but the park";
+    }
+  }
+  EXPECT_EQ(parks, 1) << r.out;
+  checkPositions(printed, positionsIn(rot.log), ref);
+  checkFrequencies(printed, frequenciesIn(radio.log, 'F'), frequenciesIn(radio.log, 'I'), ref);
+}
+
+TEST_F(TrackWithDaemons, RotatorKilledAndStartedAgain) {
+  std::vector<std::string> o = daemons();
+  const std::int64_t start = kAos + 240;  // near the highest point: a move every second
+  o.insert(o.end(), {"--start", iso(start), "--seconds", "22", "--rotator-step", "0.1"});
+  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS"};
+  args.insert(args.end(), o.begin(), o.end());
+  const double begun = nowSeconds();
+  const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+  rot.stop();
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  const double restartedAfter = nowSeconds() - begun;
+  const fs::path firstLog = rot.log;
+  rot.start(dir.path, "rotctld-again.log");
+  const int status = waitFor(pid, 40);
+  const double took = nowSeconds() - begun;
+  const std::string out = dir.read("track.out"), err = dir.read("track.err");
+  ASSERT_EQ(status, 0) << err;
+  const std::vector<Printed> printed = printedLines(out);
+  ASSERT_EQ(printed.size(), 22u) << out;
+  EXPECT_LT(took, 25.5) << "the pace of one line a second is kept";
+  for (std::size_t i = 0; i < printed.size(); ++i) EXPECT_EQ(printed[i].unix, start + static_cast<std::int64_t>(i));
+  EXPECT_EQ(countIn(err, "rotctld " + at(rot.port)), 2) << err;  // the fault and the recovery, once each
+  EXPECT_EQ(countIn(err, "trying again"), 1) << err;
+  EXPECT_EQ(countIn(err, "answering again"), 1) << err;
+  // The positions after the restart went to the new daemon, the first within a few seconds.
+  const std::vector<std::pair<double, double>> again = positionsIn(rot.log);
+  ASSERT_FALSE(again.empty());
+  std::vector<Printed> sentTail;
+  for (auto it = printed.rbegin(); it != printed.rend() && sentTail.size() < again.size(); ++it)
+    if (it->position) sentTail.insert(sentTail.begin(), *it);
+  checkPositions(sentTail, again, ref);
+  const std::int64_t firstAgain = sentTail.front().unix - start;
+  EXPECT_LE(static_cast<double>(firstAgain), restartedAfter + 4.5) << out;
+  EXPECT_FALSE(positionsIn(firstLog).empty());
+}
+
+TEST(TrackFaults, ListenerThatNeverAnswersHangsNothing) {
+  TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  const int quiet = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(quiet, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(quiet, 16);  // connects complete into the backlog; nothing is ever read or answered
+  socklen_t n = sizeof a;
+  ::getsockname(quiet, reinterpret_cast<sockaddr*>(&a), &n);
+  const std::string address = at(ntohs(a.sin_port));
+  const TrackRun r = track(dir, {"--rotctld", address, "--rigctld", address, "--downlink", "145.8", "--start",
+                            iso(kAos + 60), "--seconds", "6"}, 20);
+  ::close(quiet);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(printedLines(r.out).size(), 6u) << r.out;
+  EXPECT_LT(r.seconds, 8.5);
+  EXPECT_EQ(countIn(r.err, "rotctld " + address + ": no answer to"), 1) << r.err;
+  EXPECT_EQ(countIn(r.err, "rigctld " + address + ": no answer to"), 1) << r.err;
+}
+
+TEST(TrackFaults, CtrlCEndsTheRunCleanly) {
+  TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  Daemon rot = rotctld();
+  rot.start(dir.path, "rotctld.log");
+  const pid_t pid = spawn({VELLOR_PATH, "track", "--sat", "ISS", "--rotctld", at(rot.port), "--start", iso(kAos + 60)},
+                          dir.path, dir.path / "track.out", dir.path / "track.err");
+  std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+  ::kill(pid, SIGINT);
+  const double sent = nowSeconds();
+  EXPECT_EQ(waitFor(pid, 5), 0);
+  EXPECT_LT(nowSeconds() - sent, 1.5);
+  const std::string out = dir.read("track.out");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_GE(printedLines(out).size(), 3u);
+  EXPECT_NE(test_support::readFile(rot.log).find("Connection closed from 127.0.0.1"), std::string::npos);
+}
+
+TEST(TrackFaults, UnusableAddressOneLineStatusTwo) {
+  TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  for (const std::vector<std::string>& o : std::vector<std::vector<std::string>>{
+           {"--rotctld", "127.0.0.1:0"}, {"--rigctld", "127.0.0.1:65536"}, {"--rotctld", "127.0.0.1:port"},
+           {"--rigctld", "[::1"}, {"--rotctld", "::1:4533"}}) {
+    const TrackRun r = track(dir, o, 10);
+    EXPECT_EQ(r.status, 2) << o[1];
+    EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(o[0] + " '" + o[1] + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace

@@ -24,7 +24,7 @@ constexpr int kRotctldPort = 4533;
 constexpr std::int64_t kConnectTimeoutMs = 500;  // a daemon on the LAN answers a connect at once
 constexpr std::int64_t kAnswerTimeoutMs = 1500;  // a radio behind a slow CAT link takes a few hundred ms
 constexpr std::int64_t kFirstRetryMs = 500;
-constexpr std::int64_t kLastRetryMs = 4000;
+constexpr std::int64_t kLastRetryMs = 2000;  // a daemon started again is driven again within about 2 s
 
 struct Endpoint {
   std::string host;  // name or address, without brackets

@@ -17,7 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <regex>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -137,13 +137,26 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// The numbers in single quotes after `marker` on a line: "rotctl(d): P '290.8' '0.0' '' ''".
+std::vector<std::string> quotedAfter(const std::string& line, const std::string& marker) {
+  std::vector<std::string> found;
+  const std::size_t at = line.find(marker);
+  if (at == std::string::npos) return found;
+  for (std::size_t open = line.find('\'', at); open != std::string::npos; open = line.find('\'', open + 1)) {
+    const std::size_t close = line.find('\'', open + 1);
+    if (close == std::string::npos) break;
+    found.push_back(line.substr(open + 1, close - open - 1));
+    open = close;
+  }
+  return found;
+}
+
 // The positions the rotator daemon was asked for: "rotctl(d): P '290.8' '0.0' '' ''".
 std::vector<std::pair<double, double>> positionsIn(const fs::path& log) {
   std::vector<std::pair<double, double>> found;
-  const std::regex p(R"(rotctl\(d\): P '([-0-9.]+)' '([-0-9.]+)')");
   for (const std::string& line : linesOf(test_support::readFile(log))) {
-    std::smatch m;
-    if (std::regex_search(line, m, p)) found.emplace_back(std::stod(m[1]), std::stod(m[2]));
+    const std::vector<std::string> q = quotedAfter(line, "rotctl(d): P '");
+    if (q.size() >= 2) found.emplace_back(std::stod(q[0]), std::stod(q[1]));
   }
   return found;
 }
@@ -151,10 +164,9 @@ std::vector<std::pair<double, double>> positionsIn(const fs::path& log) {
 // The frequencies the radio daemon was given with `verb` (F or I): "rigctl(d): F 'currVFO' '145803359' '' ''".
 std::vector<long long> frequenciesIn(const fs::path& log, char verb) {
   std::vector<long long> found;
-  const std::regex f(std::string(R"(rigctl\(d\): )") + verb + R"( 'currVFO' '([0-9]+)')");
   for (const std::string& line : linesOf(test_support::readFile(log))) {
-    std::smatch m;
-    if (std::regex_search(line, m, f)) found.push_back(std::stoll(m[1]));
+    const std::vector<std::string> q = quotedAfter(line, std::string("rigctl(d): ") + verb + " 'currVFO'");
+    if (q.size() >= 2) found.push_back(std::stoll(q[1]));
   }
   return found;
 }
@@ -180,19 +192,29 @@ std::int64_t unixOf(const std::string& iso) {
   return static_cast<std::int64_t>(timegm(&tm));
 }
 
+// The word after `marker` ("  P ", "  F ") on a line, and the one after it.
+std::vector<std::string> wordsAfter(const std::string& line, const std::string& marker, std::size_t count) {
+  std::vector<std::string> words;
+  const std::size_t at = line.find(marker);
+  if (at == std::string::npos) return words;
+  std::istringstream in(line.substr(at + marker.size()));
+  for (std::string w; words.size() < count && in >> w;) words.push_back(w);
+  return words;
+}
+
 std::vector<Printed> printedLines(const std::string& out) {
   std::vector<Printed> all;
-  const std::regex position(R"(  P ([-0-9.]+) ([-0-9.]+)( park)?)"), down(R"(  F ([0-9]+))"), up(R"(  I ([0-9]+))");
   for (const std::string& line : linesOf(out)) {
     Printed p;
     p.unix = unixOf(line.substr(0, 20));
-    std::smatch m;
-    if (std::regex_search(line, m, position)) {
-      p.position = std::make_pair(std::stod(m[1]), std::stod(m[2]));
-      p.park = m[3].matched;
+    const std::vector<std::string> position = wordsAfter(line, "  P ", 3);
+    if (position.size() >= 2 && position[0] != "-") {
+      p.position = std::make_pair(std::stod(position[0]), std::stod(position[1]));
+      p.park = position.size() == 3 && position[2] == "park";
     }
-    if (std::regex_search(line, m, down)) p.downlink = std::stoll(m[1]);
-    if (std::regex_search(line, m, up)) p.uplink = std::stoll(m[1]);
+    const std::vector<std::string> down = wordsAfter(line, "  F ", 1), up = wordsAfter(line, "  I ", 1);
+    if (!down.empty() && down[0] != "-") p.downlink = std::stoll(down[0]);
+    if (!up.empty() && up[0] != "-") p.uplink = std::stoll(up[0]);
     all.push_back(p);
   }
   return all;

@@ -2,8 +2,16 @@
 // year tests, the TABLE screen and the function keys, GRAPH mode and the
 // choice of one satellite. Keys come from a script with idle periods; a
 // test that lets the script run out looks at the screen of that moment.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -343,6 +351,84 @@ TEST_F(Tracking, ChoiceAnswersStayOnRow25) {
       EXPECT_EQ(h->pc.screen.cursorRow, 25) << c.typed;
     }
   }
+}
+
+// A daemon of the test's own on 127.0.0.1 and a free port: answers every
+// line with "RPRT 0" and keeps the lines, for at most 10 s.
+struct AnsweringDaemon {
+  int fd = -1;
+  int port = 0;
+  std::mutex m;
+  std::vector<std::string> lines;
+  std::atomic<bool> stop{false};
+  std::thread t;
+  AnsweringDaemon() {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd, 4);
+    socklen_t n = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    port = ntohs(a.sin_port);
+    t = std::thread([this] { serve(); });
+  }
+  void serve() {
+    pollfd l{fd, POLLIN, 0};
+    if (::poll(&l, 1, 10000) <= 0) return;
+    const int c = ::accept(fd, nullptr, nullptr);
+    std::string in;
+    for (int waits = 0; !stop && waits < 1000; ++waits) {
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      char buf[512];
+      const ssize_t got = ::read(c, buf, sizeof buf);
+      if (got <= 0) break;
+      in.append(buf, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = in.find('\n')) != std::string::npos; in.erase(0, end + 1)) {
+        const std::lock_guard<std::mutex> lock(m);
+        lines.push_back(in.substr(0, end));
+        ::write(c, "RPRT 0\n", 7);
+      }
+    }
+    ::close(c);
+  }
+  bool received(const std::string& prefix, int withinMs) {
+    for (int i = 0; i < withinMs / 10; ++i) {
+      {
+        const std::lock_guard<std::mutex> lock(m);
+        for (const std::string& l : lines)
+          if (l.rfind(prefix, 0) == 0) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  ~AnsweringDaemon() {
+    stop = true;
+    t.join();
+    ::close(fd);
+  }
+};
+
+// With a rotator named in RIG.CFG the tracking loop opens the rotator's
+// session and asks for its limits; the screen is that of the choice
+// without it. (The positions follow the daemon's answer, in real time,
+// while the headless loop runs in virtual time: they are checked with the
+// real daemons in tests/e2e/vellor_track_test.cpp.)
+TEST_F(Tracking, ChosenSatelliteDrivesTheRotatorOfRigCfg) {
+  AnsweringDaemon rotator;
+  std::ofstream(dir / "RIG.CFG") << "# the rotator\nrotctld = 127.0.0.1:" << rotator.port << "\n";
+  h->type("\r\r");
+  press(scan::kF9, 3000);
+  h->press(extendedKey(scan::kF10));
+  h->type("GAMMA\r");
+  h->idle(5000);
+  runUntilIdle();
+  EXPECT_TRUE(rotator.received("\\dump_caps", 3000));
+  EXPECT_EQ(at(25, 4, 5), "GAMMA") << dump();
+  EXPECT_EQ(at(25, 73, 8), "SELECTED");
 }
 
 }  // namespace

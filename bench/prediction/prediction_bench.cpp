@@ -84,7 +84,8 @@ void BM_EngineOnly30DaysAt1Minute(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineOnly30DaysAt1Minute)->Unit(benchmark::kMillisecond);
 
-// The whole run as the user starts it to the file on drive C.
+// The whole run as the user starts it to the file on drive C, from the
+// header block to the closing of the file.
 void runToFile(benchmark::State& state, float minimumElevation) {
   Bench b;
   prediction::PredictionRequest r = thirtyDays();
@@ -92,9 +93,17 @@ void runToFile(benchmark::State& state, float minimumElevation) {
   const fs::path file = b.dir / "SATDATA.TXT";
   std::uintmax_t bytes = 0;
   for (auto _ : state) {
+    // The file is created by the request dialogue before the run starts;
+    // the old one is removed first, so that no iteration pays for
+    // truncating the previous one.
+    state.PauseTiming();
+    fs::remove(file);
     prediction::OutputChannel ch = prediction::fileChannel(platform::createOutputFile(file), 'C');
+    state.ResumeTiming();
     prediction::runReport(b.v, r, ch);
+    state.PauseTiming();
     bytes = fs::file_size(file);
+    state.ResumeTiming();
   }
   state.counters["file_bytes"] = static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());

@@ -246,16 +246,37 @@ double valueOf(std::string_view text) {
   return v;
 }
 
-std::string twoDigits(double x) {
-  const double tens = std::floor(x / 10);
-  const double codes[2] = {basic::basicCint(48 + tens), basic::basicCint(48 + (x - 10 * tens))};
-  std::string out;
-  for (double c : codes) {
-    // CHR$ of a code outside 0-255 is an illegal function call in BASIC.
-    if (!(c >= 0 && c <= 255))
-      throw platform::DosError(platform::kIllegalFunctionCall, "two-digit field out of range");
-    out += static_cast<char>(static_cast<unsigned char>(c));
+namespace {
+
+// The character codes of a two-digit field: CHR$(48 + tens), CHR$(48 + units).
+struct TwoDigitCodes {
+  double codes[2];
+  // CHR$ of a code outside 0-255 is an illegal function call in BASIC.
+  bool valid() const {
+    for (double c : codes)
+      if (!(c >= 0 && c <= 255)) return false;
+    return true;
   }
+};
+
+TwoDigitCodes twoDigitCodes(double x) {
+  const double tens = std::floor(x / 10);
+  return {{basic::basicCint(48 + tens), basic::basicCint(48 + (x - 10 * tens))}};
+}
+
+}  // namespace
+
+bool fitsTwoDigits(double x) { return twoDigitCodes(x).valid(); }
+
+void appendTwoDigits(std::string& out, double x) {
+  const TwoDigitCodes field = twoDigitCodes(x);
+  if (!field.valid()) throw platform::DosError(platform::kIllegalFunctionCall, "two-digit field out of range");
+  for (double c : field.codes) out += static_cast<char>(static_cast<unsigned char>(c));
+}
+
+std::string twoDigits(double x) {
+  std::string out;
+  appendTwoDigits(out, x);
   return out;
 }
 

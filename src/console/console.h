@@ -45,6 +45,9 @@ std::string enterLineAsTyped(Pc& pc, std::string_view prompt, EntryForm form, in
 
 double valueOf(std::string_view text);  // VAL
 std::string twoDigits(double x);        // 5 -> "05"
+void appendTwoDigits(std::string& out, double x);  // the same, added to `out`
+// Whether twoDigits can write x (both codes 0-255): -480 to 2079.5 or so.
+bool fitsTwoDigits(double x);
 
 // Wait n seconds; a key ends the wait and stays in the buffer.
 void pauseSeconds(Pc& pc, double seconds);

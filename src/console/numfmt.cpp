@@ -1,8 +1,10 @@
 #include "console/numfmt.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/error.h"
@@ -13,14 +15,6 @@ namespace {
 constexpr int kSingleDigits = 7;
 constexpr int kDoubleDigits = 16;
 
-// A number as BASIC holds it for output: value = 0.digits x 10^exponent.
-// `digits` has no leading or trailing zeros; it is empty for zero.
-struct Decimal {
-  bool negative = false;
-  std::string digits;
-  int exponent = 0;
-};
-
 int significantDigits(BasicNumber n) { return n.isDouble ? kDoubleDigits : kSingleDigits; }
 
 // The value a BasicNumber stands for: a single is taken at float width.
@@ -28,75 +22,59 @@ double widthValue(BasicNumber n) {
   return n.isDouble ? n.value : static_cast<double>(static_cast<float>(n.value));
 }
 
-// Round to the number's significant digits. The float or double is exact in
-// a double, and printf rounds the exact binary value, so a single 0.1 gives
-// "1000000" and never the widened 0.10000000149.
-Decimal decimalOf(BasicNumber n) {
-  Decimal d;
-  const double v = widthValue(n);
-  if (v == 0) return d;
-  d.negative = v < 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", significantDigits(n) - 1, std::fabs(v));
-  // buf: "d.dddddde+XX"
-  std::string mantissa;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') mantissa += *p;
-  const int exp10 = *p == 'e' ? std::atoi(p + 1) : 0;
-  while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
-  d.digits = mantissa;
-  d.exponent = exp10 + 1;
-  return d;
+void appendDecimal(std::string& out, int value) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, r.ptr);
 }
 
 // The fixed form without sign: "1234567", "12.5", ".0001234".
-std::string fixedBody(const Decimal& d) {
-  const int k = static_cast<int>(d.digits.size());
+void appendFixedBody(std::string& out, const SignificantDigits& d) {
+  const int k = d.count;
   const int e = d.exponent;
-  if (e >= k) return d.digits + std::string(e - k, '0');
-  if (e > 0) return d.digits.substr(0, e) + "." + d.digits.substr(e);
-  return "." + std::string(-e, '0') + d.digits;
+  if (e >= k) {
+    out.append(d.digits, k);
+    out.append(static_cast<std::size_t>(e - k), '0');
+  } else if (e > 0) {
+    out.append(d.digits, e);
+    out += '.';
+    out.append(d.digits + e, k - e);
+  } else {
+    out += '.';
+    out.append(static_cast<std::size_t>(-e), '0');
+    out.append(d.digits, k);
+  }
 }
 
 // The exponent form without sign: "1E+07", "1.234568E-05", "2.5D+20".
-std::string exponentBody(const Decimal& d, char letter) {
-  std::string s(1, d.digits[0]);
-  if (d.digits.size() > 1) s += "." + d.digits.substr(1);
+void appendExponentBody(std::string& out, const SignificantDigits& d, char letter) {
+  out += d.digits[0];
+  if (d.count > 1) {
+    out += '.';
+    out.append(d.digits + 1, d.count - 1);
+  }
   const int exp10 = d.exponent - 1;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%c%c%02d", letter, exp10 < 0 ? '-' : '+', std::abs(exp10));
-  return s + buf;
+  out += letter;
+  out += exp10 < 0 ? '-' : '+';
+  if (std::abs(exp10) < 10) out += '0';
+  appendDecimal(out, std::abs(exp10));
 }
 
 // Digit positions the fixed form needs (zeros after the point included).
-int fixedPositions(const Decimal& d) {
-  const int k = static_cast<int>(d.digits.size());
+int fixedPositions(const SignificantDigits& d) {
+  const int k = d.count;
   const int e = d.exponent;
   if (e >= k) return e;
   if (e > 0) return k;
   return k - e;
 }
 
-std::string nonFiniteText(double v) {
+const char* nonFiniteText(double v) {
   if (std::isnan(v)) return "NaN";
   return v < 0 ? "-Inf" : "Inf";
 }
 
 // --- masks ---
-
-struct Field {
-  bool plus = false;      // sign position in front
-  int intPositions = 0;   // "#" before the point
-  bool point = false;
-  int decimals = 0;       // "#" after the point
-};
-
-struct MaskPart {
-  bool isField = false;
-  std::string literal;
-  Field field;
-};
 
 bool startsField(std::string_view m, std::size_t i) {
   auto at = [&](std::size_t j) { return j < m.size() ? m[j] : '\0'; };
@@ -106,8 +84,155 @@ bool startsField(std::string_view m, std::size_t i) {
   return false;
 }
 
-std::vector<MaskPart> parseMask(std::string_view m) {
-  std::vector<MaskPart> parts;
+// |value| rounded to `decimals` places, half away from zero on the decimal
+// digits: up to 17 digits (a carry adds one in front), value = 0.digits x
+// 10^exponent; count 0 when nothing is left of it.
+struct Rounded {
+  char digits[18];
+  int count = 0;
+  int exponent = 0;
+};
+
+Rounded roundFixed(const SignificantDigits& d, int decimals) {
+  Rounded r;
+  r.exponent = d.exponent;
+  const int keep = d.exponent + decimals;  // digits that stay left of the cut
+  if (keep < 0 || d.count == 0) return r;
+  int count = keep < d.count ? keep : d.count;
+  char* digits = r.digits + 1;  // room for a carry in front
+  std::copy(d.digits, d.digits + count, digits);
+  if (keep < d.count && d.digits[keep] >= '5') {
+    int j = count - 1;
+    while (j >= 0 && digits[j] == '9') digits[j--] = '0';
+    if (j >= 0) {
+      ++digits[j];
+    } else {
+      --digits;
+      digits[0] = '1';
+      ++count;
+      ++r.exponent;
+    }
+  }
+  std::memmove(r.digits, digits, static_cast<std::size_t>(count));
+  r.count = count;
+  return r;
+}
+
+// Digits of the integer part (none for a value below 1).
+int integerDigits(const Rounded& r) { return r.count > 0 && r.exponent > 0 ? r.exponent : 0; }
+
+void appendIntegerPart(std::string& out, const Rounded& r) {
+  const int n = integerDigits(r);
+  const int fromDigits = n < r.count ? n : r.count;
+  out.append(r.digits, fromDigits);
+  out.append(static_cast<std::size_t>(n - fromDigits), '0');
+}
+
+// The point and `decimals` fraction digits.
+void appendFraction(std::string& out, const Rounded& r, int decimals) {
+  out += '.';
+  for (int k = 1; k <= decimals; ++k) {  // the digit of 10^-k
+    const int i = r.exponent - 1 + k;     // its index in the digits
+    out += i >= 0 && i < r.count ? r.digits[i] : '0';
+  }
+}
+
+void appendField(std::string& out, const UsingField& f, BasicNumber n) {
+  const double v = widthValue(n);
+  if (!std::isfinite(v)) {
+    out += '%';
+    out += nonFiniteText(v);
+    return;
+  }
+  const SignificantDigits d = significantDigitsOf(n);
+  const Rounded r = roundFixed(d, f.decimals);
+  const char* sign = f.plus ? (d.negative ? "-" : "+") : (d.negative ? "-" : "");
+  const int signLength = f.plus || d.negative ? 1 : 0;
+  const int intLength = integerDigits(r);
+
+  // Positions for sign and digits: the "+" is a position of its own,
+  // otherwise a minus takes one of the digit positions.
+  const int positions = f.intPositions + (f.plus ? 1 : 0);
+  const int needed = signLength + intLength;
+  if (needed > positions) {
+    out += '%';
+    out += sign;
+    if (intLength == 0)
+      out += '0';
+    else
+      appendIntegerPart(out, r);
+  } else {
+    // A leading 0 where there is room for it.
+    const bool zero = intLength == 0 && needed < positions;
+    const int used = needed + (zero ? 1 : 0);
+    out.append(static_cast<std::size_t>(positions - used), ' ');
+    out += sign;
+    if (zero)
+      out += '0';
+    else
+      appendIntegerPart(out, r);
+  }
+  if (f.point) appendFraction(out, r, f.decimals);
+}
+
+}  // namespace
+
+// Round to the number's significant digits. The float or double is exact in
+// a double, and to_chars rounds the exact binary value (as printf's %.*e
+// does), so a single 0.1 gives "1000000" and never the widened 0.10000000149.
+SignificantDigits significantDigitsOf(BasicNumber n) {
+  SignificantDigits d;
+  const double v = widthValue(n);
+  if (v == 0 || !std::isfinite(v)) return d;
+  d.negative = v < 0;
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
+                               significantDigits(n) - 1);
+  // buf: "d.dddddde+XX" (or "de+XX" for one digit)
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
+  int exp10 = 0;
+  if (p < r.ptr) {
+    const char* q = p + 1;
+    if (q < r.ptr && *q == '+') ++q;  // from_chars takes a minus only
+    std::from_chars(q, r.ptr, exp10);
+  }
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+  d.exponent = exp10 + 1;
+  return d;
+}
+
+void appendFree(std::string& out, BasicNumber n) {
+  const double v = widthValue(n);
+  if (!std::isfinite(v)) {
+    if (!(v < 0)) out += ' ';
+    out += nonFiniteText(v);
+    out += ' ';
+    return;
+  }
+  const SignificantDigits d = significantDigitsOf(n);
+  if (d.count == 0) {
+    out += " 0 ";
+    return;
+  }
+  out += d.negative ? '-' : ' ';
+  if (fixedPositions(d) <= significantDigits(n))
+    appendFixedBody(out, d);
+  else
+    appendExponentBody(out, d, n.isDouble ? 'D' : 'E');
+  out += ' ';
+}
+
+std::string formatFree(BasicNumber n) {
+  std::string out;
+  appendFree(out, n);
+  return out;
+}
+
+UsingMask parseUsingMask(std::string_view m) {
+  UsingMask mask;
+  std::vector<UsingPart>& parts = mask.parts;
   std::size_t i = 0;
   while (i < m.size()) {
     if (!startsField(m, i)) {
@@ -115,8 +240,9 @@ std::vector<MaskPart> parseMask(std::string_view m) {
       parts.back().literal += m[i++];
       continue;
     }
-    MaskPart part;
+    UsingPart part;
     part.isField = true;
+    mask.hasField = true;
     if (m[i] == '+') {
       part.field.plus = true;
       ++i;
@@ -135,98 +261,13 @@ std::vector<MaskPart> parseMask(std::string_view m) {
     }
     parts.push_back(part);
   }
-  return parts;
+  return mask;
 }
 
-// The integer and fraction digits of |d| rounded to `decimals` places, half
-// away from zero on the decimal digits. The integer part has no leading zeros
-// ("" for a value below 1).
-void roundFixed(const Decimal& d, int decimals, std::string& intPart, std::string& fraction) {
-  std::string digits = d.digits;
-  int e = d.exponent;
-  const int keep = e + decimals;  // digits that stay left of the cut
-  if (keep < 0) {
-    digits.clear();
-  } else if (keep < static_cast<int>(digits.size())) {
-    const bool up = digits[keep] >= '5';
-    digits.resize(keep);
-    if (up) {
-      int j = keep - 1;
-      while (j >= 0 && digits[j] == '9') digits[j--] = '0';
-      if (j >= 0) {
-        ++digits[j];
-      } else {
-        digits.insert(digits.begin(), '1');
-        ++e;
-      }
-    }
-  }
-  // Lay the digits out around the point.
-  intPart.clear();
-  fraction.assign(decimals, '0');
-  for (int i = 0; i < static_cast<int>(digits.size()); ++i) {
-    const int place = e - 1 - i;  // power of ten of this digit
-    if (place >= 0) {
-      if (intPart.empty()) intPart.assign(place + 1, '0');
-      intPart[intPart.size() - 1 - place] = digits[i];
-    } else if (-place <= decimals) {
-      fraction[-place - 1] = digits[i];
-    }
-  }
-  const auto nz = intPart.find_first_not_of('0');
-  intPart = nz == std::string::npos ? std::string() : intPart.substr(nz);
-}
-
-std::string formatField(const Field& f, BasicNumber n) {
-  const double v = widthValue(n);
-  if (!std::isfinite(v)) return "%" + nonFiniteText(v);
-  const Decimal d = decimalOf(n);
-  std::string intPart, fraction;
-  roundFixed(d, f.decimals, intPart, fraction);
-  const bool negative = d.negative;
-  std::string sign;
-  if (f.plus)
-    sign = negative ? "-" : "+";
-  else if (negative)
-    sign = "-";
-  const std::string tail = f.point ? "." + fraction : std::string();
-
-  // Positions for sign and digits: the "+" is a position of its own,
-  // otherwise a minus takes one of the digit positions.
-  const int positions = f.intPositions + (f.plus ? 1 : 0);
-  const int needed = static_cast<int>(sign.size() + intPart.size());
-  if (needed > positions) {
-    const std::string whole = intPart.empty() ? "0" : intPart;
-    return "%" + sign + whole + tail;
-  }
-  // A leading 0 where there is room for it.
-  std::string digits = intPart;
-  if (digits.empty() && needed < positions) digits = "0";
-  const int used = static_cast<int>(sign.size() + digits.size());
-  return std::string(positions - used, ' ') + sign + digits + tail;
-}
-
-}  // namespace
-
-std::string formatFree(BasicNumber n) {
-  const double v = widthValue(n);
-  if (!std::isfinite(v)) return (v < 0 ? "" : " ") + nonFiniteText(v) + " ";
-  const Decimal d = decimalOf(n);
-  if (d.digits.empty()) return " 0 ";
-  const std::string body = fixedPositions(d) <= significantDigits(n)
-                               ? fixedBody(d)
-                               : exponentBody(d, n.isDouble ? 'D' : 'E');
-  return (d.negative ? "-" : " ") + body + " ";
-}
-
-std::string formatUsing(std::string_view mask, std::initializer_list<BasicNumber> values) {
-  const std::vector<MaskPart> parts = parseMask(mask);
-  bool hasField = false;
-  for (const MaskPart& p : parts) hasField = hasField || p.isField;
-  if (!hasField && values.size() > 0)
+void appendUsing(std::string& out, const UsingMask& mask, std::initializer_list<BasicNumber> values) {
+  if (!mask.hasField && values.size() > 0)
     throw platform::DosError(platform::kIllegalFunctionCall, "PRINT USING mask without a field");
-
-  std::string out;
+  const std::vector<UsingPart>& parts = mask.parts;
   auto next = values.begin();
   std::size_t i = 0;
   for (;;) {
@@ -234,15 +275,24 @@ std::string formatUsing(std::string_view mask, std::initializer_list<BasicNumber
       if (next == values.end()) break;
       i = 0;  // more values than fields: the mask starts again
     }
-    const MaskPart& p = parts[i++];
+    const UsingPart& p = parts[i++];
     if (!p.isField) {
       out += p.literal;
       continue;
     }
     if (next == values.end()) break;
-    out += formatField(p.field, *next++);
+    appendField(out, p.field, *next++);
   }
+}
+
+std::string formatUsing(const UsingMask& mask, std::initializer_list<BasicNumber> values) {
+  std::string out;
+  appendUsing(out, mask, values);
   return out;
+}
+
+std::string formatUsing(std::string_view mask, std::initializer_list<BasicNumber> values) {
+  return formatUsing(parseUsingMask(mask), values);
 }
 
 int blanksToNextZone(int col) {

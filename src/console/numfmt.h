@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace console {
 
@@ -35,12 +36,46 @@ struct BasicNumber {
 inline BasicNumber single(float v) { return {static_cast<double>(v), false}; }
 inline BasicNumber dbl(double v) { return {v, true}; }
 
+// The value rounded to its significant digits (7 for a single, 16 for a
+// double): value = 0.digits x 10^exponent, digits without leading or
+// trailing zeros, count 0 for zero. For a finite value only.
+struct SignificantDigits {
+  bool negative = false;
+  char digits[17] = {};
+  int count = 0;
+  int exponent = 0;
+};
+SignificantDigits significantDigitsOf(BasicNumber n);
+
 // PRINT x: sign or blank, shortest form (".5", "1E+07"), one trailing blank.
 std::string formatFree(BasicNumber n);
+void appendFree(std::string& out, BasicNumber n);  // the same, added to `out`
+
+// A PRINT USING mask taken apart once: its literal runs and its fields.
+struct UsingField {
+  bool plus = false;     // sign position in front
+  int intPositions = 0;  // "#" before the point
+  bool point = false;
+  int decimals = 0;      // "#" after the point
+};
+struct UsingPart {
+  bool isField = false;
+  std::string literal;
+  UsingField field;
+};
+struct UsingMask {
+  std::vector<UsingPart> parts;
+  bool hasField = false;
+};
+UsingMask parseUsingMask(std::string_view mask);
+
 // PRINT USING mask; values: fields taken in turn, literal text copied,
 // "%" before a value too wide for its field. A mask without any field
 // raises DosError 5 ("Illegal function call"), as BASIC does.
 std::string formatUsing(std::string_view mask, std::initializer_list<BasicNumber> values);
+std::string formatUsing(const UsingMask& mask, std::initializer_list<BasicNumber> values);
+// The same, added to `out` (no string per field or per call).
+void appendUsing(std::string& out, const UsingMask& mask, std::initializer_list<BasicNumber> values);
 
 constexpr int kPrintZoneWidth = 14;
 // Blanks from column `col` (1-based) up to the next print zone.

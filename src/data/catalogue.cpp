@@ -69,6 +69,7 @@ bool reloadForYear(Pc& pc, records::ElementCatalogue& catalogue, float currentYe
     records::ElementRecord& entry = catalogue.entries[static_cast<std::size_t>(n - 1)];
     entry = records::decodeRecord(bytes);
     entry.name = name;
+    catalogue.unusable[static_cast<std::size_t>(n - 1)] = !records::elementsUsable(entry);
     if (entry.epochYear == currentYear || entry.epochYear == precedingYear) continue;
     console::printLine(pc, "ELEMENTS of SATELLITE " + name + " NOT FROM CURRENT or PRECEEDING YEAR");
     console::pauseSeconds(pc, console::kYearTestPauseSeconds);

@@ -3,10 +3,13 @@
 // only confirms that write.
 #include "data/station_editor.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "records/station.h"
+#include "platform/error.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
@@ -93,8 +96,42 @@ std::string enterField(Pc& pc, int order, std::string_view prompt) {
   return console::enterText(pc, prompt, console::EntryForm{});
 }
 
-float numberOr(const std::string& entry, float kept) {
-  return entry.empty() ? kept : static_cast<float>(console::valueOf(entry));
+// The row below the form where a refused number says "Overflow".
+constexpr int kOverflowRow = kFirstEntryRow + 5;
+// The largest size of a station number stored as typed: far beyond any
+// height (metres) or angle (degrees) a user means, far inside what every
+// later computation (observer set-up, map pixels) can take.
+constexpr double kLargestStationNumber = 1e6;
+
+// VAL of the entry, or nothing for a number beyond the reals.
+std::optional<double> valueOrOverflow(const std::string& entry) {
+  try {
+    return console::valueOf(entry);
+  } catch (const platform::DosError& e) {
+    if (e.code != platform::kOverflow) throw;
+    return std::nullopt;
+  }
+}
+
+// A number of the form: empty keeps the shown value; a value beyond
+// 1e6 in size (or beyond the reals) is answered with "Overflow" below the
+// form and the same entry is asked again.
+float enterNumberField(Pc& pc, int order, std::string_view prompt, float kept) {
+  bool refused = false;
+  for (;;) {
+    const std::string entry = enterField(pc, order, prompt);
+    const std::optional<double> value = entry.empty() ? std::optional<double>(kept) : valueOrOverflow(entry);
+    if (value && std::fabs(*value) <= kLargestStationNumber) {
+      if (refused) console::blankAt(pc, kOverflowRow, kEntryCol, 55);
+      return static_cast<float>(*value);
+    }
+    console::errorBeep(pc);
+    platform::setColor(pc.screen, platform::cga::kLightRed);
+    console::printAt(pc, kOverflowRow, kEntryCol, "Overflow");
+    platform::setColor(pc.screen, platform::cga::kYellow, platform::cga::kBlue);
+    console::blankAt(pc, kFirstEntryRow + order, kEntryCol, 55);
+    refused = true;
+  }
 }
 
 // The five entries; the answer is the record to store.
@@ -104,14 +141,11 @@ records::GroundStation enterNewValues(Pc& pc, const records::GroundStation& show
   if (!callSign.empty()) next.callSign = callSign;
   const std::string location = enterField(pc, 1, "LOCATION (max. 20 Characters)   : ");
   if (!location.empty()) next.location = location;
-  const std::string height = enterField(pc, 2, "HEIGHT above sealevel in mtrs.  : ");
-  next.height = numberOr(height, static_cast<float>(shown.height));
+  next.height = enterNumberField(pc, 2, "HEIGHT above sealevel in mtrs.  : ", static_cast<float>(shown.height));
   showHint(pc, "western +360.00 max.  east -180.00 max. ");
-  const std::string longitude = enterField(pc, 3, "LONGITUDE west with decimals     : ");
-  next.westLongitude = numberOr(longitude, shown.westLongitude);
+  next.westLongitude = enterNumberField(pc, 3, "LONGITUDE west with decimals     : ", shown.westLongitude);
   showHint(pc, " NORTH of EQUATOR +XX.XX   SOUTH -XX.XX ");
-  const std::string latitude = enterField(pc, 4, "LATITUDE +/- (max.) 90 degrs    : ");
-  next.latitude = numberOr(latitude, shown.latitude);
+  next.latitude = enterNumberField(pc, 4, "LATITUDE +/- (max.) 90 degrs    : ", shown.latitude);
   // An east longitude is entered negative and kept as degrees west.
   if (next.westLongitude < 0)
     next.westLongitude = static_cast<float>(static_cast<double>(next.westLongitude) + 360.0);

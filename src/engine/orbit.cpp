@@ -41,6 +41,15 @@ inline float angleOfSineOf(double d, float u) {
   return single(std::atan2(wide(u), 0.0) / d);
 }
 
+// The fraction of a revolution, taken in 64 bits, stored in 32: a fraction
+// just below 1 would round up to 1 (phase 256, M = 2 pi), so it stops at the
+// largest single below 1.
+inline float fractionOfRevolution(double fraction) {
+  constexpr float kBelowOne = 0x1.fffffep-1f;
+  const float f = single(fraction);
+  return f < 1.0f ? f : kBelowOne;
+}
+
 }  // namespace
 
 float quadrantAngle(const EngineConstants& c, float p, float q) { return quadrantAngleOf(wide(c.pi), p, q); }
@@ -77,7 +86,7 @@ ElementTerms elementTermsOf(const EngineConstants& c, const records::ElementReco
   t.a = single(std::pow(wide(c.orbitConstant) / (n * n), kOneThird));
   t.oneMinusE2 = single(1.0 - wide(e.eccentricity) * wide(e.eccentricity));
   t.rootOneMinusE2 = single(std::sqrt(wide(t.oneMinusE2)));
-  t.epochRevolutions = single(wide(e.epochOrbit) + wide(e.meanAnomaly) / 360.0);
+  t.epochRevolutions = wide(e.epochOrbit) + wide(e.meanAnomaly) / 360.0;
   t.rateFactor = single(wide(c.secularRateDegPerDay) *
                         std::pow(wide(c.earthRadiusKm) / wide(t.a), wide(c.secularExponent)) /
                         (wide(t.oneMinusE2) * wide(t.oneMinusE2)));
@@ -96,9 +105,9 @@ OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, doubl
   s.rateFactor = t.rateFactor;
   s.sinI = t.sinI;
   s.cosI = t.cosI;
-  float dt = single(T - e.epochDay);  // days since epoch
-  s.raan = single(wide(e.raan) - wide(dt) * wide(t.rateFactor) * wide(t.cosI));
-  s.argPerigee = single(wide(e.argPerigee) + wide(dt) * wide(t.rateFactor) * t.perigeeFactor);
+  const double dt = T - e.epochDay;  // days since epoch
+  s.raan = single(wide(e.raan) - dt * wide(t.rateFactor) * wide(t.cosI));
+  s.argPerigee = single(wide(e.argPerigee) + dt * wide(t.rateFactor) * t.perigeeFactor);
   float sinNode = single(std::sin(wide(s.raan) * d));
   float cosNode = single(std::cos(wide(s.raan) * d));
   float sinPerigee = single(std::sin(wide(s.argPerigee) * d));
@@ -110,9 +119,10 @@ OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, doubl
   s.Qx = single(-sw * cO - cw * sO * ci);
   s.Qy = single(cw * cO * ci - sw * sO);
   s.Qz = single(cw * si);
-  s.revolutionCount = single(e.meanMotion * wide(dt) + wide(t.epochRevolutions));
-  s.orbitNumber = single(basic::basicInt(s.revolutionCount));
-  float fraction = s.revolutionCount - s.orbitNumber;  // exact in 32 bits
+  s.revolutionCount = e.meanMotion * dt + t.epochRevolutions;
+  const double whole = basic::basicInt(s.revolutionCount);
+  s.orbitNumber = single(whole);
+  const float fraction = fractionOfRevolution(s.revolutionCount - whole);
   s.phase = single(basic::basicInt(256.0 * wide(fraction)));
   s.meanAnomaly = single(wide(t.twoPi) * wide(fraction));
   return s;
@@ -183,8 +193,8 @@ TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& 
 }
 
 float siderealAngle(const EngineConstants& c, double T, float G0) {
-  float g = single(wide(c.siderealRate) * T + wide(G0));  // revolutions
-  return single(wide(twoPiOf(c)) * (wide(g) - basic::basicInt(g)));
+  const double g = wide(c.siderealRate) * T + wide(G0);  // revolutions
+  return single(wide(twoPiOf(c)) * (g - basic::basicInt(g)));
 }
 
 float rangeRateStep(RangeRateMemory& m, double T, float range) {

@@ -3,7 +3,9 @@
 // oblate Earth. No drag, no change of mean motion, no light time.
 //
 // Widths: day numbers, the epoch day, the mean motion and the station
-// height are 64-bit; every other quantity is 32-bit. Each formula is
+// height are 64-bit, and so are the three quantities that grow with time:
+// the time since the epoch, the revolution count (with its epoch value)
+// and the sum of sidereal revolutions; every other quantity is 32-bit. Each formula is
 // evaluated in 64 bits from its (widened) operands and its result is then
 // rounded to 32 bits when stored, so the results are reproducible to the
 // bit on any IEEE machine whose compiler keeps those roundings (build
@@ -53,7 +55,7 @@ struct OrbitState {
   float raan = 0;        // degrees, not reduced
   float argPerigee = 0;  // degrees, not reduced
   float Px = 0, Py = 0, Pz = 0, Qx = 0, Qy = 0, Qz = 0;  // P toward perigee, Q 90 degrees ahead
-  float revolutionCount = 0;  // revolutions since orbit 0, with fraction
+  double revolutionCount = 0;  // revolutions since orbit 0, with fraction
   float orbitNumber = 0;
   float phase = 0;        // 0-255, 256ths of a revolution since perigee
   float meanAnomaly = 0;  // radians, 0 <= M < 2 pi
@@ -86,7 +88,7 @@ struct ElementTerms {
   float oneMinusE2 = 0, rootOneMinusE2 = 0;
   float rateFactor = 0;      // degrees per day
   float sinI = 0, cosI = 0;
-  float epochRevolutions = 0;  // N0 + M0/360
+  double epochRevolutions = 0;  // N0 + M0/360
   double perigeeFactor = 0;    // 2.5 cos^2 i - 0.5, kept at 64 bits as inside its formula
 };
 
@@ -138,8 +140,8 @@ TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& 
                         const OrbitState& s, double T, float G0, const ObserverSite& o);
 
 // siderealAngle: Greenwich sidereal angle in radians, 0 to 2 pi, at day
-// number T: 2 pi frac(g) with g = 1.0027379 T + G0 revolutions stored in 32
-// bits (so its resolution is 2^-17 revolution while g < 128).
+// number T: 2 pi frac(g) with g = 1.0027379 T + G0 revolutions in 64 bits
+// (in 32 bits the step would be 2^-15 revolution, 2.6 s, from T = 256 on).
 float siderealAngle(const EngineConstants& c, double T, float G0);
 
 // rangeRateStep: range rate from the previous computation, km/s, positive

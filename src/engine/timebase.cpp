@@ -122,7 +122,9 @@ CalendarDate dateOfDayNumber(float wholeDay, float epochYear) {
   double year = epochYear;
   if (d > kCycleDays) {
     double cycles = basic::basicInt((d - 1.0) / kCycleDays);
-    d -= cycles * kCycleDays;
+    // fmod is exact, so the day stays 1 to 1461 even where d - cycles 1461
+    // would round (above 2^53 days) and leave a day the walk cannot shorten.
+    d = std::fmod(d - 1.0, kCycleDays) + 1.0;
     year += 4.0 * std::fmod(cycles, 25.0);  // the leap rule looks at the year modulo 4 only
   }
   float day = static_cast<float>(d);

@@ -100,8 +100,17 @@ void writeText(platform::Pc& pc, OutputChannel& ch, std::string_view text) {
 }
 
 void writeLine(platform::Pc& pc, OutputChannel& ch, std::string_view text) {
-  writeText(pc, ch, text);
-  writeText(pc, ch, kLineEnd);
+  if (ch.kind == ChannelKind::Screen) {
+    writeToScreen(pc, text);
+    writeToScreen(pc, kLineEnd);
+    return;
+  }
+  // After the line end the column is 1 whatever the text held, so the
+  // text needs no column count of its own.
+  ch.pending.append(text);
+  ch.pending.append(kLineEnd);
+  ch.column = 1;
+  if (ch.kind == ChannelKind::File && ch.pending.size() >= kFlushBytes) flushChannel(ch);
 }
 
 int columnOf(const platform::Pc& pc, const OutputChannel& ch) {
@@ -119,9 +128,15 @@ void tabTo(platform::Pc& pc, OutputChannel& ch, int col) {
 
 void flushChannel(OutputChannel& ch) {
   if (ch.kind != ChannelKind::File || ch.pending.empty()) return;
-  std::string bytes;
-  bytes.swap(ch.pending);
-  platform::writeOutput(ch.file, bytes);
+  // The buffer keeps its room for the next 64 KB; what failed to be
+  // written is dropped all the same.
+  try {
+    platform::writeOutput(ch.file, ch.pending);
+  } catch (...) {
+    ch.pending.clear();
+    throw;
+  }
+  ch.pending.clear();
 }
 
 void closeChannel(OutputChannel& ch) {

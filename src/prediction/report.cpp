@@ -19,8 +19,19 @@ constexpr std::string_view kColumnHeader1 =
     " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
 constexpr std::string_view kColumnHeader2 =
     "HHMM:SS   dgr:  dgr:   Hz       km       km    dgr.   dgr.  <256>";
-constexpr std::string_view kRowMaskLook = "   ###   ###  #####";  // azimuth, elevation, Doppler Hz
-constexpr std::string_view kRowMaskPlace = "    #####    #####  ###.#  ###.#  ###";
+// The masks of a data row and of the progress lines, each taken apart once.
+const console::UsingMask& rowMaskLook() {  // azimuth, elevation, Doppler Hz
+  static const console::UsingMask mask = console::parseUsingMask("   ###   ###  #####");
+  return mask;
+}
+const console::UsingMask& rowMaskPlace() {  // range, height, latitude, longitude, phase
+  static const console::UsingMask mask = console::parseUsingMask("    #####    #####  ###.#  ###.#  ###");
+  return mask;
+}
+const console::UsingMask& nowMask() {
+  static const console::UsingMask mask = console::parseUsingMask("  NOW CALCULATING AT DAY  ###.#######");
+  return mask;
+}
 
 constexpr int kValueColumn = 20, kStartColumn = 40;
 constexpr int kPageColumn = 71, kHeaderIndent = 14, kOrbitColumn = 20;
@@ -31,10 +42,11 @@ struct Progress {
   bool shown = false;
   std::string startLine, endLine;
   std::int64_t lastPresentMs = -1;  // -1: nothing shown yet, -2: not presented yet
+  unsigned sinceClock = 0;          // instants since the clock was read
 };
 
 void showNow(platform::Pc& pc, double T) {
-  console::printAt(pc, 23, 33, formatUsing("  NOW CALCULATING AT DAY  ###.#######", {dbl(T)}));
+  console::printAt(pc, 23, 33, formatUsing(nowMask(), {dbl(T)}));
 }
 
 // Called at every computed instant. What a person sees is what the
@@ -51,6 +63,9 @@ void showProgress(platform::Pc& pc, Progress& p, double T) {
     p.lastPresentMs = -2;
   }
   if (!pc.host.monotonicMs || !pc.host.present) return;
+  // The clock is read every 64th instant: well under a millisecond of
+  // computing apart, and the cost of reading it stays out of the run.
+  if (p.lastPresentMs >= 0 && (++p.sinceClock & 63) != 0) return;
   std::int64_t now = pc.host.monotonicMs();
   if (p.lastPresentMs < 0 || now - p.lastPresentMs >= kPresentEveryMs) {
     p.lastPresentMs = now;
@@ -153,20 +168,36 @@ float floorToSingle(double x) { return static_cast<float>(std::floor(x)); }
 
 }  // namespace
 
-std::string timeOfDayField(double T, float day) {
+void appendTimeOfDay(std::string& out, double T, float day) {
   double f = T - static_cast<double>(day);
   float s = floorToSingle(f * 86400.0);
   float h = floorToSingle(static_cast<double>(s) / 3600.0 + 0.000001);
   float m = floorToSingle((static_cast<double>(s) - 3600.0 * h) / 60.0 + 0.000001);
   s = static_cast<float>(static_cast<double>(s) - 3600.0 * h - 60.0 * m);
-  return console::twoDigits(h) + console::twoDigits(m) + ":" + console::twoDigits(s);
+  console::appendTwoDigits(out, h);
+  console::appendTwoDigits(out, m);
+  out += ':';
+  console::appendTwoDigits(out, s);
+}
+
+std::string timeOfDayField(double T, float day) {
+  std::string out;
+  appendTimeOfDay(out, T, day);
+  return out;
+}
+
+void appendDataRow(std::string& out, double T, float day, const engine::TrackPoint& p) {
+  appendTimeOfDay(out, T, day);
+  console::appendUsing(out, rowMaskLook(), {single(p.azimuth), single(p.elevation), single(p.doppler)});
+  console::appendUsing(out, rowMaskPlace(),
+                     {single(p.range), single(p.height), single(p.latitude), single(p.longitude),
+                      single(p.phase)});
 }
 
 std::string dataRow(double T, float day, const engine::TrackPoint& p) {
-  return timeOfDayField(T, day) +
-         formatUsing(kRowMaskLook, {single(p.azimuth), single(p.elevation), single(p.doppler)}) +
-         formatUsing(kRowMaskPlace, {single(p.range), single(p.height), single(p.latitude),
-                                     single(p.longitude), single(p.phase)});
+  std::string out;
+  appendDataRow(out, T, day, p);
+  return out;
 }
 
 float yearOfWalk(float wholeDay, float epochYear) {
@@ -175,8 +206,19 @@ float yearOfWalk(float wholeDay, float epochYear) {
   auto lengthOf = [](float y) {
     return engine::dateOfDayNumber(366.0f, y).monthName == "DECEMBER" ? 366.0f : 365.0f;
   };
-  float y = epochYear;
-  float d = wholeDay;
+  if (!std::isfinite(wholeDay) || !std::isfinite(epochYear)) return epochYear;
+  // Whole four-year cycles of 1461 days first, as the date walk skips
+  // them (its leap rule repeats every four years): a day number far off
+  // needs no long walk, and one whose float no longer changes by a year's
+  // length cannot keep the walk going.
+  constexpr double kCycleDays = 1461.0;
+  double cycles = 0, day = wholeDay;
+  if (day > kCycleDays) {
+    cycles = std::floor((day - 1.0) / kCycleDays);
+    day = std::fmod(day - 1.0, kCycleDays) + 1.0;  // exact, 1 to 1461, however large the day
+  }
+  float y = static_cast<float>(epochYear + 4.0 * cycles);
+  float d = static_cast<float>(day);
   while (d > lengthOf(y)) {
     d -= lengthOf(y);
     y += 1.0f;
@@ -213,6 +255,7 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
     writeParameterTable(pc, ch, c, e, s);
 
     float lastDay = kNone, lastOrbit = kNone;
+    std::string row;  // one buffer for every data row of the run
     for (;;) {
       T += r.stepDays;
       float day = floorToSingle(T);
@@ -238,7 +281,9 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
           writeOrbitSeparator(pc, ch, p.orbitNumber);
           lastOrbit = p.orbitNumber;
         }
-        writeLine(pc, ch, dataRow(T, day, p));
+        row.clear();
+        appendDataRow(row, T, day, p);
+        writeLine(pc, ch, row);
         if (onRow) onRow(ReportRow{T, day, p});
       }
       if (T >= end) break;

@@ -33,8 +33,10 @@ constexpr float kNone = 90000000.0f;
 
 // HHMM:SS of the instant T (its fraction of the day), floor of the seconds.
 std::string timeOfDayField(double T, float day);
+void appendTimeOfDay(std::string& out, double T, float day);  // the same, added to `out`
 // The 63-character row of one visible point, without the line end.
 std::string dataRow(double T, float day, const engine::TrackPoint& p);
+void appendDataRow(std::string& out, double T, float day, const engine::TrackPoint& p);
 
 // The year in which the calendar walk of `dateOfDayNumber(day, epochYear)`
 // ends, as a two-digit year (one more than epochYear past its last day).

@@ -26,6 +26,16 @@ constexpr console::EntryForm kRowEnds{false, false};
 
 constexpr int kDialogueRow = 13;
 
+// The longest span: the 100 years (of 365.25 days) that the two-digit
+// years of the time base hold. A longer one can only be a typing error;
+// with it the run and its page headers would leave every year known.
+constexpr double kLongestSpanHours = 876600;
+// The step: at least one second, the resolution of the report's time
+// column (a step of 1e-20 minutes would not even advance the day number),
+// and at most the longest span.
+constexpr double kShortestStepMinutes = 1.0 / 60.0;
+constexpr double kLongestStepMinutes = kLongestSpanHours * 60.0;
+
 void noticeColour(Pc& pc) { platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed); }
 
 // The seven lines of the opening screen, on rows 1, 2, 3, 5, 7, 8 and 9.
@@ -77,22 +87,88 @@ float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::st
   }
 }
 
-// A step of no minutes or fewer would never reach the end of the span.
+// The start hour and minute: refused, with the warning on the row above,
+// when the start label's two-digit field cannot show them (an hour of 2080
+// or more); smaller values keep their meaning (25 is 1 o'clock next day).
+double askStartHour(Pc& pc, bool& warned) {
+  for (;;) {
+    double hour = console::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
+    if (console::fitsTwoDigits(hour)) return hour;
+    int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
+    console::errorBeep(pc);
+    warnAbove(pc, row, "enter HOUR 0-23 !");
+    warned = true;
+    console::blankAt(pc, row, 1, 79);
+    platform::locate(pc.screen, row, 1);
+  }
+}
+
+float askStartMinute(Pc& pc, bool& warned) {
+  for (;;) {
+    int row = pc.screen.cursorRow, col = pc.screen.cursorCol;  // where the prompt starts
+    float minute = console::enterSingle(pc, "    Min. = ", kRowEnds);
+    if (console::fitsTwoDigits(minute)) return minute;
+    console::errorBeep(pc);
+    warnAbove(pc, row, "enter MINUTE 0-59 !");
+    warned = true;
+    console::blankAt(pc, row, col, 80 - col);
+    platform::locate(pc.screen, row, col);
+  }
+}
+
+// Hours and minutes of the span; a span beyond the years of the time base
+// is refused with the warning on the row below, as a bad step is.
+void askSpan(Pc& pc, RequestEntries& in) {
+  bool warned = false;
+  for (;;) {
+    int row = pc.screen.cursorRow;
+    in.spanHours = console::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
+    in.spanMinutes = console::enterSingle(pc, "  + Min. = ", kRowEnds);
+    if (in.spanHours + static_cast<double>(in.spanMinutes) / 60.0 <= kLongestSpanHours) {
+      if (warned) {
+        console::blankAt(pc, row + 1, 1, 45);
+        platform::locate(pc.screen, row + 1, 1);
+      }
+      return;
+    }
+    console::errorBeep(pc);
+    console::blankAt(pc, row, 1, 79);
+    if (row < platform::kScrollRows) {
+      platform::setColor(pc.screen, platform::cga::kLightRed);
+      console::printAt(pc, row + 1, 1, "enter a SPAN of at most 876600 HOURS !");
+      console::ordinaryColour(pc);
+      warned = true;
+    }
+    platform::locate(pc.screen, row, 1);
+  }
+}
+
+// A step of no minutes or fewer would never reach the end of the span, and
+// one below a second hardly would.
+std::string_view stepWarning(float step) {
+  if (!(step > 0)) return " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !";
+  if (step < kShortestStepMinutes) return " TIMESTEP INVALID, ENTER 1/60 MIN. OR MORE !";
+  if (step > kLongestStepMinutes) return " TIMESTEP INVALID, ENTER AT MOST 52596000 MIN. !";
+  return {};
+}
+
 float askTimeStep(Pc& pc) {
   for (;;) {
     float step = console::enterSingle(pc, "Timestep    in Min.  = ", kStayOnLine);
     int row = pc.screen.cursorRow;  // the entry stays on the prompt's row
-    if (step > 0) {
+    const std::string_view warning = stepWarning(step);
+    if (warning.empty()) {
       int col = pc.screen.cursorCol;
-      if (row < platform::kScrollRows) console::blankAt(pc, row + 1, 1, 45);
+      if (row < platform::kScrollRows) console::blankAt(pc, row + 1, 1, 48);
       platform::locate(pc.screen, row, col);
       return step;
     }
     console::errorBeep(pc);
     console::blankAt(pc, row, 1, 79);
     if (row < platform::kScrollRows) {
+      console::blankAt(pc, row + 1, 1, 48);
       platform::setColor(pc.screen, platform::cga::kLightRed);
-      console::printAt(pc, row + 1, 1, " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !");
+      console::printAt(pc, row + 1, 1, warning);
       console::ordinaryColour(pc);
     }
     platform::locate(pc.screen, row, 1);
@@ -176,7 +252,14 @@ int askSatellite(state::Vellor& v) {
                                v.catalogue.entries[static_cast<std::size_t>(k - 1)].name);
     console::printLine(pc);
     int n = console::enterInteger(pc, "SATELLITE No.", kRowEnds);
-    if (n >= 1 && n <= count) return n;
+    if (n < 1 || n > count) continue;
+    if (v.catalogue.usable(n)) return n;
+    // The run could not place it: say so as the reload says a wrong year,
+    // then the list again.
+    console::printLine(pc, "ELEMENTS of SATELLITE " + v.catalogue.entries[static_cast<std::size_t>(n - 1)].name +
+                             " NOT USABLE");
+    console::errorBeep(pc);
+    console::pauseSeconds(pc, console::kYearTestPauseSeconds);
   }
 }
 
@@ -285,10 +368,15 @@ bool requestDialogue(state::Vellor& v, const PrinterService& printer, Prediction
   console::printLine(pc, "   Day No.= " + formatFree(single(engine::dayOfYear(r.year, r.month, r.day))));
   console::printLine(pc);
 
-  in.hour = console::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
-  in.minute = console::enterSingle(pc, "    Min. = ", kRowEnds);
-  in.spanHours = console::enterDouble(pc, "Timespan in Hours    = ", kStayOnLine);
-  in.spanMinutes = console::enterSingle(pc, "  + Min. = ", kRowEnds);
+  bool timeWarned = false;
+  in.hour = askStartHour(pc, timeWarned);
+  in.minute = askStartMinute(pc, timeWarned);
+  if (timeWarned) {  // the warning stood on the empty row above the time
+    int after = pc.screen.cursorRow;
+    console::blankAt(pc, after - 2, 1, 45);
+    platform::locate(pc.screen, after, 1);
+  }
+  askSpan(pc, in);
   in.stepMinutes = askTimeStep(pc);
   r = requestFrom(in);
   console::printLine(pc, console::formatUsing("   from ###.#######  to ###.#######",

@@ -13,6 +13,10 @@ struct ElementCatalogue {
   int stopSlot = 1;          // slot the reload stopped at, 21 after 20 entries
   std::string stopName;      // "END", "" (blank slot) or the name of the failing slot
   bool passed = false;       // the epoch test
+  // Entries whose elements cannot give a position (elementsUsable), marked
+  // by the reload: tracking shows them without values, prediction refuses them.
+  std::array<bool, kCatalogueSlots> unusable{};
+  bool usable(int entry) const { return !unusable[static_cast<std::size_t>(entry - 1)]; }
   int count() const { return stopSlot - 1; }
 };
 

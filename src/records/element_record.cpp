@@ -3,6 +3,7 @@
 // little-endian, whatever the host.
 #include "records/element_record.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "basic/basic.h"
@@ -76,5 +77,18 @@ std::string nameField(const RecordBytes& bytes) {
 bool endsListing(const RecordBytes& bytes) { return bytes[0] < 33 || bytes[0] > 90; }
 
 std::string catalogueName(const std::string& field) { return field.substr(0, field.find(' ')); }
+
+bool elementsUsable(const ElementRecord& r) {
+  constexpr double kLowestMeanMotion = 0.05;   // revolutions a day: 20 days a revolution
+  constexpr double kHighestMeanMotion = 20.0;  // revolutions a day: below the Earth's surface beyond
+  constexpr float kHighestEccentricity = 0.99f;
+  constexpr float kHighestInclination = 180.0f;  // degrees
+  const double numbers[] = {r.epochYear,   r.epochDay,    r.inclination, r.raan,       r.eccentricity,
+                            r.argPerigee,  r.meanAnomaly, r.meanMotion,  r.epochOrbit, r.beaconFreq};
+  for (double x : numbers)
+    if (!std::isfinite(x)) return false;
+  return r.meanMotion >= kLowestMeanMotion && r.meanMotion <= kHighestMeanMotion && r.eccentricity >= 0 &&
+         r.eccentricity <= kHighestEccentricity && r.inclination >= 0 && r.inclination <= kHighestInclination;
+}
 
 }  // namespace records

@@ -39,6 +39,12 @@ ElementRecord decodeRecord(const RecordBytes& bytes);
 RecordBytes terminatorRecord();  // "END" + 7 blanks, 46 zero bytes
 RecordBytes blankRecordBytes();  // 10 blanks, 46 zero bytes
 
+// Whether the orbit engine can place the satellite from these elements:
+// every number finite, mean motion 0.05 to 20 revolutions a day,
+// eccentricity 0 to 0.99, inclination 0 to 180 degrees. Outside these the
+// ellipse has no meaning (n <= 0, e >= 1) or lies far beyond any real orbit.
+bool elementsUsable(const ElementRecord& r);
+
 // The name field (bytes 0-9) as text.
 std::string nameField(const RecordBytes& bytes);
 // End of a listing or name search: the first name byte below 33 or above 90.

@@ -80,6 +80,15 @@ void writeTableLine(state::Vellor& v, TrackingState& t, int i) {
   platform::setColor(pc.screen, platform::cga::kCyan);
   console::printAt(pc, 3, 44, t.shownDate);
   console::printAt(pc, 4, 37, t.computedAt);
+  if (!v.catalogue.usable(i)) {
+    // Nothing was computed for it: the name and the reason, in the colour
+    // of a satellite below the horizon, and no beep.
+    console::blankAt(pc, row, 15, 50);
+    const std::string& name = entryOf(v, i).name;
+    console::printAt(pc, row, nameColumn(name), name);
+    console::printAt(pc, row, 15, "ELEMENTS NOT USABLE");
+    return;
+  }
   platform::setColor(pc.screen, tableLineColour(p.elevation));
   if (tableLineBeeps(p.elevation)) platform::beep(pc);
   console::blankAt(pc, row, 15, 50);
@@ -158,6 +167,7 @@ void endRigOf(TrackingState& t) {
 }
 
 bool isComputed(const state::Vellor& v, const TrackingState& t, int i) {
+  if (!v.catalogue.usable(i)) return false;  // elements that give no position
   return t.singleState != kOneChosen || entryOf(v, i).name == t.chosenName;
 }
 
@@ -312,9 +322,15 @@ bool trackEntry(state::Vellor& v, TrackingState& t, int i, bool& drew) {
     if (t.mode == TrackingMode::Graph) {
       writeDataLine(v, t, i);
       const engine::TrackPoint& p = pointOf(t, i);
-      drawMark(v, t, i, projectToMap(p.latitude, p.longitude));
-      drew = true;
+      // Elements far outside any real orbit (an epoch day of 1e300) can
+      // still give no sub-satellite point: no mark then.
+      if (std::isfinite(p.latitude) && std::isfinite(p.longitude)) {
+        drawMark(v, t, i, projectToMap(p.latitude, p.longitude));
+        drew = true;
+      }
     }
+  } else if (t.mode == TrackingMode::Graph && !v.catalogue.usable(i) && i == v.catalogue.count()) {
+    v.map.firstPassDone = true;  // the pass over the catalogue ends here all the same
   }
   servicePoint(v, t);
   redrawIfPending(v, t);

@@ -1,6 +1,7 @@
 // The GRAPH display: the world map SATMAP.DAT on the 640 x 200 screen, the
 // station's circle, and a flashing large cross per satellite that leaves a
 // small cross behind at every earlier position.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -60,12 +61,25 @@ void writeTextRows(state::Vellor& v, const TrackingState& t) {
 
 }  // namespace
 
+namespace {
+
+// A pixel coordinate far outside the screen but well inside int, so that
+// the drawing can add radii and mark sizes to it without overflow. A
+// coordinate that is not a number at all is taken as 0.
+int clampedPixel(float coordinate) {
+  constexpr double kFarOff = 1e6;  // pixels
+  const double c = std::isnan(coordinate) ? 0.0 : std::clamp(basic::basicCint(coordinate), -kFarOff, kFarOff);
+  return static_cast<int>(c);
+}
+
+}  // namespace
+
 MapPixel projectToMap(float latitudeDeg, float westLongitudeDeg) {
   const double lat = latitudeDeg, w = westLongitudeDeg;
   const float y = static_cast<float>((90.0 - lat) * static_cast<double>(0.7111f) + 3.0);
   const double origin = w <= 270 ? 477.0 : 1105.0;
   const float x = static_cast<float>(origin - static_cast<double>(1.7444f) * w);
-  return MapPixel{static_cast<int>(basic::basicCint(x)), static_cast<int>(basic::basicCint(y))};
+  return MapPixel{clampedPixel(x), clampedPixel(y)};
 }
 
 void prepareMarkImages(platform::Pc& pc, state::MapState& map) {

@@ -80,7 +80,8 @@ double nextSpeed(double speed);
 
 // Map pixel of a latitude and west longitude (degrees): row 3 at 90 north,
 // 67 at the equator, 131 at 90 south; column 477 at Greenwich, 6 at
-// 90 east on the left edge, 634 just past it on the right edge.
+// 90 east on the left edge, 634 just past it on the right edge. Values
+// far off the map give pixels at most a million off it; NaN counts as 0.
 struct MapPixel {
   int x = 0;
   int y = 0;

@@ -289,7 +289,7 @@ TEST_F(CommandLine, LocalTimesCarryTheirOffset) {
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json doc = nlohmann::json::parse(r.out);
   EXPECT_EQ(doc["span"]["start"], "2018-01-21T01:00:00+01:00");  // 00:00 UTC
-  EXPECT_EQ(doc["passes"][0]["aos"], "2018-01-21T01:42:19+01:00");
+  EXPECT_EQ(doc["passes"][0]["aos"], "2018-01-21T01:42:17+01:00");
 }
 
 // The dialogue's answers and the options that stand for them.

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +265,84 @@ TEST(Zones, PrintZonesAndTab) {
   for (const TabCase& c : std::vector<TabCase>{{5, 20, 15}, {20, 20, 0}, {21, 20, -1}, {1, 0, 0}})
     EXPECT_EQ(console::blanksToTab(c.col, c.target), c.blanks)
         << "TAB(" << c.target << ") from column " << c.col;
+}
+
+// The digits printf's "%.*e" gives for the exact binary value: the form the
+// report digits were first taken from.
+console::SignificantDigits printfDigits(BasicNumber n) {
+  console::SignificantDigits d;
+  const double v = n.isDouble ? n.value : static_cast<double>(static_cast<float>(n.value));
+  if (v == 0) return d;
+  d.negative = v < 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", n.isDouble ? 15 : 6, std::fabs(v));
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.digits[d.count++] = *p;
+  while (d.count > 0 && d.digits[d.count - 1] == '0') --d.count;
+  d.exponent = std::atoi(p + 1) + 1;
+  return d;
+}
+
+bool sameDigits(const console::SignificantDigits& a, const console::SignificantDigits& b) {
+  return a.negative == b.negative && a.count == b.count && a.exponent == b.exponent &&
+         std::string_view(a.digits, a.count) == std::string_view(b.digits, b.count);
+}
+
+// Values of the report's own kind (angles, km, Hz, day numbers with a few
+// decimals, where halves are decided), and random bit patterns of every size.
+BasicNumber valueNumber(std::mt19937_64& rng, bool isDouble, int kind) {
+  std::uniform_real_distribution<double> magnitude(-1e6, 1e6);
+  switch (kind) {
+    case 0: {  // a decimal of a few places, near a rounding half
+      const double places = std::pow(10.0, static_cast<int>(rng() % 8));
+      const double v = std::round(magnitude(rng) * places) / places + 0.5 / (places * 10);
+      return isDouble ? dbl(v) : single(static_cast<float>(v));
+    }
+    case 1:
+      return isDouble ? dbl(magnitude(rng)) : single(static_cast<float>(magnitude(rng)));
+    default: {  // any finite bit pattern
+      if (isDouble) {
+        double v;
+        do v = std::bit_cast<double>(static_cast<std::uint64_t>(rng()));
+        while (!std::isfinite(v));
+        return dbl(v);
+      }
+      float v;
+      do v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+      while (!std::isfinite(v));
+      return single(v);
+    }
+  }
+}
+
+// The digits come from to_chars; they must be printf's for every value. 4
+// million values of each width by default; VELLOR_DIGIT_VALUES sets another count.
+TEST(Digits, ToCharsGivesPrintfDigitsForMillionsOfValues) {
+  long count = 4'000'000;
+  if (const char* n = std::getenv("VELLOR_DIGIT_VALUES")) count = std::atol(n);
+  std::mt19937_64 rng(20261221);
+  for (bool isDouble : {false, true}) {
+    long mismatches = 0;
+    for (long i = 0; i < count; ++i) {
+      const BasicNumber n = valueNumber(rng, isDouble, static_cast<int>(i % 3));
+      if (!sameDigits(console::significantDigitsOf(n), printfDigits(n)) && ++mismatches <= 5)
+        ADD_FAILURE() << std::hexfloat << n.value << (isDouble ? " (double)" : " (single)");
+    }
+    EXPECT_EQ(mismatches, 0) << (isDouble ? "doubles" : "singles");
+  }
+}
+
+// Every float from 1 up to 2 (all 2^23 of them) and their neighbourhood of
+// halves: the single's 7 digits, where most report values are decided.
+TEST(Digits, EveryFloatOfOneBinade) {
+  long mismatches = 0;
+  for (float v = 1.0f; v < 2.0f; v = std::nextafter(v, 3.0f)) {
+    const BasicNumber n = single(v);
+    if (!sameDigits(console::significantDigitsOf(n), printfDigits(n)) && ++mismatches <= 5)
+      ADD_FAILURE() << std::hexfloat << v;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,49 @@ TEST_F(Catalogue, AMissingFileIsCreatedEmptyAndReloadsNothing) {
   EXPECT_TRUE(data::reloadForYear(pc, catalogue, 90));
   EXPECT_EQ(catalogue.count(), 0);
   EXPECT_TRUE(dir.has("SATKEPN.DAT"));
+}
+
+// The reload marks the entries whose elements cannot give a position, and
+// goes on with the others: one bad entry no longer ends the program later.
+TEST_F(Catalogue, ReloadMarksElementsThatCannotGiveAPosition) {
+  struct Case {
+    const char* what;
+    void (*change)(records::ElementRecord&);
+    bool usable;
+  };
+  const std::vector<Case> cases = {
+      {"as it comes", [](records::ElementRecord&) {}, true},
+      {"mean motion 0.05", [](records::ElementRecord& e) { e.meanMotion = 0.05; }, true},
+      {"mean motion 20", [](records::ElementRecord& e) { e.meanMotion = 20; }, true},
+      {"eccentricity 0 and 0.99", [](records::ElementRecord& e) { e.eccentricity = 0.99f; }, true},
+      {"inclination 0", [](records::ElementRecord& e) { e.inclination = 0; }, true},
+      {"inclination 180", [](records::ElementRecord& e) { e.inclination = 180; }, true},
+      {"mean motion 0", [](records::ElementRecord& e) { e.meanMotion = 0; }, false},
+      {"mean motion 0.04", [](records::ElementRecord& e) { e.meanMotion = 0.04; }, false},
+      {"mean motion 1e300", [](records::ElementRecord& e) { e.meanMotion = 1e300; }, false},
+      {"mean motion 1e-300", [](records::ElementRecord& e) { e.meanMotion = 1e-300; }, false},
+      {"eccentricity 1.5", [](records::ElementRecord& e) { e.eccentricity = 1.5f; }, false},
+      {"eccentricity -0.1", [](records::ElementRecord& e) { e.eccentricity = -0.1f; }, false},
+      {"inclination 180.5", [](records::ElementRecord& e) { e.inclination = 180.5f; }, false},
+      {"inclination -1", [](records::ElementRecord& e) { e.inclination = -1; }, false},
+      {"NaN epoch day", [](records::ElementRecord& e) { e.epochDay = std::numeric_limits<double>::quiet_NaN(); }, false},
+      {"infinite node", [](records::ElementRecord& e) { e.raan = std::numeric_limits<float>::infinity(); }, false},
+      {"NaN perigee", [](records::ElementRecord& e) { e.argPerigee = std::numeric_limits<float>::quiet_NaN(); }, false},
+      {"NaN mean anomaly", [](records::ElementRecord& e) { e.meanAnomaly = std::numeric_limits<float>::quiet_NaN(); }, false},
+      {"infinite orbit", [](records::ElementRecord& e) { e.epochOrbit = -std::numeric_limits<float>::infinity(); }, false},
+      {"NaN beacon", [](records::ElementRecord& e) { e.beaconFreq = std::numeric_limits<float>::quiet_NaN(); }, false},
+  };
+  for (const Case& c : cases) {
+    records::ElementRecord e = test_support::satellite("TEST", 90);
+    c.change(e);
+    EXPECT_EQ(records::elementsUsable(e), c.usable) << c.what;
+    dir.write("SATKEPN.DAT", record("GOOD") + test_support::text(records::encodeRecord(e)) + record("ALSO") + terminator());
+    ASSERT_TRUE(data::reloadForYear(pc, catalogue, 90)) << c.what;
+    EXPECT_EQ(catalogue.count(), 3) << c.what;
+    EXPECT_TRUE(catalogue.usable(1)) << c.what;
+    EXPECT_EQ(catalogue.usable(2), c.usable) << c.what;
+    EXPECT_TRUE(catalogue.usable(3)) << c.what;
+  }
 }
 
 }  // namespace

@@ -280,4 +280,46 @@ TEST_F(Station, AnotherKeyBeepsAndTheQuestionBlinksLightRed) {
   }
 }
 
+// Values no station has, which overflowed the map drawing and the observer
+// set-up later: refused at the entry with "Overflow" below the form and
+// asked again; the value typed next is stored. Up to 1e6 is stored as typed.
+TEST_F(Station, ANumberBeyondAMillionIsRefusedWithOverflow) {
+  struct Case {
+    const char* what;
+    std::string upToRefusal;  // the entries up to the refused one ("" when nothing is refused)
+    std::string rest;         // the entries after it
+    double height_m;
+    float westLongitude, latitude;
+  };
+  const std::vector<Case> cases = {
+      {"a longitude of 1e30", "\r\r\r1e30\r", "12\r\r", 987.6, 12, 50.73f},
+      {"a longitude beyond the reals", "\r\r\r1e400\r", "12\r\r", 987.6, 12, 50.73f},
+      {"a latitude of -2e6", "\r\r\r\r-2e6\r", "45\r", 987.6, 352.9f, 45},
+      {"a height of 1e7", "\r\r1e7\r", "100\r\r\r", 100, 352.9f, 50.73f},
+      {"a height of 1e6 is stored", "", "\r\r1e6\r\r\r", 1e6, 352.9f, 50.73f},
+      {"a longitude of -1e6 is stored as west", "", "\r\r\r-1e6\r\r", 987.6, -1e6f + 360, 50.73f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.upToRefusal.empty()) {
+      // The script ends at the second asking: "Overflow" stands below the form.
+      dir.write("SATBODN.DAT", kBonn);
+      platform::cls(pc.screen);
+      h.type("y" + c.upToRefusal);
+      EXPECT_THROW(data::editStation(pc), platform::ScriptExhausted);
+      EXPECT_EQ(rowFrom(21, 17), "Overflow");
+      EXPECT_EQ(platform::foregroundAt(pc.screen, 21, 17), 12);
+      h.script.clear();
+    }
+    dir.write("SATBODN.DAT", kBonn);
+    platform::cls(pc.screen);
+    h.type("y" + c.upToRefusal + c.rest + "n");
+    run();
+    const records::GroundStation s = stored();
+    EXPECT_EQ(s.height, static_cast<double>(static_cast<float>(c.height_m)));
+    EXPECT_EQ(s.westLongitude, c.westLongitude);
+    EXPECT_EQ(s.latitude, c.latitude);
+  }
+}
+
 }  // namespace

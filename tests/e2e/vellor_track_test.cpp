@@ -37,10 +37,10 @@ using test_support::TempFolder;
 namespace {
 
 // The known pass: the sample's ISS over the sample station (Munich) on
-// 21 January 2018, AOS 00:42:19 at azimuth 291, LOS 00:53:04 at 104; the
-// next rises at 02:18:52 at azimuth 290.
-constexpr std::int64_t kAos = 1516495339;  // 2018-01-21T00:42:19Z
-constexpr std::int64_t kLos = 1516495984;  // 2018-01-21T00:53:04Z
+// 21 January 2018, AOS 00:42:17 at azimuth 291, LOS 00:53:03 at 104; the
+// next rises at 02:18:50 at azimuth 290.
+constexpr std::int64_t kAos = 1516495337;  // 2018-01-21T00:42:17Z
+constexpr std::int64_t kLos = 1516495983;  // 2018-01-21T00:53:03Z
 constexpr double kDownlinkMHz = 145.8;
 constexpr double kUplinkMHz = 437.8;
 constexpr double kLightKmS = 299792.5;

@@ -47,16 +47,16 @@ struct ExactCase {
 const ExactCase kExact[] = {
     {52.4f, 346.3f, 120, {90, 100.5123456789, 98.7f, 123.4f, 0.0012f, 87.6f, 272.5f, 14.21345678, 25001},
      90, 101.0, 0x1.d99cdap+11f, 0x1.cdd16p+9f, 0x1.3a627cp+12f,
-     0x1.f41a94p+7f, -0x1.963204p+5f, 0x1.5476d8p+13f, 0x1.c221d8p+12f, 0x1.9bfa4p+9f,
-     -0x1.969ea8p+4f, 0x1.1b959ap+6f, 0x1.86cp+14f, 0x1.6p+7f},
+     0x1.f36474p+7f, -0x1.977f18p+5f, 0x1.551d22p+13f, 0x1.c222dcp+12f, 0x1.9c026p+9f,
+     -0x1.9dbd48p+4f, 0x1.1b40a2p+6f, 0x1.86cp+14f, 0x1.6p+7f},
     {-33.9f, 341.6f, 0, {90, 102.25, 63.4f, 250.0f, 0.72f, 270.0f, 10.0f, 2.00611, 1234},
      90, 103.73, 0x1.3a4838p+12f, 0x1.a230dcp+10f, -0x1.ba276p+11f,
-     0x1.4a9c2ep+7f, 0x1.1e3c4ap+1f, 0x1.cee66ap+11f, 0x1.d3bf14p+12f, 0x1.14721p+10f,
-     -0x1.ed81bap+5f, 0x1.4643dp+8f, 0x1.35p+10f, 0x1.fep+7f},
+     0x1.4aa888p+7f, 0x1.2036fep+1f, 0x1.cebd0ep+11f, 0x1.d3c1dp+12f, 0x1.147dp+10f,
+     -0x1.ed75cp+5f, 0x1.464c9p+8f, 0x1.35p+10f, 0x1.fep+7f},
     {52.4f, 346.3f, 120, {0, 1.5, 0.05f, 80.0f, 0.0002f, 10.0f, 300.0f, 1.00273, 3000},
      1, 366.5, 0x1.d99cdap+11f, 0x1.cdd16p+9f, 0x1.3a627cp+12f,
-     0x1.496ccep+6f, -0x1.c8fd6p+3f, 0x1.521e86p+15f, 0x1.49603p+15f, 0x1.178bdep+15f,
-     -0x1.0fe2d4p-5f, 0x1.ed6436p+7f, 0x1.a4cp+11f, 0x1.a8p+7f},
+     0x1.49344p+6f, -0x1.ca4626p+3f, 0x1.522782p+15f, 0x1.49602cp+15f, 0x1.178bdap+15f,
+     -0x1.0f8368p-5f, 0x1.ed40e8p+7f, 0x1.a4cp+11f, 0x1.a8p+7f},
 };
 
 TEST(Exactness, TrackPointsToTheBit) {
@@ -98,7 +98,7 @@ OrbitState straightforwardOrbitAt(const EngineConstants& c, const ElementRecord&
                                     static_cast<double>(1.0f / 3.0f)));
   s.oneMinusE2 = static_cast<float>(1.0 - ecc * ecc);
   s.rootOneMinusE2 = static_cast<float>(std::sqrt(static_cast<double>(s.oneMinusE2)));
-  float kappa0 = static_cast<float>(static_cast<double>(e.epochOrbit) + static_cast<double>(e.meanAnomaly) / 360.0);
+  double kappa0 = static_cast<double>(e.epochOrbit) + static_cast<double>(e.meanAnomaly) / 360.0;
   double ome2 = s.oneMinusE2;
   s.rateFactor = static_cast<float>(static_cast<double>(c.secularRateDegPerDay) *
                                     std::pow(static_cast<double>(c.earthRadiusKm) / s.a,
@@ -106,7 +106,7 @@ OrbitState straightforwardOrbitAt(const EngineConstants& c, const ElementRecord&
                                     (ome2 * ome2));
   s.sinI = static_cast<float>(std::sin(static_cast<double>(e.inclination) * d));
   s.cosI = static_cast<float>(std::cos(static_cast<double>(e.inclination) * d));
-  float dt = static_cast<float>(T - e.epochDay);
+  double dt = T - e.epochDay;
   double ci = s.cosI, si = s.sinI, k = s.rateFactor;
   s.raan = static_cast<float>(static_cast<double>(e.raan) - static_cast<double>(dt) * k * ci);
   s.argPerigee = static_cast<float>(static_cast<double>(e.argPerigee) +
@@ -121,20 +121,24 @@ OrbitState straightforwardOrbitAt(const EngineConstants& c, const ElementRecord&
   s.Qx = static_cast<float>(-sw * cO - cw * sO * ci);
   s.Qy = static_cast<float>(cw * cO * ci - sw * sO);
   s.Qz = static_cast<float>(cw * si);
-  s.revolutionCount = static_cast<float>(n * static_cast<double>(dt) + kappa0);
-  s.orbitNumber = std::floor(s.revolutionCount);
-  float fraction = s.revolutionCount - s.orbitNumber;
+  s.revolutionCount = n * dt + kappa0;
+  s.orbitNumber = static_cast<float>(std::floor(s.revolutionCount));
+  float fraction = static_cast<float>(s.revolutionCount - std::floor(s.revolutionCount));
+  if (fraction >= 1.0f) fraction = std::nextafter(1.0f, 0.0f);
   s.phase = static_cast<float>(std::floor(256.0 * fraction));
   s.meanAnomaly = static_cast<float>(static_cast<double>(twoPi) * fraction);
   return s;
 }
 
 void expectSameBits(const OrbitState& a, const OrbitState& b) {
-  const float* fa = &a.a;
-  const float* fb = &b.a;
-  static_assert(sizeof(OrbitState) % sizeof(float) == 0);
-  for (std::size_t i = 0; i < sizeof(OrbitState) / sizeof(float); ++i)
-    ASSERT_EQ(bits(fa[i]), bits(fb[i])) << "field " << i;
+  static constexpr float OrbitState::*kFields[] = {
+      &OrbitState::a,  &OrbitState::oneMinusE2, &OrbitState::rootOneMinusE2, &OrbitState::rateFactor,
+      &OrbitState::sinI, &OrbitState::cosI, &OrbitState::raan, &OrbitState::argPerigee,
+      &OrbitState::Px, &OrbitState::Py, &OrbitState::Pz, &OrbitState::Qx, &OrbitState::Qy, &OrbitState::Qz,
+      &OrbitState::orbitNumber, &OrbitState::phase, &OrbitState::meanAnomaly};
+  for (std::size_t i = 0; i < std::size(kFields); ++i)
+    ASSERT_EQ(bits(a.*kFields[i]), bits(b.*kFields[i])) << "field " << i;
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(a.revolutionCount), std::bit_cast<std::uint64_t>(b.revolutionCount));
 }
 
 TEST(Exactness, ElementTermsOnceGiveTheSameOrbitStates) {

@@ -160,6 +160,14 @@ TEST(DateOfDayNumber, FarDaysGiveTheSameAnswerAsTheWalk) {
   }
 }
 
+// Days beyond 2^53, where the whole cycles cannot be taken off exactly by
+// subtraction (the fuzz target found one that never ended), end too.
+TEST(DateOfDayNumber, HugeDaysEnd) {
+  for (float day : {1e16f, 1e20f, 3.4e38f, 1.0115893622291078e+37f})
+    for (float year : {90.0f, -19950.0f})
+      EXPECT_FALSE(engine::dateOfDayNumber(day, year).monthName.empty()) << day << " of " << year;
+}
+
 TEST(DateOfDayNumber, NonFiniteDayEndsAtOnce) {
   EXPECT_EQ(engine::dateOfDayNumber(NAN, 90).monthName, "");
   EXPECT_EQ(engine::dateOfDayNumber(INFINITY, 90).monthName, "");

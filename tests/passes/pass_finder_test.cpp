@@ -148,8 +148,8 @@ TEST_P(AgainstScan, SamePassesTimesWithinASecond) {
       SCOPED_TRACE(e.name + " pass " + std::to_string(i));
       EXPECT_LE(std::llabs(got[i].aosUnix - want[i].aosUnix), 1);
       EXPECT_LE(std::llabs(got[i].losUnix - want[i].losUnix), 1) << listing(got) << "\n" << listing(want);
-      // Where the highest elevation is held for a while (the engine's
-      // 32-bit revolution count stands still for seconds), any second of it is right.
+      // Where the highest elevation is held for a while (at the top of a
+      // pass it hardly changes from one second to the next), any second of it is right.
       EXPECT_TRUE(std::llabs(got[i].tcaUnix - want[i].tcaUnix) <= 1 ||
                   std::fabs(got[i].maxElevation - want[i].maxElevation) < 0.01f)
           << got[i].tcaUnix - want[i].tcaUnix << " " << got[i].maxElevation << " " << want[i].maxElevation << " " << got[i].aosUnix - span.startUnix << " " << got[i].losUnix - got[i].aosUnix;
@@ -179,12 +179,12 @@ struct LeoCase {
 
 TEST(PassFinder, LowOrbitPassesAsChecked) {
   const LeoCase cases[] = {
-      {0, 42, 19, 0, 47, 44, 0, 53, 4, 65.7f},
-      {2, 18, 52, 2, 24, 1, 2, 29, 9, 30.4f},
-      {3, 56, 35, 3, 59, 34, 4, 2, 43, 3.9f},
-      {19, 1, 34, 19, 6, 5, 19, 10, 31, 12.2f},
-      {20, 36, 40, 20, 41, 59, 20, 47, 20, 63.3f},
-      {22, 13, 13, 22, 18, 28, 22, 23, 52, 47.0f},
+      {0, 42, 17, 0, 47, 41, 0, 53, 3, 65.66f},
+      {2, 18, 50, 2, 24, 1, 2, 29, 9, 30.36f},
+      {3, 56, 31, 3, 59, 35, 4, 2, 39, 3.94f},
+      {19, 1, 33, 19, 5, 59, 19, 10, 26, 12.19f},
+      {20, 36, 35, 20, 41, 54, 20, 47, 17, 63.21f},
+      {22, 13, 10, 22, 18, 30, 22, 23, 51, 47.05f},
   };
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
   const passes::Span span{utc(2018, 1, 21), utc(2018, 1, 21, 23, 0, 0)};
@@ -205,15 +205,15 @@ TEST(PassFinder, LowOrbitPassesAsChecked) {
 
 TEST(PassFinder, PassInProgressAtStartAndEndIsCutAndFlagged) {
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
-  // The first ISS pass runs from 00:42:19 to 00:53:04.
+  // The first ISS pass runs from 00:42:17 to 00:53:03.
   const passes::Span span{utc(2018, 1, 21, 0, 45), utc(2018, 1, 21, 2, 20)};
   std::vector<passes::Pass> got = passes::findPasses(kC, orbitOf(byName("ISS")), o, span, 0).passes;
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].aosUnix, span.startUnix);
   EXPECT_TRUE(got[0].inProgressAtStart);
   EXPECT_FALSE(got[0].inProgressAtEnd);
-  EXPECT_EQ(got[0].losUnix, utc(2018, 1, 21, 0, 53, 4));
-  EXPECT_EQ(got[1].aosUnix, utc(2018, 1, 21, 2, 18, 52));
+  EXPECT_EQ(got[0].losUnix, utc(2018, 1, 21, 0, 53, 3));
+  EXPECT_EQ(got[1].aosUnix, utc(2018, 1, 21, 2, 18, 50));
   EXPECT_EQ(got[1].losUnix, span.endUnix);
   EXPECT_TRUE(got[1].inProgressAtEnd);
 }
@@ -223,7 +223,7 @@ TEST(PassFinder, MinimumElevationThirtyKeepsOnlyHighPassesFromThirtyOn) {
   const passes::Span span{utc(2018, 1, 21), utc(2018, 1, 21, 23, 0, 0)};
   passes::SatelliteOrbit iss = orbitOf(byName("ISS"));
   std::vector<passes::Pass> got = passes::findPasses(kC, iss, o, span, 30).passes;
-  ASSERT_EQ(got.size(), 4u);  // 65.7, 30.4, 63.3 and 47.0 degrees
+  ASSERT_EQ(got.size(), 4u);  // 65.7, 30.4, 63.2 and 47.1 degrees
   for (const passes::Pass& p : got) {
     EXPECT_GE(p.maxElevation, 30);
     EXPECT_GE(passes::lookAt(kC, iss, o, static_cast<double>(p.aosUnix)).elevation, 30);

@@ -165,6 +165,100 @@ TEST_F(Dialogue, AStepOfNoMinutesIsRefused) {
   EXPECT_EQ(row(19), "MINIMUM ELEVATION ? (Default  0) dgr. =");
 }
 
+// Entries the request cannot run with: each refused with its message and
+// asked again, where before they hung the run, looped in the page-header
+// year walk or stopped the program with error 5 at the start label.
+TEST_F(Dialogue, EntriesTheRunCannotUseAreRefusedAndAskedAgain) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    int row;              // where the message stands
+    const char* message;
+    int promptRow;        // the prompt asked again, the cursor after it
+    const char* prompt;
+  };
+  const std::string date = "1990\r4\r15\r";
+  const std::vector<Case> cases = {
+      {"a step below a second", date + "12\r30\r24\r0\r1e-20\r", 18, " TIMESTEP INVALID, ENTER 1/60 MIN. OR MORE !",
+       17, "Timestep    in Min.  ="},
+      {"a step of 1e15 minutes", date + "12\r30\r24\r0\r1e15\r", 18,
+       " TIMESTEP INVALID, ENTER AT MOST 52596000 MIN. !", 17, "Timestep    in Min.  ="},
+      {"a span of 1e15 hours", date + "12\r30\r1e15\r0\r", 17, "enter a SPAN of at most 876600 HOURS !", 16,
+       "Timespan in Hours    ="},
+      {"a span just over 100 years", date + "12\r30\r876600\r1\r", 17, "enter a SPAN of at most 876600 HOURS !", 16,
+       "Timespan in Hours    ="},
+      {"a start hour of 2080", date + "2080\r", 14, "enter HOUR 0-23 !", 15, "Start  UTC Time (HH) ="},
+      {"a start hour of -500", date + "-500\r", 14, "enter HOUR 0-23 !", 15, "Start  UTC Time (HH) ="},
+      {"a start minute of 5000", date + "12\r5000\r", 14, "enter MINUTE 0-59 !", 15,
+       "Start  UTC Time (HH) = 12    Min. ="},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    runUntilWaiting(c.keys);
+    EXPECT_EQ(row(c.row), c.message) << c.what << "\n" << dump();
+    EXPECT_EQ(platform::foregroundAt(h->pc.screen, c.row, 2), 12) << c.what;
+    EXPECT_EQ(row(c.promptRow), c.prompt) << c.what << "\n" << dump();
+    EXPECT_EQ(h->pc.screen.cursorRow, c.promptRow) << c.what;
+    EXPECT_EQ(h->pc.screen.cursorCol, static_cast<int>(std::string(c.prompt).size()) + 2) << c.what;
+    EXPECT_TRUE(errorBeepSounded()) << c.what;
+  }
+}
+
+// After a refusal the next good answer goes on as usual and the message is
+// gone; an hour of 25 keeps its meaning, 1 o'clock the next day. (Each
+// script stays within the 15 keys the keyboard buffer holds while the
+// error beep sounds.)
+TEST_F(Dialogue, AGoodAnswerAfterARefusalGoesOn) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* time;
+    const char* span;
+    const char* step;
+  };
+  const std::vector<Case> cases = {
+      {"hour", "1990\r4\r15\r2080\r25\r30\r24\r0\r5\r", "Start  UTC Time (HH) = 25    Min. = 30",
+       "Timespan in Hours    = 24  + Min. = 0", "Timestep    in Min.  = 5   from 106.0625000  to 107.0625000"},
+      {"minute", "1990\r4\r15\r12\r5000\r30\r24\r0\r5\r", "Start  UTC Time (HH) = 12    Min. = 30",
+       "Timespan in Hours    = 24  + Min. = 0", "Timestep    in Min.  = 5   from 105.5208333  to 106.5208333"},
+      {"span", "1990\r4\r15\r12\r30\r1e15\r0\r24\r0\r5\r", "Start  UTC Time (HH) = 12    Min. = 30",
+       "Timespan in Hours    = 24  + Min. = 0", "Timestep    in Min.  = 5   from 105.5208333  to 106.5208333"},
+      {"step", "1990\r4\r15\r12\r30\r24\r0\r1e-20\r5\r", "Start  UTC Time (HH) = 12    Min. = 30",
+       "Timespan in Hours    = 24  + Min. = 0", "Timestep    in Min.  = 5   from 105.5208333  to 106.5208333"},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    runUntilWaiting(c.keys);
+    EXPECT_EQ(row(14), "") << c.what << "\n" << dump();
+    EXPECT_EQ(row(15), c.time) << c.what << "\n" << dump();
+    EXPECT_EQ(row(16), c.span) << c.what << "\n" << dump();
+    EXPECT_EQ(row(17), c.step) << c.what << "\n" << dump();
+    EXPECT_EQ(row(18), "") << c.what;
+    EXPECT_EQ(row(19), "MINIMUM ELEVATION ? (Default  0) dgr. =") << c.what;
+  }
+}
+
+// A satellite whose elements cannot give a position is refused where the
+// run would start; the list comes again and another satellite runs.
+TEST_F(Dialogue, ASatelliteWithUnusableElementsIsRefused) {
+  records::ElementRecord bad = lowOrbit();
+  bad.name = "BROKEN";
+  bad.meanMotion = 0;  // line 2 cut at column 52
+  writeElementFile(dir, {lowOrbit(), bad});
+  h->exhaustedAfterMs = 1000;  // the script ends during the pause after the message
+  runUntilWaiting(std::string(kLowOrbitDay) + "F" + "2\r");
+  EXPECT_NE(dump().find("ELEMENTS of SATELLITE BROKEN NOT USABLE"), std::string::npos) << dump();
+  EXPECT_TRUE(errorBeepSounded());
+
+  TearDown();
+  SetUp();
+  writeElementFile(dir, {lowOrbit(), bad});
+  run(std::string(kLowOrbitDay) + "F" + "2\r" + "1\r" + "\r" + "C\r" + "N");
+  EXPECT_EQ(readFile(dir / "SATDATA.TXT"), golden("low_orbit_day.TXT"));
+}
+
 TEST_F(Dialogue, AKeyNotOfferedBlinksTheQuestionTwoRowsHigher) {
   runUntilWaiting(std::string(kLowOrbitDay) + "x");
   const std::string question = "OUTPUT to Printer (P), to the SCREEN (S) or to FILE (F) ?-->";

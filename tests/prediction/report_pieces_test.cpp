@@ -3,6 +3,8 @@
 // and the channels' bytes and columns.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,6 +173,27 @@ TEST_F(Channels, TheScreenStreamActsOnLineEndsAndBell) {
   EXPECT_EQ(pc.screen.cursorCol, 11);
   ASSERT_FALSE(pc.speaker.log.empty());
   EXPECT_TRUE(pc.speaker.log.back().standardBeep);
+}
+
+// Day numbers far beyond any span (a step of 1e15 minutes once made one):
+// the walk ends, and agrees with a year-by-year walk where both can go.
+TEST(ReportPageYear, EndsForEveryDayNumber) {
+  auto plainWalk = [](float day, float year) {
+    double d = day;
+    float y = year;
+    for (;;) {
+      double length = std::fmod(y, 4.0f) == 0 ? 366 : 365;
+      if (d <= length) return y;
+      d -= length;
+      y += 1;
+    }
+  };
+  for (float day : {1000.0f, 1461.0f, 1462.0f, 2922.0f, 36525.0f, 100000.0f, 1234567.0f})
+    for (float year : {89.0f, 90.0f, 92.0f, 99.0f})
+      EXPECT_EQ(prediction::yearOfWalk(day, year), plainWalk(day, year)) << "day " << day << " of " << year;
+  for (float day : {6.9e11f, 1e16f, 1e20f, 3e38f, 3.4e38f, 1.0115893622291078e+37f, std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN()})
+    EXPECT_TRUE(std::isfinite(prediction::yearOfWalk(day, 90)) || !std::isfinite(day)) << day;
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <string>
 
@@ -230,6 +232,21 @@ TEST_F(Marks, SavedMapComesBackWithItsTracks) {
   tracking::drawMark(*v, t, 1, {120, 100});
   EXPECT_EQ(block(110, 100), kSmallCross);
   EXPECT_EQ(block(120, 100), kLargeCross);
+}
+
+// Whatever it is given, the projection answers a pixel at most a million
+// off the map, so that no drawing overflows an int with it; NaN counts as 0.
+TEST(Projection, ValuesFarOffTheMapAreClamped) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::pair<float, float> cases[] = {{0, 1e30f}, {0, -1e30f}, {1e30f, 0}, {-1e30f, 0}, {nan, nan},
+                                           {inf, -inf}, {0, 1e6f}, {95, 370}};
+  for (auto [lat, lon] : cases) {
+    const tracking::MapPixel p = tracking::projectToMap(lat, lon);
+    EXPECT_LE(std::abs(p.x), 1000000) << lat << " " << lon;
+    EXPECT_LE(std::abs(p.y), 1000000) << lat << " " << lon;
+  }
+  EXPECT_EQ(tracking::projectToMap(95, 370).x, 460);  // on the map's scale as before
+  EXPECT_EQ(tracking::projectToMap(95, 370).y, -1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -350,6 +351,65 @@ TEST_F(Tracking, ChoiceAnswersStayOnRow25) {
       EXPECT_EQ(row(25), "Not found, try again or  <CR> for ALL ?") << c.typed << "\n" << screen;
       EXPECT_EQ(h->pc.screen.cursorRow, 25) << c.typed;
     }
+  }
+}
+
+// Elements that cannot give a position: the TABLE names them with
+// "ELEMENTS NOT USABLE" from column 15 in colour 3, the map draws no mark
+// for them, and the others are tracked as always.
+struct UnusableCase {
+  const char* what;
+  records::ElementRecord elements;
+};
+
+std::vector<UnusableCase> unusableCases() {
+  auto with = [](auto change) {
+    records::ElementRecord e = satellite("BAD", 90, 70);
+    change(e);
+    return e;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  return {
+      {"mean motion 0 (line 2 cut at column 52)", with([](auto& e) { e.meanMotion = 0; })},
+      {"mean motion 1e300", with([](auto& e) { e.meanMotion = 1e300; })},
+      {"mean motion 1e-300", with([](auto& e) { e.meanMotion = 1e-300; })},
+      {"eccentricity 1.5", with([](auto& e) { e.eccentricity = 1.5f; })},
+      {"inclination 200", with([](auto& e) { e.inclination = 200; })},
+      {"NaN eccentricity", with([&](auto& e) { e.eccentricity = static_cast<float>(nan); })},
+      {"infinite epoch day", with([&](auto& e) { e.epochDay = inf; })},
+      {"NaN node", with([&](auto& e) { e.raan = static_cast<float>(nan); })},
+      {"infinite orbit number", with([&](auto& e) { e.epochOrbit = static_cast<float>(inf); })},
+  };
+}
+
+TEST_F(Tracking, UnusableElementsAreNamedInTheTableAndGetNoMark) {
+  for (const UnusableCase& c : unusableCases()) {
+    TearDown();
+    SetUp();
+    writeElements({satellite("ALPHA", 90, 10), c.elements, satellite("GAMMA", 90, 250)});
+    h->type("\r\r");
+    h->idle(1500);
+    runUntilIdle();
+    EXPECT_EQ(at(10, 1, 14), "     BAD      ") << c.what << "\n" << dump();
+    EXPECT_EQ(at(10, 15, 50), "ELEMENTS NOT USABLE                               ") << c.what << "\n" << dump();
+    EXPECT_EQ(platform::foregroundAt(h->pc.screen, 10, 15), 3) << c.what;
+    EXPECT_NE(at(9, 15, 50).find_first_of("0123456789"), std::string::npos) << c.what << ": ALPHA has values";
+    EXPECT_NE(at(11, 15, 50).find_first_of("0123456789"), std::string::npos) << c.what << ": GAMMA has values";
+    EXPECT_EQ(dump().find('%'), std::string::npos) << c.what << "\n" << dump();
+
+    // The map: a mark for ALPHA and GAMMA, none for the unusable entry.
+    TearDown();
+    SetUp();
+    writeElements({satellite("ALPHA", 90, 10), c.elements, satellite("GAMMA", 90, 250)});
+    h->type("\r\r");
+    press(scan::kF9, 3000);
+    runUntilIdle();
+    ASSERT_TRUE(platform::inGraphicsMode(h->pc.screen)) << c.what;
+    EXPECT_TRUE(v->map.previous[0].drawn) << c.what;
+    EXPECT_FALSE(v->map.previous[1].drawn) << c.what;
+    EXPECT_TRUE(v->map.previous[2].drawn) << c.what;
+    EXPECT_TRUE(v->map.firstPassDone) << c.what;
   }
 }
 

@@ -11,8 +11,14 @@ rise and set times, for the 24 hours that end one, three and seven days
 after the element set's epoch.
 
 Usage: compare_sgp4.py --tool PATH/engine_lookangles [--check] [--step SECONDS]
+       compare_sgp4.py --by-revolution --tool NAME=PATH [--tool NAME=PATH ...]
   --check  exit 1 when a figure exceeds its generous bound (a guard
            against gross faults of the engine, not an accuracy claim).
+  --by-revolution  the low orbit 28057 without drag terms, its revolution
+           number set to about 5,000, 30,000, 60,000 and 95,000, over the
+           24 hours that end 1, 30 and 200 days after its epoch: one table
+           row per case and one column pair per tool (two builds of the
+           engine side by side, for instance).
 """
 import argparse
 import math
@@ -129,12 +135,62 @@ def rise_set_errors(reference, engine):
     return errors
 
 
+REVOLUTIONS = [5000, 30000, 60000, 95000]
+AGES = [1, 30, 200]  # days from the epoch to the end of the 24-hour window
+
+
+def without_drag(line1, line2, revolution):
+    """The element set with its drag terms zeroed and another revolution number."""
+    line1 = line1[:33] + " .00000000 " + " 00000-0 " + " 00000-0" + line1[61:]
+    line2 = line2[:63] + "%5d" % revolution + line2[68:]
+    return line1, line2
+
+
+def angles_against_sgp4(tool, station, line1, line2, start, end, step):
+    sat = Satrec.twoline2rv(line1, line2, WGS72)
+    el = engine_elements(line1, line2)
+    count = int(round((end - start) * 86400 / step))
+    ref, times = [], []
+    for k in range(count + 1):
+        d = start + k * step / 86400
+        e = sgp4_ecef(sat, d)
+        if e is not None:
+            ref.append(look_angles(station[0], station[1], e))
+            times.append(d)
+    eng = run_engine(tool, station, el, [el["day"] + d for d in times])
+    return [separation(r[0], r[1], g[0], g[1]) for r, g in zip(ref, eng) if r[1] > 0]
+
+
+def by_revolution(tools, step):
+    line1, line2 = read_tles()["28057"]
+    station = (52.4, 346.6)
+    names = [name for name, _ in tools]
+    print("28057 without drag terms, station %.2f N, %.2f W; angle to SGP4 in degrees, "
+          "mean / max over the 24 hours that end at the age\n" % station)
+    print("| revolution | age (days) | " + " | ".join("%s mean | %s max" % (n, n) for n in names) + " |")
+    print("|---|---|" + "---|---|" * len(names))
+    for revolution in REVOLUTIONS:
+        l1, l2 = without_drag(line1, line2, revolution)
+        for age in AGES:
+            cells = []
+            for _, tool in tools:
+                seps = angles_against_sgp4(tool, station, l1, l2, age - 1.0, float(age), step)
+                cells.append("%.2f | %.2f" % (sum(seps) / len(seps), max(seps)))
+            print("| %d | %d | %s |" % (revolution, age, " | ".join(cells)))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tool", required=True, help="path of engine_lookangles")
+    parser.add_argument("--tool", required=True, action="append",
+                        help="path of engine_lookangles (NAME=PATH with --by-revolution)")
     parser.add_argument("--check", action="store_true")
+    parser.add_argument("--by-revolution", action="store_true")
     parser.add_argument("--step", type=float, default=20.0, help="sampling step, seconds")
     opts = parser.parse_args()
+    if opts.by_revolution:
+        return by_revolution([t.split("=", 1) if "=" in t else (t, t) for t in opts.tool], opts.step)
+    opts.tool = opts.tool[-1]
 
     tles = read_tles()
     failures = []

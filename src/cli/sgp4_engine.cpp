@@ -1,21 +1,11 @@
 #include "cli/sgp4_engine.h"
 
-#include <cctype>
-
+#include "basic/text.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "elements/readers.h"
 
 namespace cli {
-
-namespace {
-
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-}  // namespace
 
 void addEngineOption(CLI::App& cmd, Engine& engine) {
   cmd.add_option_function<std::string>(
@@ -44,7 +34,7 @@ std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>&
   for (const std::string& wanted : names) {
     const elements::ElementSet* hit = nullptr;
     for (const elements::ElementSet& s : read.sets)
-      if (upper(s.name) == upper(wanted) || upper(elements::toCatalogueRecord(s).name) == upper(wanted)) {
+      if (basic::upperCase(s.name) == basic::upperCase(wanted) || basic::upperCase(elements::toCatalogueRecord(s).name) == basic::upperCase(wanted)) {
         hit = &s;
         break;
       }

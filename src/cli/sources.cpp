@@ -1,8 +1,8 @@
 #include "cli/sources.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "basic/text.h"
 #include "basic/year.h"
 #include "cli/command.h"
 #include "cli/options.h"
@@ -12,15 +12,6 @@
 #include "platform/files.h"
 
 namespace cli {
-
-namespace {
-
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-}  // namespace
 
 records::GroundStation stationFrom(platform::Pc& pc, const std::optional<std::string>& option) {
   if (option) return parseStation(*option);
@@ -58,7 +49,7 @@ std::vector<Satellite> selectByName(const std::vector<Satellite>& all, const std
   std::vector<Satellite> chosen;
   for (const std::string& wanted : names) {
     auto hit = std::find_if(all.begin(), all.end(), [&](const Satellite& s) {
-      return upper(s.name) == upper(wanted) || upper(s.elements.name) == upper(wanted);
+      return basic::upperCase(s.name) == basic::upperCase(wanted) || basic::upperCase(s.elements.name) == basic::upperCase(wanted);
     });
     if (hit == all.end()) throw UsageError("--sat " + wanted + ": no such satellite in the element sets");
     chosen.push_back(*hit);

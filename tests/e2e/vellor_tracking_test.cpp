@@ -109,8 +109,10 @@ TEST(TrackingRoad, TableMapAndBackInATerminal) {
   Terminal t(dir);
   ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
   t.keys("R");
+  // The screen is read once all of it has been drawn: the presenter shows
+  // a polling program every 40 ms, and tmux may take a redraw in parts.
   ASSERT_TRUE(t.waitForText("ENTER NEW UTC-DATE")) << t.screen();
-  EXPECT_NE(t.screen().find("UTC DATE  = "), std::string::npos);
+  EXPECT_TRUE(t.waitForText("UTC DATE  = ")) << t.screen();
   t.keys("01-06-18");
   t.key("Enter");
   ASSERT_TRUE(t.waitForText("ENTER NEW UTC-TIME")) << t.screen();
@@ -118,10 +120,16 @@ TEST(TrackingRoad, TableMapAndBackInATerminal) {
 
   ASSERT_TRUE(t.waitForText("REALTIME SATELLITE TRACKING")) << t.screen();
   ASSERT_TRUE(t.waitForText("COORDINATES ON 01.06.2018")) << t.screen();
-  ASSERT_TRUE(t.waitForText("METEOR-M2")) << t.screen();
+  // The lines come one satellite after the other, each shown as soon as it
+  // is computed: the table is looked at once every name stands in it.
+  const std::array<const char*, 6> names{"FO-29", "NOAA_15", "ISS", "SO-50", "METEOR-M2", "AO-91"};
+  ASSERT_TRUE(t.waitFor([&](const std::string& s) {
+    for (const char* name : names)
+      if (s.find(name) == std::string::npos) return false;
+    return true;
+  })) << t.screen();
   const std::string table = t.screen();
-  for (const char* name : {"FO-29", "NOAA_15", "ISS", "SO-50", "AO-91"})
-    EXPECT_NE(table.find(name), std::string::npos) << name << "\n" << table;
+  for (const char* name : names) EXPECT_NE(table.find(name), std::string::npos) << name << "\n" << table;
   EXPECT_NE(table.find("ESC = END"), std::string::npos) << table;
 
   t.key("F9");
@@ -134,6 +142,8 @@ TEST(TrackingRoad, TableMapAndBackInATerminal) {
 
   t.key("F9");
   ASSERT_TRUE(t.waitForText("REALTIME SATELLITE TRACKING")) << t.screen();
+  // The title may be drawn before the map's rows are cleared below it.
+  t.waitFor([](const std::string& s) { return !hasBraille(s); });
   EXPECT_FALSE(hasBraille(t.screen())) << t.screen();
 
   t.key("Escape");

@@ -14,9 +14,9 @@ namespace cli {
 
 namespace {
 
-// Every subcommand of vellor; a new one is one file and one line here.
-constexpr std::array<AddCommand, 4> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
-                                                 addTrackCommand};
+// Every subcommand of vellor (and --init); a new one is one file and one line here.
+constexpr std::array<AddCommand, 5> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
+                                                 addTrackCommand, addInitOption};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {
@@ -56,7 +56,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                   "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
                   "vellor"};
   vellor.set_version_flag("--version", versionText(), "Print the version and exit");
-  vellor.require_subcommand(1, 1);
+  vellor.require_subcommand(0, 1);  // none with --init
   CommandAction action;
   for (AddCommand add : kSubcommands) add(vellor, action);
   if (argc > 1 && argv[1][0] != '-' && !isSubcommand(vellor, argv[1])) {
@@ -80,7 +80,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   }
   CommandIo io{out, err, platform::standardErrorIsTerminal()};
   try {
-    return action ? action(io) : kBadUsage;
+    if (!action) throw UsageError("A subcommand is required");
+    return action(io);
   } catch (const UsageError& e) {
     err << commandName(vellor) << ": " << e.what() << " (see " << commandName(vellor) << " --help)\n";
     return kBadUsage;

@@ -4,6 +4,7 @@
 #include "platform/command.h"
 
 #include <spawn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,46 @@ CommandResult runProgram(const fs::path& selfDir, const std::string& name, const
   std::cout << "Bad command or file name\n";
   std::cout.flush();
   return CommandResult{1, false};
+}
+
+CapturedRun runProgramIn(const fs::path& selfDir, const std::string& name, const std::vector<std::string>& args,
+                         const fs::path& dir) {
+  CapturedRun run;
+  run.result = {1, false};
+  auto program = findProgram(selfDir, name);
+  int pipeFds[2];
+  if (!program || ::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
+  std::vector<std::string> argvText{name};
+  argvText.insert(argvText.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : argvText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());  // glibc 2.29 and later
+  pid_t pid = 0;
+  int spawned = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (spawned != 0) {
+    ::close(pipeFds[0]);
+    return run;
+  }
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    if (n > 0) {
+      run.output.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipeFds[0]);
+  run.result = {waitForExit(pid), true};
+  return run;
 }
 
 fs::path selfDirectory() {

@@ -23,6 +23,20 @@ int copyDosFile(const std::filesystem::path& dir, const std::string& from, const
 CommandResult runProgram(const std::filesystem::path& selfDir, const std::string& name,
                          const std::vector<std::string>& args);
 
+// What a program started by runProgramIn wrote on its standard output and
+// standard error, in the order written.
+struct CapturedRun {
+  CommandResult result;
+  std::string output;
+};
+
+// Runs program `name` (looked up as by runProgram) with `args` in folder
+// `dir`, the caller's working directory untouched; its standard input is
+// /dev/null and its output is kept rather than shown. Not started: status
+// 1, `started` false, no output.
+CapturedRun runProgramIn(const std::filesystem::path& selfDir, const std::string& name,
+                         const std::vector<std::string>& args, const std::filesystem::path& dir);
+
 // The directory of the running executable (/proc/self/exe).
 std::filesystem::path selfDirectory();
 

@@ -40,6 +40,7 @@ bool stopRequested(StopKeys& k) {
     if (::poll(&p, 1, 0) <= 0) break;
     char bytes[16];
     const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0) k.terminal = false;  // the terminal hung up: nothing more to read, and no wait wakes on it
     if (n <= 0) break;
     if (n == 1 && bytes[0] == 27) k.stopped = true;
   }

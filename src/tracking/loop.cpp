@@ -150,7 +150,7 @@ void followWithRig(state::Vellor& v, TrackingState& t, int i) {
   pumpRig(*t.rig);
   takeRigMessages(*t.rig);
   const records::ElementRecord& e = entryOf(v, i);
-  if (t.singleState != kOneChosen || e.name != t.chosenName) return;
+  if (t.singleState != kOneChosen || e.name != t.chosenName || !v.catalogue.usable(i)) return;
   if (std::abs(v.pc.clock.offsetMs) > kRigClockToleranceMs) return;
   const std::int64_t second = platform::unixMsFromCivil(platform::pcClockNow(v.pc)) / 1000;
   if (second == t.rigSecond) return;

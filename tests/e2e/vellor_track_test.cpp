@@ -33,6 +33,7 @@
 #include "sgp4/pass_search.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;
@@ -567,6 +568,23 @@ TEST(TrackFaults, CtrlCEndsTheRunCleanly) {
   EXPECT_EQ(out.back(), '\n');
   EXPECT_GE(printedLines(out).size(), 3u);
   EXPECT_NE(test_support::readFile(rot.log).find("Connection closed from 127.0.0.1"), std::string::npos);
+}
+
+TEST(TrackFaults, EscInTheTerminalEndsTheRunAndGivesTheTerminalBack) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "no tmux";
+  TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
+  test_support::TerminalOptions o;
+  o.columns = 120;
+  o.folder = dir.path;
+  const std::string status = (dir.path / "status").string();
+  test_support::TmuxSession t(std::string(VELLOR_PATH) + " track --sat ISS --start " + iso(kAos + 60) +
+                                  "; echo $? > " + test_support::shellQuote(status) + "; stty -a; sleep 60",
+                              o);
+  ASSERT_TRUE(t.waitForText(iso(kAos + 61))) << t.screen();
+  t.press("Escape");
+  EXPECT_EQ(t.waitForFile(status), "0\n") << t.screen();
+  EXPECT_TRUE(t.waitForText(" icanon ")) << t.screen();  // the line discipline as it was
+  EXPECT_TRUE(t.waitForText(" echo ")) << t.screen();
 }
 
 TEST(TrackFaults, UnusableAddressOneLineStatusTwo) {

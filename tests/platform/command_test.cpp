@@ -110,6 +110,23 @@ TEST_F(RunFixture, NonExecutableFileIsNotStarted) {
   EXPECT_FALSE(r.started);
 }
 
+// runProgramIn: in the folder named, the caller's own left as it was; what
+// the program writes on both streams kept in order; stdin is /dev/null.
+TEST_F(RunFixture, ProgramInAFolderHasItsOutputKept) {
+  TempFolder there;
+  self.write("bulsel", "#!/bin/sh\necho out; echo err >&2; read x && echo read; pwd > here.txt; exit 4\n");
+  ::chmod((self.path / "bulsel").c_str(), 0755);
+  platform::CapturedRun run = platform::runProgramIn(self.path, "bulsel", {}, there.path);
+  EXPECT_TRUE(run.result.started);
+  EXPECT_EQ(run.result.status, 4);
+  EXPECT_EQ(run.output, "out\nerr\n");
+  EXPECT_EQ(fs::path(there.read("here.txt").substr(0, there.read("here.txt").size() - 1)), fs::canonical(there.path));
+  EXPECT_EQ(fs::current_path(), fs::canonical(work.path));
+  platform::CapturedRun missing = platform::runProgramIn(self.path, "getbul", {}, there.path);
+  EXPECT_FALSE(missing.result.started);
+  EXPECT_EQ(missing.output, "");  // no "Bad command or file name": the caller says what is missing
+}
+
 TEST(SelfDirectory, IsTheTestProgramsFolder) {
   fs::path dir = platform::selfDirectory();
   EXPECT_TRUE(fs::exists(dir / "platform_test"));

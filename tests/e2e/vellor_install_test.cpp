@@ -1,0 +1,224 @@
+// Installed as a user installs it: vellor --init from the build tree (a
+// table of cases), from `cmake --install` into a temporary prefix, and from
+// the Debian package unpacked with dpkg -x; the manual pages through
+// mandoc's checker.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/station.h"
+#include "support/process.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ProcessOptions;
+using test_support::runProcess;
+using test_support::TempFolder;
+
+const fs::path kSample = fs::path(SOURCE_DIR) / "sample";
+
+ProcessOptions withArgs(std::vector<std::string> args) {
+  ProcessOptions opt;
+  opt.args = std::move(args);
+  opt.mergeStderr = true;
+  return opt;
+}
+
+// Every file a data folder made from the sample holds, sorted.
+const std::vector<std::string> kDataFolder{"NASADATA.ORB", "NASADATA.SAV", "SATBODN.DAT", "SATKEPN.DAT",
+                                           "SATMAP.DAT",   "getbul.sources", "satnames.ORB"};
+
+// The folder --init made holds the sample's bulletin converted exactly as
+// bulsel and elconv convert it by hand (the sample's own SATKEPN.DAT).
+void expectSampleFolder(const TempFolder& dir, const std::string& folder) {
+  const fs::path made = dir.path / folder;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(made)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, kDataFolder);
+  EXPECT_EQ(test_support::readFile(made / "SATKEPN.DAT"), test_support::readFile(kSample / "SATKEPN.DAT"));
+  EXPECT_EQ(test_support::readFile(made / "NASADATA.SAV"), test_support::readFile(kSample / "NASADATA.ORB"));
+  EXPECT_EQ(test_support::readFile(made / "SATMAP.DAT"), test_support::readFile(kSample / "SATMAP.DAT"));
+}
+
+std::string stationRecord(const std::string& callSign, const std::string& location, double height_m,
+                          float westLongitude, float latitude) {
+  records::GroundStation st;
+  st.callSign = callSign;
+  st.location = location;
+  st.height = height_m;
+  st.westLongitude = westLongitude;
+  st.latitude = latitude;
+  records::StationBytes b = records::encodeStation(st);
+  return std::string(b.begin(), b.end());
+}
+
+struct InitCase {
+  const char* what;
+  std::vector<std::string> args;  // after vellor --init
+  std::vector<std::string> before;  // files in the folder beforehand (empty)
+  int status;
+  const char* says;  // found in the output
+  bool made;         // the whole data folder is there afterwards
+};
+
+const InitCase kInitCases[] = {
+    {"fresh folder, the sample's station", {"sat"}, {}, 0, "cd sat\n", true},
+    {"folder made with its parents", {"a/b/sat"}, {}, 0, "Made the data folder a/b/sat:", true},
+    {"a station of one's own", {"sat", "--station", "51.5,-0.1278,35,G0ABC,London"}, {}, 0,
+     "the station: G0ABC London, 51.50 N 0.13 W, 35 m", true},
+    {"a station west longitude 0-360 given as east", {"sat", "--station", "-33.9,151.2,40,VK2XY"}, {}, 0,
+     "VK2XY, 33.90 S 151.20 E, 40 m", true},
+    {"an element file already there, other case", {"sat"}, {"sat/satkepn.dat"}, 1,
+     "sat holds satkepn.dat already; nothing was written", false},
+    {"two files already there", {"sat"}, {"sat/SATMAP.DAT", "sat/getbul.sources"}, 1,
+     "SATMAP.DAT, getbul.sources already; nothing was written", false},
+    {"latitude out of range", {"sat", "--station", "91,11.5,520"}, {}, 2, "latitude must be -90 to 90", false},
+    {"station without height", {"sat", "--station", "48.1,11.5"}, {}, 2, "needs at least latitude", false},
+    {"a file where the folder should be", {"sat"}, {"sat"}, 1, "it exists and is not a folder", false},
+};
+
+TEST(VellorInit, TableOfCases) {
+  for (const InitCase& c : kInitCases) {
+    SCOPED_TRACE(c.what);
+    TempFolder dir;
+    for (const std::string& f : c.before) {
+      fs::create_directories((dir.path / f).parent_path());
+      dir.write(f, "kept\n");
+    }
+    std::vector<std::string> args{"--init"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = runProcess(VELLOR_PATH, dir.path, withArgs(args));
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    if (c.made) {
+      expectSampleFolder(dir, c.args[0]);
+    } else {
+      // Nothing written: the folder holds just what was there.
+      std::vector<std::string> after;
+      for (const auto& e : fs::recursive_directory_iterator(dir.path))
+        if (!e.is_directory()) after.push_back(fs::relative(e.path(), dir.path).string());
+      std::sort(after.begin(), after.end());
+      std::vector<std::string> before = c.before;
+      std::sort(before.begin(), before.end());
+      EXPECT_EQ(after, before);
+      for (const std::string& f : c.before) EXPECT_EQ(dir.read(f), "kept\n");
+    }
+  }
+}
+
+TEST(VellorInit, StationIsStoredAsTheRecordKeepsIt) {
+  TempFolder dir;
+  auto r = runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "sat", "--station", "51.5,-0.1278,35,G0ABC,London"}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  // West longitude 0-360: 0.1278 degrees west is 0.1278.
+  EXPECT_EQ(test_support::readFile(dir.path / "sat" / "SATBODN.DAT"),
+            stationRecord("G0ABC     ", "London              ", 35, 0.1278f, 51.5f));
+  auto east = runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "vk", "--station", "-33.9,151.2,40,VK2XY"}));
+  ASSERT_EQ(east.status, 0) << east.out;
+  // 151.2 degrees east is 208.8 west; the location all blanks.
+  EXPECT_EQ(test_support::readFile(dir.path / "vk" / "SATBODN.DAT"),
+            stationRecord("VK2XY     ", std::string(20, ' '), 40, static_cast<float>(360.0 - 151.2), -33.9f));
+  auto sample = runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "other"}));
+  ASSERT_EQ(sample.status, 0) << sample.out;
+  EXPECT_EQ(test_support::readFile(dir.path / "other" / "SATBODN.DAT"), test_support::readFile(kSample / "SATBODN.DAT"));
+}
+
+TEST(VellorInit, WithoutTheSampleBesideItNothingIsWritten) {
+  // A vellor copied alone: no ../share/vellor/sample beside it.
+  TempFolder dir;
+  fs::create_directories(dir.path / "bin");
+  fs::copy_file(VELLOR_PATH, dir.path / "bin" / "vellor");
+  auto r = runProcess(dir.path / "bin" / "vellor", dir.path, withArgs({"--init", "sat"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("no sample data found"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir.path / "sat"));
+}
+
+TEST(VellorInit, TheFolderMadeGivesTheSamplesPasses) {
+  TempFolder dir;
+  ASSERT_EQ(runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "sat"})).status, 0);
+  TempFolder sample(kSample);
+  const ProcessOptions passes = withArgs({"passes", "--start", "2018-01-21T00:00Z", "--hours", "6"});
+  auto r = runProcess(VELLOR_PATH, dir.path / "sat", passes);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("ISS        2018-01-21 00:4"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, runProcess(VELLOR_PATH, sample.path, passes).out);
+}
+
+// "cd ~/satellites && vellor": the interactive program starts on the new
+// folder, its start-up checks find every file, and Esc ends it with status 0.
+TEST(VellorInit, TheFolderMadeStartsTheInteractiveProgram) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempFolder dir;
+  ASSERT_EQ(runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "satellites"})).status, 0);
+  test_support::TerminalOptions options;
+  options.folder = dir.path / "satellites";
+  test_support::TmuxSession term("'" + std::string(VELLOR_PATH) + "'; echo EXIT=$? > ../exit.txt; sleep 60", options);
+  ASSERT_TRUE(term.waitForText("SELECT    <P,R,U,G,Esc>-->")) << term.screen();
+  term.press("Escape");
+  EXPECT_EQ(term.waitForFile(dir.path / "exit.txt"), "EXIT=0\n");
+}
+
+// vellor --version and --init of an installed tree, wherever it lies.
+void expectInstalledVellorWorks(const fs::path& prefix) {
+  const fs::path vellor = prefix / "bin" / "vellor";
+  for (const char* program : {"vellor", "elconv", "bulsel", "getbul"})
+    EXPECT_TRUE(fs::exists(prefix / "bin" / program)) << program;
+  for (const char* page : {"vellor.1", "elconv.1", "bulsel.1", "getbul.1"})
+    EXPECT_TRUE(fs::exists(prefix / "share" / "man" / "man1" / page)) << page;
+  EXPECT_TRUE(fs::exists(prefix / "share" / "doc" / "vellor" / "README.md"));
+  auto version = runProcess(vellor, prefix, withArgs({"--version"}));
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vellor ", 0), 0u) << version.out;
+  TempFolder home;
+  auto init = runProcess(vellor, home.path, withArgs({"--init", "satellites"}));
+  EXPECT_EQ(init.status, 0) << init.out;
+  expectSampleFolder(home, "satellites");
+}
+
+TEST(Install, InstalledTreeWorksWithoutTheBuildTree) {
+  TempFolder prefix;
+  auto r = runProcess(CMAKE_COMMAND, prefix.path, withArgs({"--install", BINARY_DIR, "--prefix", prefix.path.string()}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectInstalledVellorWorks(prefix.path);
+}
+
+TEST(Install, DebianPackageUnpackedAnywhereWorks) {
+  TempFolder out;
+  auto r = runProcess(CPACK_COMMAND, out.path,
+                      withArgs({"-G", "DEB", "--config", std::string(BINARY_DIR) + "/CPackConfig.cmake", "-B",
+                                out.path.string()}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(out.path))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << r.out;
+  auto depends = runProcess("/usr/bin/dpkg-deb", out.path, withArgs({"-f", deb.string(), "Depends"}));
+  EXPECT_EQ(depends.status, 0);
+  // Computed from the shared libraries, plus the fonts' package.
+  for (const char* package : {"console-data", "libc6", "libcurl4", "libncursesw6", "libsdl2"})
+    EXPECT_NE(depends.out.find(package), std::string::npos) << depends.out;
+  const fs::path root = out.path / "root";
+  auto unpack = runProcess("/usr/bin/dpkg", out.path, withArgs({"-x", deb.string(), root.string()}));
+  ASSERT_EQ(unpack.status, 0) << unpack.out;
+  expectInstalledVellorWorks(root / "usr");
+}
+
+TEST(ManualPages, PassMandocsChecks) {
+  for (const char* page : {"vellor.1", "elconv.1", "bulsel.1", "getbul.1"}) {
+    SCOPED_TRACE(page);
+    const fs::path path = fs::path(BINARY_DIR) / "man" / page;
+    ASSERT_TRUE(fs::exists(path));
+    auto lint = runProcess("/usr/bin/mandoc", BINARY_DIR, withArgs({"-T", "lint", "-W", "warning", path.string()}));
+    EXPECT_EQ(lint.status, 0) << lint.out;
+    EXPECT_EQ(lint.out, "");
+  }
+}
+
+}  // namespace

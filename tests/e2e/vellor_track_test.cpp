@@ -110,7 +110,7 @@ int waitFor(pid_t pid, double seconds) {
 }
 
 // A daemon of libhamlib-utils with the dummy model on 127.0.0.1, ready
-// when it accepts a connect (at most 5 s).
+// when it accepts a connect (at most 20 s: a loaded machine starts it late).
 struct Daemon {
   std::string program;
   int port = 0;
@@ -119,7 +119,7 @@ struct Daemon {
   void start(const fs::path& dir, const std::string& logName) {
     log = dir / logName;
     pid = spawn({program, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port), "-vvvvv"}, dir, log, log);
-    for (int i = 0; i < 250 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 1000 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   void stop() {
     if (pid > 0) {

@@ -39,6 +39,7 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
        "the text report is the interactive program's"},
       {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"}, "--elements goes with --engine sgp4"},
       {{"passes", "--engine", "sgp5", "--elements", "NASADATA.ORB"}, "--engine"},
+      {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs --elements FILE"},
   };
   for (const Row& r : rows) {
     Outcome o = run(r.args);

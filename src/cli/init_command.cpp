@@ -106,9 +106,10 @@ void sayWhatIsNext(std::ostream& out, const InitOptions& o, const std::string& s
       << "  getbul.sources  where getbul fetches today's element sets\n"
       << "Next:\n"
       << "  cd " << o.dir << "\n"
-      << "  getbul          fetch today's element sets; bulsel and elconv then renew SATKEPN.DAT\n"
-      << "  vellor          the interactive program (the sample's elements are for January 2018)\n"
-      << "  vellor passes   the passes of the next 24 hours\n";
+      << "  getbul          fetch today's element sets (the sample's are of January 2018);\n"
+      << "                  bulsel and elconv then renew SATKEPN.DAT\n"
+      << "  vellor          the interactive program\n"
+      << "  vellor passes   the passes of the next 24 hours, once getbul has fetched today's sets\n";
 }
 
 int runInit(const InitOptions& o, CommandIo& io) {

@@ -55,22 +55,24 @@ void takeReplies(RigControl& r) {
   r.radio.replies.clear();
 }
 
-// The next pass from now, looked for once per gap between passes.
-void findNextPass(RigControl& r, const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
-                  const engine::ObserverSite& o, std::int64_t now) {
-  if (r.nextPass && r.nextPass->aosUnix > now) return;
-  r.nextPass.reset();
+// The next pass from now on the interactive program's engine.
+std::optional<passes::Pass> nextKeplerPass(const RigSettings& settings, const engine::EngineConstants& c,
+                                           const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
+                                           std::int64_t now) {
   const passes::SatellitePasses found =
-      passes::findPasses(c, s, o, {now, now + kNextAosSearchS}, static_cast<float>(r.settings.minElevationDeg));
+      passes::findPasses(c, s, o, {now, now + kNextAosSearchS}, static_cast<float>(settings.minElevationDeg));
   for (const passes::Pass& p : found.passes)
-    if (p.aosUnix > now && !p.inProgressAtStart) {
-      r.nextPass = p;
-      return;
-    }
+    if (p.aosUnix > now && !p.inProgressAtStart) return p;
+  return std::nullopt;
 }
 
-void steerRotator(RigControl& r, const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
-                  const engine::ObserverSite& o, SecondOfTracking& second) {
+// The next pass from now, looked for once per gap between passes.
+void findNextPass(RigControl& r, const NextPassFinder& nextPass, std::int64_t now) {
+  if (r.nextPass && r.nextPass->aosUnix > now) return;
+  r.nextPass = nextPass(now);
+}
+
+void steerRotator(RigControl& r, const NextPassFinder& nextPass, SecondOfTracking& second) {
   if (!r.settings.rotctld || !rig::connected(r.rotator)) return;
   const engine::TrackPoint& p = second.point;
   double az = 0, el = 0;
@@ -83,7 +85,7 @@ void steerRotator(RigControl& r, const engine::EngineConstants& c, const passes:
     if (r.sentAzimuth && std::abs(az - *r.sentAzimuth) < step && std::abs(el - *r.sentElevation) < step) return;
   } else {
     if (r.parked) return;
-    findNextPass(r, c, s, o, second.unixSeconds);
+    findNextPass(r, nextPass, second.unixSeconds);
     r.parked = true;  // once per gap, also when no pass comes within the search
     if (!r.nextPass) return;
     az = rotatorAzimuth(r.nextPass->aosAzimuth, r.limits, r.sentAzimuth);
@@ -97,9 +99,8 @@ void steerRotator(RigControl& r, const engine::EngineConstants& c, const passes:
   second.positionEl = std::round(el * 10) / 10;
 }
 
-void tuneRadio(RigControl& r, const engine::EngineConstants& c, SecondOfTracking& second) {
+void tuneRadio(RigControl& r, double light, SecondOfTracking& second) {
   if (!r.settings.rigctld || !rig::connected(r.radio)) return;
-  const double light = c.speedOfLightKmS;
   if (r.settings.downlinkMHz) {
     second.downlinkHz = std::llround(downlinkHz(*r.settings.downlinkMHz, second.rangeRateKmS, light));
     rig::send(r.radio, frequencyCommand("F", *second.downlinkHz));
@@ -224,13 +225,22 @@ double rotatorElevation(double elevation, const rig::RotatorLimits& l) {
 
 SecondOfTracking steerAt(RigControl& r, const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
                          const engine::ObserverSite& o, std::int64_t unixSeconds) {
+  const engine::TrackPoint point = passes::lookAt(c, s, o, static_cast<double>(unixSeconds));
+  const double rangeRate = fittedRangeRate(c, s, o, unixSeconds);
+  const RigSettings& settings = r.settings;
+  return steerWith(r, unixSeconds, point, rangeRate, c.speedOfLightKmS,
+                   [&](std::int64_t now) { return nextKeplerPass(settings, c, s, o, now); });
+}
+
+SecondOfTracking steerWith(RigControl& r, std::int64_t unixSeconds, const engine::TrackPoint& point,
+                           double rangeRateKmS, double lightKmS, const NextPassFinder& nextPass) {
   pumpRig(r);
   SecondOfTracking second;
   second.unixSeconds = unixSeconds;
-  second.point = passes::lookAt(c, s, o, static_cast<double>(unixSeconds));
-  second.rangeRateKmS = fittedRangeRate(c, s, o, unixSeconds);
-  steerRotator(r, c, s, o, second);
-  tuneRadio(r, c, second);
+  second.point = point;
+  second.rangeRateKmS = rangeRateKmS;
+  steerRotator(r, nextPass, second);
+  tuneRadio(r, lightKmS, second);
   pumpRig(r);
   second.messages = takeRigMessages(r);
   return second;

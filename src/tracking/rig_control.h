@@ -5,6 +5,7 @@
 // tracking loop when it follows one chosen satellite.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <string>
@@ -92,6 +93,15 @@ RigSettings rigSettingsOf(const std::string& fileText, const std::vector<std::pa
 // commands due and takes the daemons' answers (none of it waits).
 SecondOfTracking steerAt(RigControl& r, const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
                          const engine::ObserverSite& o, std::int64_t unixSeconds);
+// The next acquisition after `now` (AOS later than now, not a pass already
+// up) within kNextAosSearchS, on the engine of the run; nullopt when none.
+using NextPassFinder = std::function<std::optional<passes::Pass>(std::int64_t now)>;
+// One second of control on another engine's values (SGP4 in `vellor track`):
+// the satellite's point (azimuth, elevation, range) and range rate (km/s,
+// positive receding) at the second, the speed of light for the Doppler
+// correction (km/s), and where the next pass rises for the park.
+SecondOfTracking steerWith(RigControl& r, std::int64_t unixSeconds, const engine::TrackPoint& point,
+                           double rangeRateKmS, double lightKmS, const NextPassFinder& nextPass);
 // Progress on the sockets without waiting.
 void pumpRig(RigControl& r);
 // Waits for the daemons until `untilMs` of the monotonic clock (or `alsoFd`

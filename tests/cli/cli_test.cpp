@@ -16,38 +16,15 @@
 #include "cli/cli.h"
 #include "platform/headless.h"
 #include "prediction/prediction.h"
+#include "in_sample_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-struct CommandLine : ::testing::Test {
-  test_support::TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
-  fs::path before;
-  void SetUp() override {
-    before = fs::current_path();
-    fs::current_path(dir.path);
-  }
-  void TearDown() override { fs::current_path(before); }
-
-  static Outcome run(std::vector<std::string> args) {
-    args.insert(args.begin(), "vellor");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = cli::runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-  }
-};
+using cli_test::Outcome;
+using CommandLine = cli_test::InSampleFolder;
 
 std::vector<std::string> linesOf(const std::string& s) {
   std::vector<std::string> lines;

@@ -12,38 +12,15 @@
 
 #include "cli/cli.h"
 #include "elements/readers.h"
+#include "in_sample_folder.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-struct Sgp4Engine : ::testing::Test {
-  test_support::TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
-  fs::path before;
-  void SetUp() override {
-    before = fs::current_path();
-    fs::current_path(dir.path);
-  }
-  void TearDown() override { fs::current_path(before); }
-
-  static Outcome run(std::vector<std::string> args) {
-    args.insert(args.begin(), "vellor");
-    std::vector<const char*> argv;
-    for (const std::string& a : args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    Outcome r;
-    r.status = cli::runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-  }
-};
+using cli_test::Outcome;
+using Sgp4Engine = cli_test::InSampleFolder;
 
 int lineCount(const std::string& s) {
   int n = 0;
@@ -62,6 +39,7 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
        "the text report is the interactive program's"},
       {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"}, "--elements goes with --engine sgp4"},
       {{"passes", "--engine", "sgp5", "--elements", "NASADATA.ORB"}, "--engine"},
+      {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs --elements FILE"},
   };
   for (const Row& r : rows) {
     Outcome o = run(r.args);

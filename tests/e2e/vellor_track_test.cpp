@@ -4,7 +4,8 @@
 // the logs and checked against the engine at each second of a known pass
 // of the sample's ISS over the sample station. Also a daemon killed and
 // started again, a listener that never answers, Ctrl-C, and addresses that
-// cannot be used.
+// cannot be used. With --engine sgp4 the same run on the sample's
+// bulletin, checked against SGP4's own look angles.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,11 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "elements/readers.h"
 #include "engine/orbit.h"
 #include "engine/timebase.h"
 #include "passes/pass_finder.h"
 #include "records/element_record.h"
 #include "records/station.h"
+#include "sgp4/pass_search.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
@@ -107,7 +110,7 @@ int waitFor(pid_t pid, double seconds) {
 }
 
 // A daemon of libhamlib-utils with the dummy model on 127.0.0.1, ready
-// when it accepts a connect (at most 5 s).
+// when it accepts a connect (at most 20 s: a loaded machine starts it late).
 struct Daemon {
   std::string program;
   int port = 0;
@@ -116,7 +119,7 @@ struct Daemon {
   void start(const fs::path& dir, const std::string& logName) {
     log = dir / logName;
     pid = spawn({program, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port), "-vvvvv"}, dir, log, log);
-    for (int i = 0; i < 250 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 1000 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   void stop() {
     if (pid > 0) {
@@ -278,8 +281,9 @@ struct TrackRun {
   std::string out, err;
 };
 
-TrackRun track(const TempFolder& dir, const std::vector<std::string>& options, double limitSeconds) {
-  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS"};
+TrackRun track(const TempFolder& dir, const std::vector<std::string>& options, double limitSeconds,
+               const std::string& sat = "ISS") {
+  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", sat};
   args.insert(args.end(), options.begin(), options.end());
   const double start = nowSeconds();
   const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");
@@ -435,6 +439,96 @@ TEST_F(TrackWithDaemons, RotatorKilledAndStartedAgain) {
   const std::int64_t firstAgain = sentTail.front().unix - start;
   EXPECT_LE(static_cast<double>(firstAgain), restartedAfter + 4.5) << out;
   EXPECT_FALSE(positionsIn(firstLog).empty());
+}
+
+// SGP4 on the ISS set of the sample's bulletin (NASADATA.ORB, the source of
+// SATKEPN.DAT) over the sample station, as the test's own reference.
+struct Sgp4Reference {
+  sgp4::Satellite sat;
+  sgp4::Observer observer;
+  Sgp4Reference() {
+    const fs::path sample = fs::path(SOURCE_DIR) / "sample";
+    for (const elements::ElementSet& set : elements::readElementFile(sample / "NASADATA.ORB").sets)
+      if (set.name == "ISS (ZARYA)") sat = sgp4::initialise(set);
+    std::ifstream stationFile(sample / "SATBODN.DAT", std::ios::binary);
+    records::StationBytes bytes{};
+    stationFile.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    const records::GroundStation s = records::decodeStation(bytes);
+    observer = sgp4::observerAt({s.latitude, -static_cast<double>(s.westLongitude), s.height / 1000.0});
+  }
+  sgp4::LookAngles at(std::int64_t t) const { return sgp4::sightingAtUnix(sat, observer, static_cast<double>(t)).look; }
+};
+
+double numberAfter(const std::string& line, const std::string& marker) {
+  const std::vector<std::string> w = wordsAfter(line, marker, 1);
+  return w.empty() ? NAN : std::stod(w[0]);
+}
+
+struct TrackOnSgp4 : TrackWithDaemons {
+  Sgp4Reference sgp4Ref;
+  TrackRun run(std::int64_t start) {
+    std::vector<std::string> o = daemons();
+    o.insert(o.end(), {"--engine", "sgp4", "--elements", "NASADATA.ORB", "--start", iso(start), "--seconds", "3"});
+    return track(dir, o, 20, "ISS (ZARYA)");
+  }
+};
+
+TEST_F(TrackOnSgp4, LinesRotatorAndRadioFollowSgp4) {
+  const std::int64_t start = kAos + 240;  // high in the pass: a move every second
+  const TrackRun r = run(start);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> lines = linesOf(r.out);
+  const std::vector<Printed> printed = printedLines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  std::vector<long long> downs, ups;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::int64_t t = start + static_cast<std::int64_t>(i);
+    EXPECT_EQ(printed[i].unix, t);
+    const sgp4::LookAngles e = sgp4Ref.at(t);
+    ASSERT_GT(e.elevationDeg, 10) << "a second of the pass on SGP4 as well";
+    EXPECT_LE(azimuthGap(numberAfter(lines[i], "  az "), e.azimuthDeg), 0.01) << lines[i];
+    EXPECT_NEAR(numberAfter(lines[i], "  el "), e.elevationDeg, 0.01) << lines[i];
+    EXPECT_NEAR(numberAfter(lines[i], "  range "), e.rangeKm, 0.051) << lines[i];
+    EXPECT_NEAR(numberAfter(lines[i], "  rate "), e.rangeRateKmPerS, 0.0006) << lines[i];
+    // The Doppler correction on SGP4's analytic range rate, to the hertz.
+    ASSERT_TRUE(printed[i].downlink && printed[i].uplink) << lines[i];
+    EXPECT_NEAR(*printed[i].downlink, kDownlinkMHz * 1e6 * (1 - e.rangeRateKmPerS / 299792.458), 1) << lines[i];
+    EXPECT_NEAR(*printed[i].uplink, kUplinkMHz * 1e6 / (1 - e.rangeRateKmPerS / 299792.458), 1) << lines[i];
+    downs.push_back(*printed[i].downlink);
+    ups.push_back(*printed[i].uplink);
+  }
+  // What the daemons received is what was printed, the positions SGP4's.
+  EXPECT_EQ(frequenciesIn(radio.log, 'F'), downs);
+  EXPECT_EQ(frequenciesIn(radio.log, 'I'), ups);
+  const std::vector<std::pair<double, double>> received = positionsIn(rot.log);
+  ASSERT_FALSE(received.empty()) << r.out;
+  std::size_t k = 0;
+  for (const Printed& p : printed) {
+    if (!p.position) continue;
+    ASSERT_LT(k, received.size());
+    const sgp4::LookAngles e = sgp4Ref.at(p.unix);
+    EXPECT_LE(azimuthGap(received[k].first, e.azimuthDeg), 0.051) << iso(p.unix);
+    EXPECT_NEAR(received[k].second, e.elevationDeg, 0.051) << iso(p.unix);
+    ++k;
+  }
+  EXPECT_EQ(k, received.size());
+}
+
+TEST_F(TrackOnSgp4, ParksAtSgp4sNextAos) {
+  const std::int64_t start = kAos - 120;
+  const TrackRun r = run(start);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Printed> printed = printedLines(r.out);
+  ASSERT_EQ(printed.size(), 3u) << r.out;
+  ASSERT_TRUE(printed[0].position && printed[0].park) << r.out;
+  EXPECT_FALSE(printed[1].position || printed[2].position) << r.out;
+  const sgp4::PassSearch next = sgp4::findPasses(sgp4Ref.sat, sgp4Ref.observer, start, start + 86400, 0);
+  ASSERT_FALSE(next.passes.empty());
+  const std::vector<std::pair<double, double>> received = positionsIn(rot.log);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_LE(azimuthGap(received[0].first, next.passes.front().aosAzimuthDeg), 0.051);
+  EXPECT_EQ(received[0].second, 0.0);
 }
 
 TEST(TrackFaults, ListenerThatNeverAnswersHangsNothing) {

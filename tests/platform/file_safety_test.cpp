@@ -17,6 +17,7 @@
 #include "platform/command.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "dos_error_code.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -25,14 +26,7 @@ namespace fs = std::filesystem;
 using test_support::TempFolder;
 using platform::DosError;
 
-int codeOf(auto&& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.code;
-  }
-  return 0;
-}
+using platform_test::codeOf;
 
 // `action` in a child process that may take at most 5 s: its answer, or
 // -1 when it had to be stopped (it blocked).

@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/files.h"
+#include "dos_error_code.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -24,14 +25,7 @@ struct DosFilesTest : ::testing::Test {
   platform::DosFiles files{dir.path, {{'C', dir.path}}};
 };
 
-int codeOf(auto&& action) {
-  try {
-    action();
-  } catch (const DosError& e) {
-    return e.code;
-  }
-  return 0;
-}
+using platform_test::codeOf;
 
 TEST_F(DosFilesTest, ExistingNameIsFoundWhateverItsCase) {
   dir.write("satkepn.dat", "x");

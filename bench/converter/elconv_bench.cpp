@@ -73,7 +73,8 @@ void BM_RecordsOneWriteEach(benchmark::State& state) {
     const fs::path tmp = f.dir / ".SATKEPN.DAT.tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (int i = 0; i <= kSets; ++i)
-      if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) state.SkipWithError("write");
+      if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()))
+        state.SkipWithError("write");
     ::fsync(fd);
     ::close(fd);
     fs::rename(tmp, f.dir / "SATKEPN.DAT");

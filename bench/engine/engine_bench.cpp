@@ -59,9 +59,7 @@ void trackPoints(benchmark::State& state, const records::ElementRecord& e, bool 
 void BM_LowOrbit(benchmark::State& state) { trackPoints(state, lowOrbit(), true); }
 void BM_LowOrbitTermsEachPoint(benchmark::State& state) { trackPoints(state, lowOrbit(), false); }
 void BM_HighEccentricity(benchmark::State& state) { trackPoints(state, highEccentricity(), true); }
-void BM_HighEccentricityTermsEachPoint(benchmark::State& state) {
-  trackPoints(state, highEccentricity(), false);
-}
+void BM_HighEccentricityTermsEachPoint(benchmark::State& state) { trackPoints(state, highEccentricity(), false); }
 
 // One year of one-minute steps, T = start + k * step, with range rate and
 // Doppler shift at every point, as the prediction run computes them.

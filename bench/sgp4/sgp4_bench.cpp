@@ -117,14 +117,15 @@ double satelliteJsPointsPerSecond(const Job& job) {
     std::printf("satellite.js is not installed: npm ci --prefix %s\n", dir.c_str());
     return 0;
   }
-  std::filesystem::path jobFile = std::filesystem::temp_directory_path() /
-                                  ("sgp4_bench_job_" + std::to_string(::getpid()) + ".json");
+  std::filesystem::path jobFile =
+      std::filesystem::temp_directory_path() / ("sgp4_bench_job_" + std::to_string(::getpid()) + ".json");
   {
     std::ofstream out(jobFile);
     char head[200];
-    std::snprintf(head, sizeof head, "{\"minSeconds\": %g, \"station\": {\"latitudeDeg\": %.10g, "
-                  "\"eastLongitudeDeg\": %.10g, \"heightKm\": %.10g}, \"sets\": [", kMinSeconds,
-                  kStation.latitudeDeg, kStation.eastLongitudeDeg, kStation.heightKm);
+    std::snprintf(head, sizeof head,
+                  "{\"minSeconds\": %g, \"station\": {\"latitudeDeg\": %.10g, "
+                  "\"eastLongitudeDeg\": %.10g, \"heightKm\": %.10g}, \"sets\": [",
+                  kMinSeconds, kStation.latitudeDeg, kStation.eastLongitudeDeg, kStation.heightKm);
     out << head;
     for (size_t i = 0; i < job.satellites.size(); ++i) {
       out << (i ? "," : "") << "{\"line1\": \"" << job.lines[i].first << "\", \"line2\": \"" << job.lines[i].second

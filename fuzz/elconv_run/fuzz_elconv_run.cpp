@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status == converter::kConverted) {
     if (file.size() % records::kRecordBytes != 0 || file.empty()) std::abort();
     const records::RecordBytes end = records::terminatorRecord();
-    if (file.compare(file.size() - records::kRecordBytes, records::kRecordBytes,
-                     std::string(end.begin(), end.end())) != 0)
+    if (file.compare(file.size() - records::kRecordBytes, records::kRecordBytes, std::string(end.begin(), end.end())) !=
+        0)
       std::abort();
     const std::size_t satellites = file.size() / records::kRecordBytes - 1;
     if (out.str().find("\n" + std::to_string(satellites) + " satellites processed.\n") == std::string::npos)

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto l : lines) {
     preparer::untab(l);
     int i = preparer::findname(list, l);
-    if (i >= 0 && l.compare(0, list.names[static_cast<std::size_t>(i)].size(), list.names[static_cast<std::size_t>(i)]) != 0)
+    if (i >= 0 &&
+        l.compare(0, list.names[static_cast<std::size_t>(i)].size(), list.names[static_cast<std::size_t>(i)]) != 0)
       std::abort();
   }
   return 0;

@@ -11,8 +11,8 @@
 namespace basic {
 
 template <typename T>
-using FieldBits = std::conditional_t<sizeof(T) == 2, std::uint16_t,
-                                     std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
+using FieldBits =
+    std::conditional_t<sizeof(T) == 2, std::uint16_t, std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>;
 
 // Writes `value` (int16, float or double) at `offset`, low byte first.
 template <typename T, std::size_t N>
@@ -27,7 +27,8 @@ template <typename T, std::size_t N>
 T getLittle(const std::array<std::uint8_t, N>& bytes, std::size_t offset) {
   using U = FieldBits<T>;
   U bits = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) bits = static_cast<U>(bits | (static_cast<U>(bytes[offset + i]) << (8 * i)));
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    bits = static_cast<U>(bits | (static_cast<U>(bytes[offset + i]) << (8 * i)));
   return std::bit_cast<T>(bits);
 }
 

@@ -42,8 +42,7 @@ AccuracyFigures compareEngines(const elements::ElementSet& set, const records::E
   f.beaconMHz = record.beaconFreq != 0 ? record.beaconFreq : kDefaultBeaconMHz;
   const engine::EngineConstants c;
   const engine::ObserverSite site = engine::setUpObserver(c, station);
-  const passes::SatelliteOrbit old =
-      passes::orbitOf(c, record, engine::siderealBaseFor(table, record.epochYear, 0));
+  const passes::SatelliteOrbit old = passes::orbitOf(c, record, engine::siderealBaseFor(table, record.epochYear, 0));
   const sgp4::Satellite sat = sgp4::initialise(set);
   if (sat.error != sgp4::Error::none) {
     f.note = "SGP4 refuses the element set: " + describe(sat.error);
@@ -64,8 +63,8 @@ AccuracyFigures compareEngines(const elements::ElementSet& set, const records::E
     engine::TrackPoint now = passes::lookAt(c, old, site, static_cast<double>(t));
     engine::TrackPoint before = passes::lookAt(c, old, site, static_cast<double>(t - span.rangeRateStepS));
     ++f.samples;
-    f.maxPointingDeg = std::max(f.maxPointingDeg, separationDeg(now.azimuth, now.elevation, s.look.azimuthDeg,
-                                                                s.look.elevationDeg));
+    f.maxPointingDeg =
+        std::max(f.maxPointingDeg, separationDeg(now.azimuth, now.elevation, s.look.azimuthDeg, s.look.elevationDeg));
     double oldRate = (static_cast<double>(now.range) - before.range) / span.rangeRateStepS;  // km/s
     double dopplerOld = -f.beaconMHz * 1e6 * oldRate / static_cast<double>(c.speedOfLightKmS);
     double dopplerNew = -f.beaconMHz * 1e6 * s.look.rangeRateKmPerS / kSpeedOfLightKmS;

@@ -15,11 +15,11 @@ namespace cli {
 
 struct AccuracyFigures {
   std::string name;
-  double beaconMHz = 0;       // the frequency the Doppler figures are for
-  int samples = 0;            // instants with SGP4 above the horizon
-  int passes = 0;             // SGP4's passes in the span
-  int unmatched = 0;          // passes of one engine with no overlapping pass of the other
-  double maxPointingDeg = 0;  // angle between the two directions
+  double beaconMHz = 0;             // the frequency the Doppler figures are for
+  int samples = 0;                  // instants with SGP4 above the horizon
+  int passes = 0;                   // SGP4's passes in the span
+  int unmatched = 0;                // passes of one engine with no overlapping pass of the other
+  double maxPointingDeg = 0;        // angle between the two directions
   double maxAosS = 0, maxLosS = 0;  // |old - SGP4| of matched passes, seconds
   double maxDopplerHz = 0;
   std::string note;  // SGP4 refused the set or stopped in the span

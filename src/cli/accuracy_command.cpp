@@ -109,8 +109,8 @@ int runAccuracy(const AccuracyOptions& o, CommandIo& io) {
   if (!(o.hours > 0) || o.hours > 24 * 31) throw UsageError("--hours must be more than 0 and at most 744 (31 days)");
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
-  const std::int64_t start = o.start ? parseInstant(*o.start, false, "--start").unixSeconds
-                                     : platform::unixSecondsNow();
+  const std::int64_t start =
+      o.start ? parseInstant(*o.start, false, "--start").unixSeconds : platform::unixSecondsNow();
   AccuracySpan span;
   span.startUnix = start;
   span.endUnix = start + static_cast<std::int64_t>(std::llround(o.hours * 3600));
@@ -125,11 +125,12 @@ int runAccuracy(const AccuracyOptions& o, CommandIo& io) {
   if (rows.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
   if (o.format == Format::Text) {
     std::ostringstream heading;
-    heading << "The catalogue's engine against SGP4, " << formatInstant(span.startUnix, false) << " for "
-            << fixed(o.hours, 1) << " h, station " << fixed(station.latitude, 3) << " N "
-            << fixed(eastLongitudeOf(station.westLongitude), 3) << " E\n"
-            << "largest differences while SGP4 has the satellite above the horizon (every " << span.sampleStepS
-            << " s);\nDoppler at the beacon (145.9 MHz without one), the old engine's over its report's one-minute step";
+    heading
+        << "The catalogue's engine against SGP4, " << formatInstant(span.startUnix, false) << " for "
+        << fixed(o.hours, 1) << " h, station " << fixed(station.latitude, 3) << " N "
+        << fixed(eastLongitudeOf(station.westLongitude), 3) << " E\n"
+        << "largest differences while SGP4 has the satellite above the horizon (every " << span.sampleStepS
+        << " s);\nDoppler at the beacon (145.9 MHz without one), the old engine's over its report's one-minute step";
     writeText(io.out, rows, heading.str());
   } else if (o.format == Format::Csv) {
     io.out << "satellite,passes,unmatched,max_pointing_deg,max_aos_s,max_los_s,beacon_mhz,max_doppler_hz,note\n";
@@ -186,7 +187,10 @@ void addAccuracyCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--station", o->station, "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT");
   cmd->add_option("--sat", o->sats, "Only this satellite (case-insensitive); repeatable");
   cmd->add_option_function<std::string>(
-         "--format", [o](const std::string& f) { o->format = f == "csv" ? Format::Csv : f == "json" ? Format::Json : Format::Text; },
+         "--format",
+         [o](const std::string& f) {
+           o->format = f == "csv" ? Format::Csv : f == "json" ? Format::Json : Format::Text;
+         },
          "text (a table, default), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runAccuracy(*o, io); }; });

@@ -51,10 +51,11 @@ CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
 const char* versionText() { return "vellor " VELLOR_VERSION; }
 
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  CLI::App vellor{"Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
-                  "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
-                  "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
-                  "vellor"};
+  CLI::App vellor{
+      "Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
+      "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
+      "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
+      "vellor"};
   vellor.set_version_flag("--version", versionText(), "Print the version and exit");
   vellor.require_subcommand(0, 1);  // none with --init
   CommandAction action;

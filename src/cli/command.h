@@ -16,8 +16,8 @@ constexpr int kFailed = 1;
 constexpr int kBadUsage = 2;
 
 struct CommandIo {
-  std::ostream& out;  // results
-  std::ostream& err;  // messages and progress
+  std::ostream& out;         // results
+  std::ostream& err;         // messages and progress
   bool progressBar = false;  // standard error is a terminal
 };
 

@@ -80,8 +80,8 @@ std::string describeStation(const std::string& bytes) {
   const double east = eastLongitudeOf(st.westLongitude);
   std::string label = st.label;
   while (!label.empty() && label.back() == ' ') label.pop_back();  // a call sign without a location
-  return label + ", " + fixed(std::abs(st.latitude), 2) + (st.latitude < 0 ? " S " : " N ") +
-         fixed(std::abs(east), 2) + (east < 0 ? " W, " : " E, ") + fixed(st.height, 0) + " m";
+  return label + ", " + fixed(std::abs(st.latitude), 2) + (st.latitude < 0 ? " S " : " N ") + fixed(std::abs(east), 2) +
+         (east < 0 ? " W, " : " E, ") + fixed(st.height, 0) + " m";
 }
 
 // Runs bulsel in the new folder as a user would; it runs elconv beside itself.
@@ -123,8 +123,7 @@ int runInit(const InitOptions& o, CommandIo& io) {
   std::string why;
   if (!platform::makeFolder(dir, why)) throw CommandFailure("cannot make the folder " + o.dir + ": " + why);
   const std::vector<std::string> present = filesInTheWay(dir);
-  if (!present.empty())
-    throw CommandFailure(o.dir + " holds " + joined(present) + " already; nothing was written");
+  if (!present.empty()) throw CommandFailure(o.dir + " holds " + joined(present) + " already; nothing was written");
   copies.emplace_back(kStationFile, station);
   for (const auto& [name, bytes] : copies) {
     if (!platform::writeWholeFile(dir / name, bytes)) throw CommandFailure("cannot write " + (dir / name).string());
@@ -138,11 +137,11 @@ int runInit(const InitOptions& o, CommandIo& io) {
 
 void addInitOption(CLI::App& vellor, CommandAction& action) {
   auto o = std::make_shared<InitOptions>();
-  CLI::Option* init = vellor.add_option(
-      "--init", o->dir,
-      "Make the data folder DIR: the map, the sample bulletin and name list, getbul's source list,\n"
-      "the station file, and SATKEPN.DAT converted from the bulletin by bulsel and elconv.\n"
-      "Writes nothing when any of those files is there already");
+  CLI::Option* init =
+      vellor.add_option("--init", o->dir,
+                        "Make the data folder DIR: the map, the sample bulletin and name list, getbul's source list,\n"
+                        "the station file, and SATKEPN.DAT converted from the bulletin by bulsel and elconv.\n"
+                        "Writes nothing when any of those files is there already");
   init->option_text("DIR");
   vellor
       .add_option("--station", o->station,
@@ -152,7 +151,8 @@ void addInitOption(CLI::App& vellor, CommandAction& action) {
       ->needs(init);
   vellor.callback([o, init, &vellor, &action] {
     if (init->count() == 0) return;
-    if (!vellor.get_subcommands().empty()) throw CLI::ValidationError("--init", "makes a data folder and takes no subcommand");
+    if (!vellor.get_subcommands().empty())
+      throw CLI::ValidationError("--init", "makes a data folder and takes no subcommand");
     action = [o](CommandIo& io) { return runInit(*o, io); };
   });
 }

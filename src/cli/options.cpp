@@ -130,8 +130,8 @@ std::string formatInstant(std::int64_t unixSeconds, bool local, char separator) 
   int offset = local ? platform::localUtcOffsetSeconds(unixSeconds) : 0;
   platform::CivilTime t = platform::civilFromUnixMs((unixSeconds + offset) * 1000);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, separator, t.hour,
-                t.minute, t.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, separator, t.hour, t.minute,
+                t.second);
   std::string s = buf;
   if (!local) return s + "Z";
   int a = offset < 0 ? -offset : offset;

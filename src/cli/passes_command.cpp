@@ -65,7 +65,8 @@ int runSgp4Passes(const PassesOptions& o, CommandIo& io, const records::GroundSt
       messages[i] = err.str();
     }
   };
-  const int workers = std::max(1, std::min<int>(o.jobs > 0 ? o.jobs : passes::coreCount(), static_cast<int>(sets.size())));
+  const int workers =
+      std::max(1, std::min<int>(o.jobs > 0 ? o.jobs : passes::coreCount(), static_cast<int>(sets.size())));
   std::vector<std::thread> pool;
   for (int k = 0; k < workers; ++k) pool.emplace_back(work);
   ProgressBar bar{io.err, io.progressBar};
@@ -86,8 +87,8 @@ int runSgp4Passes(const PassesOptions& o, CommandIo& io, const records::GroundSt
 int runPasses(const PassesOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
-  const std::int64_t start = o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds
-                                     : platform::unixSecondsNow();
+  const std::int64_t start =
+      o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow();
   const std::int64_t end = start + spanSeconds(o);
   if (o.engine == Engine::Sgp4) {
     if (!o.elements) fullSetsFrom(o.elements, o.sats, io.err);  // the line that says --elements is needed
@@ -145,11 +146,15 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
                   "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; latitude north positive,\n"
                   "longitude EAST positive (as today's programs take it), height in metres");
   cmd->add_option_function<std::string>(
-         "--format", [o](const std::string& f) { o->format = f == "csv" ? OutputFormat::Csv : f == "json" ? OutputFormat::Json : OutputFormat::Text; },
+         "--format",
+         [o](const std::string& f) {
+           o->format = f == "csv" ? OutputFormat::Csv : f == "json" ? OutputFormat::Json : OutputFormat::Text;
+         },
          "text (a table, default), csv or json")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
-  cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")->check(numberFromTo(1, 1024, "workers"));
+  cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")
+      ->check(numberFromTo(1, 1024, "workers"));
   addEngineOption(*cmd, o->engine);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });
 }

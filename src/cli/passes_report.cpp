@@ -76,9 +76,8 @@ std::vector<ListedPass> passesInTimeOrder(const PassesReport& r) {
   std::vector<ListedPass> all;
   for (std::size_t i = 0; i < r.results.size(); ++i)
     for (const passes::Pass& p : r.results[i].passes) all.push_back({i, &p});
-  std::stable_sort(all.begin(), all.end(), [](const ListedPass& a, const ListedPass& b) {
-    return a.pass->aosUnix < b.pass->aosUnix;
-  });
+  std::stable_sort(all.begin(), all.end(),
+                   [](const ListedPass& a, const ListedPass& b) { return a.pass->aosUnix < b.pass->aosUnix; });
   return all;
 }
 
@@ -129,11 +128,10 @@ void writePassesCsv(std::ostream& out, const PassesReport& r) {
          "duration_s,in_progress_at_start,in_progress_at_end\n";
   for (const ListedPass& lp : passesInTimeOrder(r)) {
     const passes::Pass& p = *lp.pass;
-    out << csvField(r.names[lp.satellite]) << "," << formatInstant(p.aosUnix, r.local) << ","
-        << fixed(p.aosAzimuth, 2) << "," << formatInstant(p.tcaUnix, r.local) << "," << fixed(p.maxElevation, 2)
-        << "," << fixed(p.tcaAzimuth, 2) << "," << formatInstant(p.losUnix, r.local) << ","
-        << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix) << ","
-        << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << "\n";
+    out << csvField(r.names[lp.satellite]) << "," << formatInstant(p.aosUnix, r.local) << "," << fixed(p.aosAzimuth, 2)
+        << "," << formatInstant(p.tcaUnix, r.local) << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2)
+        << "," << formatInstant(p.losUnix, r.local) << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix)
+        << "," << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << "\n";
   }
 }
 
@@ -142,7 +140,7 @@ void writePassesJson(std::ostream& out, const PassesReport& r) {
   ordered_json doc;
   doc["station"] = {{"callsign", trimmed(r.station.callSign)},
                     {"location", trimmed(r.station.location)},
-                    {"latitude_deg", rounded2(r.station.latitude) },
+                    {"latitude_deg", rounded2(r.station.latitude)},
                     {"longitude_deg", std::round(eastLongitudeOf(r.station.westLongitude) * 1e4) / 1e4},
                     {"height_m", r.station.height}};
   doc["span"] = {{"start", formatInstant(r.startUnix, r.local)},

@@ -16,10 +16,10 @@ enum class OutputFormat { Text, Csv, Json };
 struct PassesReport {
   records::GroundStation station;
   std::int64_t startUnix = 0, endUnix = 0;
-  float minElevation = 0;  // degrees
-  bool local = false;      // times in the machine's zone instead of UTC
-  std::vector<std::string> names;                 // one per satellite
-  std::vector<passes::SatellitePasses> results;   // in the same order
+  float minElevation = 0;                        // degrees
+  bool local = false;                            // times in the machine's zone instead of UTC
+  std::vector<std::string> names;                // one per satellite
+  std::vector<passes::SatellitePasses> results;  // in the same order
 };
 
 // Every pass of every satellite in time order (AOS, then satellite order).

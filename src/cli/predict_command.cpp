@@ -84,19 +84,17 @@ std::int64_t rowUnix(const prediction::ReportRow& row, float epochYear) {
   return dayZero + static_cast<std::int64_t>(row.day) * 86400 + static_cast<std::int64_t>(seconds);
 }
 
-void writeRows(std::ostream& out, const PredictOptions& o, const std::string& name,
-               const records::GroundStation& st, std::int64_t start, float epochYear, float beacon,
-               const std::vector<prediction::ReportRow>& rows) {
+void writeRows(std::ostream& out, const PredictOptions& o, const std::string& name, const records::GroundStation& st,
+               std::int64_t start, float epochYear, float beacon, const std::vector<prediction::ReportRow>& rows) {
   if (o.format == PredictFormat::Csv) {
     out << "time,day_number,azimuth_deg,elevation_deg,doppler_hz,range_km,height_km,latitude_deg,"
            "west_longitude_deg,phase,orbit\n";
     for (const prediction::ReportRow& r : rows) {
       const engine::TrackPoint& p = r.point;
-      out << formatInstant(rowUnix(r, epochYear), o.local) << "," << fixed(r.T, 7) << ","
-          << shortestText(p.azimuth) << "," << shortestText(p.elevation) << "," << shortestText(p.doppler) << ","
-          << shortestText(p.range) << "," << shortestText(p.height) << "," << shortestText(p.latitude) << ","
-          << shortestText(p.longitude) << "," << shortestText(p.phase) << "," << shortestText(p.orbitNumber)
-          << "\n";
+      out << formatInstant(rowUnix(r, epochYear), o.local) << "," << fixed(r.T, 7) << "," << shortestText(p.azimuth)
+          << "," << shortestText(p.elevation) << "," << shortestText(p.doppler) << "," << shortestText(p.range) << ","
+          << shortestText(p.height) << "," << shortestText(p.latitude) << "," << shortestText(p.longitude) << ","
+          << shortestText(p.phase) << "," << shortestText(p.orbitNumber) << "\n";
     }
     return;
   }
@@ -242,16 +240,17 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
 int runPredict(const PredictOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
-  const std::int64_t start = o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds
-                                     : platform::unixSecondsNow() / 60 * 60;
+  const std::int64_t start =
+      o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow() / 60 * 60;
   const platform::CivilTime t = platform::civilFromUnixMs(start * 1000);
   if (t.second != 0) throw UsageError("--start takes whole minutes, as the dialogue asks hours and minutes");
   if (!(o.stepMinutes > 0)) throw UsageError("--step must be more than 0 minutes");
   if (!(o.hours > 0) || o.hours > 24 * 366) throw UsageError("--hours must be more than 0 and at most a year");
   if (o.engine == Engine::Sgp4) {
     if (o.format == PredictFormat::Text)
-      throw UsageError("--engine sgp4 gives the rows as data only (--format csv or json): the text report is "
-                       "the interactive program's, on its own engine");
+      throw UsageError(
+          "--engine sgp4 gives the rows as data only (--format csv or json): the text report is "
+          "the interactive program's, on its own engine");
     if (!o.elements) fullSetsFrom(o.elements, {}, io.err);  // the line that says --elements is needed
     return runSgp4Predict(o, io, pc, start);
   }
@@ -323,7 +322,10 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)");
   cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
   cmd->add_option_function<std::string>(
-         "--format", [o](const std::string& f) { o->format = f == "csv" ? PredictFormat::Csv : f == "json" ? PredictFormat::Json : PredictFormat::Text; },
+         "--format",
+         [o](const std::string& f) {
+           o->format = f == "csv" ? PredictFormat::Csv : f == "json" ? PredictFormat::Json : PredictFormat::Text;
+         },
          "text (the report, default), csv or json (its rows as data)")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "--start and the data's times in the local time zone (TZ)");

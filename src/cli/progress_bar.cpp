@@ -13,8 +13,8 @@ void showProgress(ProgressBar& bar, std::size_t done, std::size_t total) {
   if (!bar.enabled || total == 0) return;
   if (!bar.drawn && std::chrono::steady_clock::now() - bar.started < kQuietFor) return;
   std::size_t filled = done * kBarWidth / total;
-  bar.err << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] " << done << "/"
-          << total << " satellites" << std::flush;
+  bar.err << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, ' ') << "] " << done << "/" << total
+          << " satellites" << std::flush;
   bar.drawn = true;
 }
 

@@ -17,8 +17,7 @@ void addEngineOption(CLI::App& cmd, Engine& engine) {
 
 std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>& elementsFile,
                                                const std::vector<std::string>& names, std::ostream& err) {
-  if (!elementsFile)
-    throw UsageError("--engine sgp4 needs --elements FILE: SATKEPN.DAT has no drag term for SGP4");
+  if (!elementsFile) throw UsageError("--engine sgp4 needs --elements FILE: SATKEPN.DAT has no drag term for SGP4");
   elements::ReadResult read;
   try {
     read = elements::readElementFile(*elementsFile);
@@ -34,7 +33,8 @@ std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>&
   for (const std::string& wanted : names) {
     const elements::ElementSet* hit = nullptr;
     for (const elements::ElementSet& s : read.sets)
-      if (basic::upperCase(s.name) == basic::upperCase(wanted) || basic::upperCase(elements::toCatalogueRecord(s).name) == basic::upperCase(wanted)) {
+      if (basic::upperCase(s.name) == basic::upperCase(wanted) ||
+          basic::upperCase(elements::toCatalogueRecord(s).name) == basic::upperCase(wanted)) {
         hit = &s;
         break;
       }
@@ -71,8 +71,8 @@ passes::SatellitePasses sgp4PassesOf(const elements::ElementSet& set, const sgp4
   }
   sgp4::PassSearch found = sgp4::findPasses(sat, observer, span.startUnix, span.endUnix, minElevation);
   if (found.error != sgp4::Error::none)
-    err << set.name << ": SGP4 stops at " << formatInstant(found.errorUnix, false) << ": "
-        << describe(found.error) << "\n";
+    err << set.name << ": SGP4 stops at " << formatInstant(found.errorUnix, false) << ": " << describe(found.error)
+        << "\n";
   for (const sgp4::Pass& p : found.passes) {
     passes::Pass q;
     q.aosUnix = p.aosUnix;

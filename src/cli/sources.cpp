@@ -49,7 +49,8 @@ std::vector<Satellite> selectByName(const std::vector<Satellite>& all, const std
   std::vector<Satellite> chosen;
   for (const std::string& wanted : names) {
     auto hit = std::find_if(all.begin(), all.end(), [&](const Satellite& s) {
-      return basic::upperCase(s.name) == basic::upperCase(wanted) || basic::upperCase(s.elements.name) == basic::upperCase(wanted);
+      return basic::upperCase(s.name) == basic::upperCase(wanted) ||
+             basic::upperCase(s.elements.name) == basic::upperCase(wanted);
     });
     if (hit == all.end()) throw UsageError("--sat " + wanted + ": no such satellite in the element sets");
     chosen.push_back(*hit);

@@ -15,7 +15,7 @@
 namespace cli {
 
 struct Satellite {
-  std::string name;              // as the catalogue lists it, or whole from an element file
+  std::string name;                 // as the catalogue lists it, or whole from an element file
   records::ElementRecord elements;  // the catalogue record the engine takes
 };
 

@@ -109,7 +109,8 @@ TrackedSatellite keplerSatellite(const TrackOptions& o, platform::Pc& pc, const 
   const Satellite& sat = chosen.front();
   const int year = platform::civilFromUnixMs(firstSecond * 1000).year;
   const engine::SiderealTable table = siderealTableFor(year);
-  if (!onSpanScale(sat, year, err)) throw CommandFailure("no element set of " + sat.name + " for " + std::to_string(year));
+  if (!onSpanScale(sat, year, err))
+    throw CommandFailure("no element set of " + sat.name + " for " + std::to_string(year));
   TrackedSatellite t;
   t.name = sat.name;
   t.catalogue = sat.elements;
@@ -158,7 +159,8 @@ tracking::SecondOfTracking steerOnSgp4(tracking::RigControl& rig, TrackedSatelli
 
 int runTrack(const TrackOptions& o, CommandIo& io) {
   tracking::RigSettings endpoints = endpointsOf(o);
-  if (o.engine == Engine::Sgp4 && !o.elements) fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed
+  if (o.engine == Engine::Sgp4 && !o.elements)
+    fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
   // The PC clock of this run: the system clock, or --start from the moment the run begins.

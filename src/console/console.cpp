@@ -44,7 +44,6 @@ void writeFooterLines(Pc& pc) {
   }
 }
 
-
 // --- line entry ---
 
 // Blank the cell at (row, col) in the current colour without moving the
@@ -55,15 +54,16 @@ void blankCell(Pc& pc, int row, int col) {
   pc.screen.video[at + 1] = platform::makeAttribute(pc.screen.foreground, pc.screen.background);
 }
 
-bool isBackspace(Key k) { return !platform::isExtended(k) && (k.code == platform::kBackspaceCode || k.code == kDelCode); }
+bool isBackspace(Key k) {
+  return !platform::isExtended(k) && (k.code == platform::kBackspaceCode || k.code == kDelCode);
+}
 bool isPrintable(Key k) { return !platform::isExtended(k) && k.code >= 32 && k.code != kDelCode; }
 
 // BASIC's INPUT line: prompt, "? " in the question form, echoed typing with
 // Backspace, Enter. Extended and other control keys are ignored. The cursor
 // is shown while the user types and its visibility restored afterwards.
 // Typing stops echoing once the cursor is past `lastColumn` of its row.
-std::string enterLine(Pc& pc, std::string_view prompt, EntryForm form,
-                      int lastColumn = platform::kTextCols) {
+std::string enterLine(Pc& pc, std::string_view prompt, EntryForm form, int lastColumn = platform::kTextCols) {
   platform::printText(pc.screen, prompt);
   if (form.question) platform::printText(pc.screen, "? ");
   const bool wasVisible = pc.screen.cursorVisible;

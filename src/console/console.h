@@ -15,7 +15,7 @@ using platform::Pc;
 
 // The words every screen shares.
 constexpr std::string_view kEnterSymbol = "\x11\xC4\xD9";  // the <-' key: codes 17, 196, 217
-constexpr double kYearTestPauseSeconds = 3;  // after a failed year test (sidereal table, element epochs)
+constexpr double kYearTestPauseSeconds = 3;                // after a failed year test (sidereal table, element epochs)
 
 // The ordinary colours of the text screens: yellow on blue, black border.
 void ordinaryColour(Pc& pc);
@@ -43,8 +43,8 @@ double enterDouble(Pc& pc, std::string_view prompt, EntryForm form);
 // never wraps or scrolls.
 std::string enterLineAsTyped(Pc& pc, std::string_view prompt, EntryForm form, int lastColumn);
 
-double valueOf(std::string_view text);  // VAL
-std::string twoDigits(double x);        // 5 -> "05"
+double valueOf(std::string_view text);             // VAL
+std::string twoDigits(double x);                   // 5 -> "05"
 void appendTwoDigits(std::string& out, double x);  // the same, added to `out`
 // Whether twoDigits can write x (both codes 0-255): -480 to 2079.5 or so.
 bool fitsTwoDigits(double x);
@@ -53,11 +53,11 @@ bool fitsTwoDigits(double x);
 void pauseSeconds(Pc& pc, double seconds);
 
 // Output at the cursor in the current colour.
-void print(Pc& pc, std::string_view text);  // no line end
+void print(Pc& pc, std::string_view text);           // no line end
 void printLine(Pc& pc, std::string_view text = {});  // with line end
 void printAt(Pc& pc, int row, int col, std::string_view text);
 void blankAt(Pc& pc, int row, int col, int count);  // `count` blanks from (row, col)
-void printFree(Pc& pc, BasicNumber n);  // PRINT n;
+void printFree(Pc& pc, BasicNumber n);              // PRINT n;
 void printUsing(Pc& pc, std::string_view mask, std::initializer_list<BasicNumber> values);
 void tabTo(Pc& pc, int col);  // TAB(col)
 void nextPrintZone(Pc& pc);   // PRINT a, b

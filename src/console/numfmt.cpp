@@ -18,9 +18,7 @@ constexpr int kDoubleDigits = 16;
 int significantDigits(BasicNumber n) { return n.isDouble ? kDoubleDigits : kSingleDigits; }
 
 // The value a BasicNumber stands for: a single is taken at float width.
-double widthValue(BasicNumber n) {
-  return n.isDouble ? n.value : static_cast<double>(static_cast<float>(n.value));
-}
+double widthValue(BasicNumber n) { return n.isDouble ? n.value : static_cast<double>(static_cast<float>(n.value)); }
 
 void appendDecimal(std::string& out, int value) {
   char buf[16];
@@ -132,7 +130,7 @@ void appendIntegerPart(std::string& out, const Rounded& r) {
 void appendFraction(std::string& out, const Rounded& r, int decimals) {
   out += '.';
   for (int k = 1; k <= decimals; ++k) {  // the digit of 10^-k
-    const int i = r.exponent - 1 + k;     // its index in the digits
+    const int i = r.exponent - 1 + k;    // its index in the digits
     out += i >= 0 && i < r.count ? r.digits[i] : '0';
   }
 }
@@ -186,8 +184,8 @@ SignificantDigits significantDigitsOf(BasicNumber n) {
   if (v == 0 || !std::isfinite(v)) return d;
   d.negative = v < 0;
   char buf[40];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
-                               significantDigits(n) - 1);
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, significantDigits(n) - 1);
   // buf: "d.dddddde+XX" (or "de+XX" for one digit)
   const char* p = buf;
   for (; p < r.ptr && *p != 'e'; ++p)

@@ -56,7 +56,7 @@ struct UsingField {
   bool plus = false;     // sign position in front
   int intPositions = 0;  // "#" before the point
   bool point = false;
-  int decimals = 0;      // "#" after the point
+  int decimals = 0;  // "#" after the point
 };
 struct UsingPart {
   bool isField = false;

@@ -40,7 +40,8 @@ std::optional<Entry> readEntry(platform::TextReader& in, Entry& e, bool& cutShor
 void reportCutShort(std::ostream& out, const std::string& nameLine) {
   std::string name = cleanName(nameLine);
   if (name.find_first_not_of(' ') == std::string::npos) return;
-  out << name << "\n" << "Element lines missing: entry not converted\n";
+  out << name << "\n"
+      << "Element lines missing: entry not converted\n";
 }
 
 // Hands the 56 bytes to the writer's buffer; false once a write has failed.

@@ -16,7 +16,7 @@ namespace converter {
 namespace {
 
 constexpr std::size_t kLine1Skip = 18;
-constexpr std::size_t kLine1SkipTab = 17;  // when the 15th character is a TAB
+constexpr std::size_t kLine1SkipTab = 17;    // when the 15th character is a TAB
 constexpr std::size_t kLine1TabColumn = 14;  // the 15th character, from 0
 constexpr std::size_t kLine2Skip = 8;
 constexpr std::size_t kMeanMotionColumn = 52;  // column 53, from 0

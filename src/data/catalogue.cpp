@@ -12,7 +12,6 @@
 namespace data {
 namespace {
 
-
 // Closes the element file however the reload ends, a trapped failure too.
 struct FileCloser {
   platform::RandomFile& file;

@@ -20,21 +20,21 @@ namespace data {
 
 // The maintenance working state, kept while the maintenance path runs.
 struct MaintenanceState {
-  platform::DosFiles files;   // where SATKEPN.DAT is looked up
-  platform::RandomFile file;  // channel 1, open only during one operation
+  platform::DosFiles files;       // where SATKEPN.DAT is looked up
+  platform::RandomFile file;      // channel 1, open only during one operation
   records::RecordBytes buffer{};  // the slot read last
   std::int16_t currentSlot = 0;
   std::string searchName;
-  records::ElementRecord working;      // name as typed; cut to 10 when written
+  records::ElementRecord working;  // name as typed; cut to 10 when written
 };
 
 void openElementFile(platform::Pc& pc, MaintenanceState& m);  // creates an empty file if missing
 void closeElementFile(MaintenanceState& m);
 void readSlot(MaintenanceState& m, int n);
-void decodeRecord(MaintenanceState& m);                  // buffer -> working set
-void blankRecord(platform::Pc& pc, MaintenanceState& m);  // blank working set, clear screen
+void decodeRecord(MaintenanceState& m);                        // buffer -> working set
+void blankRecord(platform::Pc& pc, MaintenanceState& m);       // blank working set, clear screen
 void writeSlot(platform::Pc& pc, MaintenanceState& m, int n);  // encode, write, clear screen
-void findByName(MaintenanceState& m);                      // sets currentSlot and buffer
+void findByName(MaintenanceState& m);                          // sets currentSlot and buffer
 void deleteSlot(platform::Pc& pc, MaintenanceState& m, int n);
 // Insertion at `position`: slots position..19 move one place down (the old
 // slot 20 is lost) and slot `position` is read into the buffer, as one change.

@@ -22,8 +22,7 @@ using platform::Pc;
 
 constexpr std::string_view kMenuKeys = "RrAaCcDdLl";
 constexpr std::string_view kYesNo = "YyNn";
-constexpr std::string_view kKeyMarker = "\xB0\xB0";      // two light-shade blocks
-
+constexpr std::string_view kKeyMarker = "\xB0\xB0";  // two light-shade blocks
 
 bool isYes(int choice) { return choice == 1 || choice == 2; }
 bool isNo(int choice) { return choice == 3 || choice == 4; }
@@ -88,23 +87,15 @@ struct NumberField {
 
 const std::array<NumberField, 10> kNumberFields{{
     {"EPOCH YEAR (YY)        = ", "", &records::ElementRecord::epochYear, nullptr, "Epoch year      = "},
-    {"EPOCH DAY (DD.DDDD-)   = ", "###.########", nullptr, &records::ElementRecord::epochDay,
-     "Epoch day       = "},
-    {"INCLINATION (DEG.)     = ", "###.####", &records::ElementRecord::inclination, nullptr,
-     "Inclination     = "},
+    {"EPOCH DAY (DD.DDDD-)   = ", "###.########", nullptr, &records::ElementRecord::epochDay, "Epoch day       = "},
+    {"INCLINATION (DEG.)     = ", "###.####", &records::ElementRecord::inclination, nullptr, "Inclination     = "},
     {"R.A.A.N. (DEG.)        = ", "###.####", &records::ElementRecord::raan, nullptr, "R.A.A.N.        = "},
-    {"ECCENTRICITY           = ", ".#######", &records::ElementRecord::eccentricity, nullptr,
-     "Eccentricity    = "},
-    {"ARG. OF PERIGEE (DEG.) = ", "###.####", &records::ElementRecord::argPerigee, nullptr,
-     "Arg. of perigee = "},
-    {"MEAN ANOMALY (DEG.)    = ", "###.####", &records::ElementRecord::meanAnomaly, nullptr,
-     "Mean anomaly    = "},
-    {"MEAN MOTION (ORB/DAY)  = ", "###.########", nullptr, &records::ElementRecord::meanMotion,
-     "Mean motion     = "},
-    {"EPOCH ORBIT NO.        = ", "######", &records::ElementRecord::epochOrbit, nullptr,
-     "Epoch orbit no. = "},
-    {"BEACON FREQUENCY (Mhz) = ", "###.###", &records::ElementRecord::beaconFreq, nullptr,
-     "Beacon Frequ.   = "},
+    {"ECCENTRICITY           = ", ".#######", &records::ElementRecord::eccentricity, nullptr, "Eccentricity    = "},
+    {"ARG. OF PERIGEE (DEG.) = ", "###.####", &records::ElementRecord::argPerigee, nullptr, "Arg. of perigee = "},
+    {"MEAN ANOMALY (DEG.)    = ", "###.####", &records::ElementRecord::meanAnomaly, nullptr, "Mean anomaly    = "},
+    {"MEAN MOTION (ORB/DAY)  = ", "###.########", nullptr, &records::ElementRecord::meanMotion, "Mean motion     = "},
+    {"EPOCH ORBIT NO.        = ", "######", &records::ElementRecord::epochOrbit, nullptr, "Epoch orbit no. = "},
+    {"BEACON FREQUENCY (Mhz) = ", "###.###", &records::ElementRecord::beaconFreq, nullptr, "Beacon Frequ.   = "},
 }};
 
 constexpr std::string_view kDesignationPrompt = "SATELLITE DESIGNATION  = ";
@@ -185,16 +176,14 @@ void blankRowFrom(Pc& pc, int row, int col) { console::blankAt(pc, row, col, 40)
 
 SearchAnswer askWhichSatellite(Pc& pc, MaintenanceState& m) {
   platform::locate(pc.screen, 14, 35);
-  const std::string answer =
-      console::enterText(pc, "WHICH SATELLITE ? ", console::EntryForm{.question = true});
+  const std::string answer = console::enterText(pc, "WHICH SATELLITE ? ", console::EntryForm{.question = true});
   if (answer.empty()) {
     showTryAgain(pc, "NONAME, try again");
     return SearchAnswer::NoName;
   }
   m.searchName = answer;
   findByName(m);  // upper-cases the search name, leaves the stop slot in the buffer
-  return records::nameField(m.buffer) == searchKey(m.searchName) ? SearchAnswer::Found
-                                                        : SearchAnswer::NotFound;
+  return records::nameField(m.buffer) == searchKey(m.searchName) ? SearchAnswer::Found : SearchAnswer::NotFound;
 }
 
 void askInsertPosition(Pc& pc, MaintenanceState& m) {

@@ -41,7 +41,6 @@ void withStationFile(Pc& pc, Use use) {
   platform::closeFile(file);
 }
 
-
 // Rows 5 to 9: the record as stored; answers it as the shown values.
 records::GroundStation showRecord(Pc& pc) {
   records::StationBytes bytes{};
@@ -50,8 +49,7 @@ records::GroundStation showRecord(Pc& pc) {
   console::printAt(pc, 5, 22, "CALLSIGN                   : " + shown.callSign);
   console::printAt(pc, 6, 22, "LOCATION                   : " + shown.location);
   platform::locate(pc.screen, 7, 22);
-  console::printUsing(pc, "HEIGHT above sealevel      :  #####",
-                    {console::single(static_cast<float>(shown.height))});
+  console::printUsing(pc, "HEIGHT above sealevel      :  #####", {console::single(static_cast<float>(shown.height))});
   platform::locate(pc.screen, 8, 22);
   console::printUsing(pc, "WESTERN LONGITUDE (dgrs)   : ###.##", {console::single(shown.westLongitude)});
   platform::locate(pc.screen, 9, 22);
@@ -147,8 +145,7 @@ records::GroundStation enterNewValues(Pc& pc, const records::GroundStation& show
   showHint(pc, " NORTH of EQUATOR +XX.XX   SOUTH -XX.XX ");
   next.latitude = enterNumberField(pc, 4, "LATITUDE +/- (max.) 90 degrs    : ", shown.latitude);
   // An east longitude is entered negative and kept as degrees west.
-  if (next.westLongitude < 0)
-    next.westLongitude = static_cast<float>(static_cast<double>(next.westLongitude) + 360.0);
+  if (next.westLongitude < 0) next.westLongitude = static_cast<float>(static_cast<double>(next.westLongitude) + 360.0);
   return next;
 }
 

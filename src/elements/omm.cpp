@@ -93,7 +93,8 @@ bool parseOmmEpoch(std::string_view s, int& year, double& day) {
 
 std::string tleDesignator(std::string_view id) {
   std::string s = trimmed(id);
-  if (s.size() >= 9 && digitsAt(s, 0, 4) >= 0 && s[4] == '-' && digitsAt(s, 5, 3) >= 0) return s.substr(2, 2) + s.substr(5);
+  if (s.size() >= 9 && digitsAt(s, 0, 4) >= 0 && s[4] == '-' && digitsAt(s, 5, 3) >= 0)
+    return s.substr(2, 2) + s.substr(5);
   return s;
 }
 

@@ -70,19 +70,21 @@ ReadResult readOmmCsv(std::string_view text) {
   ReadResult result;
   result.form = Form::OmmCsv;
   std::vector<Row> rows;
-  if (!splitRows(text, rows)) result.problems.push_back({rows.empty() ? 1 : rows.back().line, "a quoted field is not closed"});
+  if (!splitRows(text, rows))
+    result.problems.push_back({rows.empty() ? 1 : rows.back().line, "a quoted field is not closed"});
   if (rows.empty()) return result;
   std::vector<std::string> header = rows[0].fields;
   for (std::string& h : header) {
     while (!h.empty() && (h.back() == ' ' || h.back() == '\t')) h.pop_back();
-    while (!h.empty() && (h.front() == ' ' || h.front() == '\t' || h.front() == '\xef' || h.front() == '\xbb' || h.front() == '\xbf'))
+    while (!h.empty() &&
+           (h.front() == ' ' || h.front() == '\t' || h.front() == '\xef' || h.front() == '\xbb' || h.front() == '\xbf'))
       h.erase(0, 1);  // blanks and a UTF-8 byte-order mark
   }
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const Row& row = rows[r];
     if (row.fields.size() != header.size()) {
-      result.problems.push_back({row.line, "a row of " + std::to_string(row.fields.size()) + " fields under a header of " +
-                                               std::to_string(header.size())});
+      result.problems.push_back({row.line, "a row of " + std::to_string(row.fields.size()) +
+                                               " fields under a header of " + std::to_string(header.size())});
       continue;
     }
     OmmFields fields;

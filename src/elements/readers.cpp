@@ -57,9 +57,10 @@ ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
     std::string head = lowerCase(body.substr(0, 512));
     if (head.find("<omm") != std::string::npos || head.find("<ndm") != std::string::npos) return readOmmXml(text);
     ReadResult page;
-    page.problems.push_back({0, head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos
-                                    ? "an HTML page, not element sets"
-                                    : "XML without an <omm> element"});
+    page.problems.push_back(
+        {0, head.find("<html") != std::string::npos || head.find("<!doctype html") != std::string::npos
+                ? "an HTML page, not element sets"
+                : "XML without an <omm> element"});
     return page;
   }
   if (body[0] == '[' || body[0] == '{') return readOmmJson(text);

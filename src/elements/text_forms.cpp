@@ -11,7 +11,7 @@ namespace elements {
 namespace {
 
 struct Line {
-  int number;  // from 1
+  int number;        // from 1
   std::string text;  // without its line end, trailing blanks cut
 };
 

@@ -199,7 +199,8 @@ TleRead readTle(const TleLines& lines, bool checkChecksums) {
   s.internationalDesignator = std::string(trimmed(columns(l1, 10, 17)));
   auto year = integerField(columns(l1, 19, 20));
   auto day = realField(columns(l1, 21, 32));
-  if (!year || !day || columns(l1, 19, 20).find(' ') != std::string_view::npos) return {std::nullopt, "unreadable epoch"};
+  if (!year || !day || columns(l1, 19, 20).find(' ') != std::string_view::npos)
+    return {std::nullopt, "unreadable epoch"};
   s.epochYear = fullYear(static_cast<int>(*year));
   s.epochDay = *day;
   auto ndot = realField(columns(l1, 34, 43));
@@ -257,8 +258,8 @@ std::array<std::string, 2> formatTleLines(const ElementSet& set) {
   std::snprintf(eccDigits, sizeof eccDigits, "%07ld", ecc);
   std::string line2 = "2 " + number + " " + fit(printed("%8.4f", set.inclination), 8) + " " +
                       fit(printed("%8.4f", set.raan), 8) + " " + eccDigits + " " +
-                      fit(printed("%8.4f", set.argPerigee), 8) + " " + fit(printed("%8.4f", set.meanAnomaly), 8) +
-                      " " + fit(printed("%11.8f", set.meanMotion), 11) +
+                      fit(printed("%8.4f", set.argPerigee), 8) + " " + fit(printed("%8.4f", set.meanAnomaly), 8) + " " +
+                      fit(printed("%11.8f", set.meanMotion), 11) +
                       fit(std::to_string(((set.revolutionNumber % 100000) + 100000) % 100000), 5);
   return {withChecksum(line1), withChecksum(line2)};
 }

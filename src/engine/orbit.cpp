@@ -70,8 +70,8 @@ ObserverSite setUpObserver(const EngineConstants& c, const records::GroundStatio
   double numerator = (1.0 - f) * (1.0 - f) * wide(o.sinLat);
   // cos(90 degrees) rounds to a tiny negative number: the quotient form would
   // put a station at the north pole on the south pole.
-  float geocentric = o.cosLat > 0 ? single(std::atan(numerator / wide(o.cosLat)))
-                                  : single(std::atan2(numerator, wide(o.cosLat)));
+  float geocentric =
+      o.cosLat > 0 ? single(std::atan(numerator / wide(o.cosLat))) : single(std::atan2(numerator, wide(o.cosLat)));
   o.Xs = single(wide(rho) * std::cos(wide(geocentric)) * wide(o.cosLonE));
   o.Ys = single(wide(rho) * std::cos(wide(geocentric)) * wide(o.sinLonE));
   o.Zs = single(wide(rho) * std::sin(wide(geocentric)));
@@ -87,9 +87,9 @@ ElementTerms elementTermsOf(const EngineConstants& c, const records::ElementReco
   t.oneMinusE2 = single(1.0 - wide(e.eccentricity) * wide(e.eccentricity));
   t.rootOneMinusE2 = single(std::sqrt(wide(t.oneMinusE2)));
   t.epochRevolutions = wide(e.epochOrbit) + wide(e.meanAnomaly) / 360.0;
-  t.rateFactor = single(wide(c.secularRateDegPerDay) *
-                        std::pow(wide(c.earthRadiusKm) / wide(t.a), wide(c.secularExponent)) /
-                        (wide(t.oneMinusE2) * wide(t.oneMinusE2)));
+  t.rateFactor =
+      single(wide(c.secularRateDegPerDay) * std::pow(wide(c.earthRadiusKm) / wide(t.a), wide(c.secularExponent)) /
+             (wide(t.oneMinusE2) * wide(t.oneMinusE2)));
   t.sinI = single(std::sin(wide(e.inclination) * wide(t.degree)));
   t.cosI = single(std::cos(wide(e.inclination) * wide(t.degree)));
   t.perigeeFactor = 2.5 * (wide(t.cosI) * wide(t.cosI)) - 0.5;
@@ -132,8 +132,8 @@ OrbitState orbitAt(const EngineConstants& c, const records::ElementRecord& e, do
   return orbitAt(elementTermsOf(c, e), e, T);
 }
 
-TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e,
-                        const OrbitState& s, double T, float G0, const ObserverSite& o) {
+TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
+                        float G0, const ObserverSite& o) {
   TrackPoint p;
   const double d = wide(degreeFactor(c));
   const double ecc = wide(e.eccentricity);
@@ -199,8 +199,7 @@ float siderealAngle(const EngineConstants& c, double T, float G0) {
 
 float rangeRateStep(RangeRateMemory& m, double T, float range) {
   float rate = kSameInstantRangeRate;
-  if (T != m.instant)
-    rate = single((wide(m.range) - wide(range)) / ((m.instant - T) * kSecondsPerDay));
+  if (T != m.instant) rate = single((wide(m.range) - wide(range)) / ((m.instant - T) * kSecondsPerDay));
   m.instant = T;
   m.range = range;
   return rate;
@@ -210,8 +209,7 @@ float dopplerShift(const EngineConstants& c, float beaconMHz, float rangeRate) {
   return single(-wide(beaconMHz) * kHzPerMHz * wide(rangeRate) / wide(c.speedOfLightKmS));
 }
 
-void addRangeRate(const EngineConstants& c, TrackPoint& p, RangeRateMemory& m, double T,
-                  float beaconMHz) {
+void addRangeRate(const EngineConstants& c, TrackPoint& p, RangeRateMemory& m, double T, float beaconMHz) {
   p.rangeRate = rangeRateStep(m, T, p.range);
   p.doppler = dopplerShift(c, beaconMHz, p.rangeRate);
 }

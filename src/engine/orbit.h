@@ -52,10 +52,10 @@ struct OrbitState {
   float oneMinusE2 = 0, rootOneMinusE2 = 0;
   float rateFactor = 0;  // degrees per day
   float sinI = 0, cosI = 0;
-  float raan = 0;        // degrees, not reduced
-  float argPerigee = 0;  // degrees, not reduced
+  float raan = 0;                                        // degrees, not reduced
+  float argPerigee = 0;                                  // degrees, not reduced
   float Px = 0, Py = 0, Pz = 0, Qx = 0, Qy = 0, Qz = 0;  // P toward perigee, Q 90 degrees ahead
-  double revolutionCount = 0;  // revolutions since orbit 0, with fraction
+  double revolutionCount = 0;                            // revolutions since orbit 0, with fraction
   float orbitNumber = 0;
   float phase = 0;        // 0-255, 256ths of a revolution since perigee
   float meanAnomaly = 0;  // radians, 0 <= M < 2 pi
@@ -82,14 +82,14 @@ struct RangeRateMemory {
 // The terms of orbitAt that depend only on the element set. Computing them
 // once per element set gives bit for bit the same OrbitState as orbitAt.
 struct ElementTerms {
-  float degree = 0;          // pi/180, radians per degree
-  float twoPi = 0;           // radians
-  float a = 0;               // km
+  float degree = 0;  // pi/180, radians per degree
+  float twoPi = 0;   // radians
+  float a = 0;       // km
   float oneMinusE2 = 0, rootOneMinusE2 = 0;
-  float rateFactor = 0;      // degrees per day
+  float rateFactor = 0;  // degrees per day
   float sinI = 0, cosI = 0;
   double epochRevolutions = 0;  // N0 + M0/360
-  double perigeeFactor = 0;    // 2.5 cos^2 i - 0.5, kept at 64 bits as inside its formula
+  double perigeeFactor = 0;     // 2.5 cos^2 i - 0.5, kept at 64 bits as inside its formula
 };
 
 // setUpObserver: the station's observer constants.
@@ -136,8 +136,8 @@ OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, doubl
 // kMaxKeplerSteps steps; Greenwich sidereal angle 2 pi frac(1.0027379 T + G0);
 // topocentric horizon components up, north, east. A satellite at the zenith
 // and a sub-satellite point at a pole give +-90 degrees.
-TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e,
-                        const OrbitState& s, double T, float G0, const ObserverSite& o);
+TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
+                        float G0, const ObserverSite& o);
 
 // siderealAngle: Greenwich sidereal angle in radians, 0 to 2 pi, at day
 // number T: 2 pi frac(g) with g = 1.0027379 T + G0 revolutions in 64 bits
@@ -153,8 +153,7 @@ float rangeRateStep(RangeRateMemory& m, double T, float range);
 // while the satellite approaches (first-order Doppler effect).
 float dopplerShift(const EngineConstants& c, float beaconMHz, float rangeRate);
 // The prediction path's end of a track point: range rate and Doppler shift.
-void addRangeRate(const EngineConstants& c, TrackPoint& p, RangeRateMemory& m, double T,
-                  float beaconMHz);
+void addRangeRate(const EngineConstants& c, TrackPoint& p, RangeRateMemory& m, double T, float beaconMHz);
 
 // Quadrant angle of numerator p over denominator q: radians, 0 up to 2 pi
 // (the direction of the vector (q, p)), from atan(p/q) and the quadrant.

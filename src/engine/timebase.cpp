@@ -15,9 +15,17 @@ constexpr float kLastComputedYear = 2056;   // end of the two-digit year window
 
 // Historical rows, values as they were built into the DOS program.
 constexpr std::array<SiderealRow, 11> kHistoricalRows{{
-    {89, 0.2767676850f}, {90, 0.2761045795f}, {91, 0.2754414740f}, {92, 0.2747783685f},
-    {93, 0.2768531723f}, {94, 0.2761900668f}, {95, 0.2755269613f}, {96, 0.2748638558f},
-    {97, 0.2769386596f}, {98, 0.2762755541f}, {99, 0.2756124486f},
+    {89, 0.2767676850f},
+    {90, 0.2761045795f},
+    {91, 0.2754414740f},
+    {92, 0.2747783685f},
+    {93, 0.2768531723f},
+    {94, 0.2761900668f},
+    {95, 0.2755269613f},
+    {96, 0.2748638558f},
+    {97, 0.2769386596f},
+    {98, 0.2762755541f},
+    {99, 0.2756124486f},
 }};
 
 // Julian Date of 0h UT on 0 January (31 December of the year before),
@@ -41,9 +49,8 @@ std::vector<SiderealRow> makeRows() {
 }
 
 constexpr std::array<float, 12> kMonthLength{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-const std::array<const char*, 12> kMonthName{"JANUARY", "FEBRUARY", "MARCH",     "APRIL",
-                                             "MAY",     "JUNE",     "JULY",      "AUGUST",
-                                             "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const std::array<const char*, 12> kMonthName{"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                             "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
 float monthLength(int month, float year) {
   return month == 1 && basic::divisibleByFour(year) ? 29.0f : kMonthLength[month];
@@ -52,7 +59,7 @@ float monthLength(int month, float year) {
 }  // namespace
 
 double meanSiderealFractionAt0January(int fourDigitYear) {
-  constexpr double kJ2000 = 2451545.0;     // JD of 2000 January 1.5
+  constexpr double kJ2000 = 2451545.0;  // JD of 2000 January 1.5
   constexpr double kDaysPerCentury = 36525.0;
   constexpr double kSecondsPerDay = 86400.0;
   double tu = (julianDateOf0January(fourDigitYear) - kJ2000) / kDaysPerCentury;

@@ -13,7 +13,7 @@ namespace fetch {
 
 struct CachedAnswer {
   std::string body;
-  std::time_t fetchedAt = 0;                 // UTC seconds
+  std::time_t fetchedAt = 0;                // UTC seconds
   std::optional<std::time_t> lastModified;  // the server's, when it gave one
 };
 

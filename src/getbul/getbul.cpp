@@ -27,8 +27,8 @@ struct Options {
   std::vector<std::string> sources;
   bool noSelect = false;
   bool force = false;
-  long connectTimeout = 20;   // seconds
-  long totalTimeout = 120;    // seconds, per source
+  long connectTimeout = 20;  // seconds
+  long totalTimeout = 120;   // seconds, per source
 };
 
 bool isUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
@@ -88,7 +88,9 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
   if (run.progress) {
     std::ostream* err = run.err;
     std::string label = shortLabel(url);
-    http.progress = [err, label](std::size_t bytes) { *err << "\r" << label << ": " << bytes << " bytes\x1b[K" << std::flush; };
+    http.progress = [err, label](std::size_t bytes) {
+      *err << "\r" << label << ": " << bytes << " bytes\x1b[K" << std::flush;
+    };
     *err << "\r" << label << ": connecting\x1b[K" << std::flush;
   }
   fetch::HttpAnswer a = fetch::httpGet(url, http);
@@ -202,11 +204,12 @@ std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& 
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& opt, const GetbulRun& run, int& status) {
-  CLI::App app{"getbul: reads element sets from files and http(s) URLs (two-line, three-line, bulletin, OMM XML, "
-               "JSON or CSV), writes the full bulletin NASADATA.ORB and runs bulsel, which selects by satnames.ORB "
-               "and runs elconv.\nWithout SOURCE, the sources are read from " +
-                   std::string(kSourceListName) + " in the data folder (one a line, # comments).",
-               "getbul"};
+  CLI::App app{
+      "getbul: reads element sets from files and http(s) URLs (two-line, three-line, bulletin, OMM XML, "
+      "JSON or CSV), writes the full bulletin NASADATA.ORB and runs bulsel, which selects by satnames.ORB "
+      "and runs elconv.\nWithout SOURCE, the sources are read from " +
+          std::string(kSourceListName) + " in the data folder (one a line, # comments).",
+      "getbul"};
   app.add_option("SOURCE", opt.sources, "a local file, or an http:// or https:// URL");
   app.add_flag("--no-select", opt.noSelect, "write NASADATA.ORB and stop (bulsel is not started)");
   app.add_flag("--force", opt.force, "fetch even within 2 hours of the last fetch, and unconditionally");
@@ -334,8 +337,8 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
     report(outcomes.back(), err);
   }
   Merged merged = mergeNewest(outcomes);
-  bool written = !merged.sets.empty() &&
-                 writeBulletin(run.dataDir, bulletinText(merged.sets, run.now, opt.sources.size()), err);
+  bool written =
+      !merged.sets.empty() && writeBulletin(run.dataDir, bulletinText(merged.sets, run.now, opt.sources.size()), err);
   err << summaryOf(outcomes, merged, written) << "\n";
   if (merged.sets.empty()) err << "getbul: no source gave an element set\n";
   if (!written) return 1;

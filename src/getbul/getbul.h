@@ -20,7 +20,7 @@ namespace getbul {
 
 constexpr std::string_view kVersion = "1.0.0";
 constexpr std::string_view kSourceListName = "getbul.sources";  // in the data folder
-constexpr std::string_view kCacheFolderName = "getbul-cache";  // in the data folder
+constexpr std::string_view kCacheFolderName = "getbul-cache";   // in the data folder
 // CelesTrak asks that a group be fetched at most once in two hours.
 constexpr std::time_t kCacheHoldSeconds = 2 * 60 * 60;
 constexpr std::string_view kSyncLine = "- Current Two-Line Element Sets -";
@@ -37,7 +37,7 @@ enum class Origin { LocalFile, Fetched, CachedRecent, NotModified, CachedAfterFa
 struct SourceOutcome {
   std::string source;
   Origin origin = Origin::Failed;
-  std::string error;        // why it failed (also set with CachedAfterFailure)
+  std::string error;           // why it failed (also set with CachedAfterFailure)
   std::time_t ageSeconds = 0;  // of the cached answer used
   elements::ReadResult read;
 };
@@ -59,7 +59,7 @@ struct GetbulRun {
   std::filesystem::path dataDir;  // where NASADATA.ORB, the source list and the cache are
   std::filesystem::path selfDir;  // where bulsel is looked for first
   std::time_t now = 0;
-  bool progress = false;  // standard error is a terminal
+  bool progress = false;        // standard error is a terminal
   std::ostream* out = nullptr;  // --help, --version
   std::ostream* err = nullptr;  // messages, summary
 };

@@ -13,9 +13,8 @@ namespace passes {
 int coreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::vector<SatellitePasses> findAllPasses(const engine::EngineConstants& c,
-                                           const std::vector<SatelliteOrbit>& satellites,
-                                           const engine::ObserverSite& o, const Span& span,
-                                           float minElevation, int workers,
+                                           const std::vector<SatelliteOrbit>& satellites, const engine::ObserverSite& o,
+                                           const Span& span, float minElevation, int workers,
                                            const ProgressReport& progress) {
   const std::size_t total = satellites.size();
   std::vector<SatellitePasses> results(total);

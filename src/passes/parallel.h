@@ -17,9 +17,8 @@ using ProgressReport = std::function<void(std::size_t done, std::size_t total)>;
 // The passes of every satellite, in the order of `satellites`. `workers` < 1
 // means one per core.
 std::vector<SatellitePasses> findAllPasses(const engine::EngineConstants& c,
-                                           const std::vector<SatelliteOrbit>& satellites,
-                                           const engine::ObserverSite& o, const Span& span,
-                                           float minElevation, int workers,
+                                           const std::vector<SatelliteOrbit>& satellites, const engine::ObserverSite& o,
+                                           const Span& span, float minElevation, int workers,
                                            const ProgressReport& progress = {});
 
 int coreCount();

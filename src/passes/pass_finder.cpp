@@ -29,8 +29,8 @@ double degreesToRadians(double d) { return d * M_PI / 180.0; }
 
 struct StepPlan {
   int stepS = kLongestStepS;
-  double curvatureDegS2 = 0;  // bound of |d2 el / dt2| near a low peak, degrees/s^2
-  double rateDegS = INFINITY; // bound of |d el / dt| while below the minimum, degrees/s
+  double curvatureDegS2 = 0;   // bound of |d2 el / dt2| near a low peak, degrees/s^2
+  double rateDegS = INFINITY;  // bound of |d el / dt| while below the minimum, degrees/s
 };
 
 StepPlan planSteps(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation) {
@@ -46,9 +46,9 @@ StepPlan planSteps(const engine::EngineConstants& c, const records::ElementRecor
   // plane of station, Earth's centre and satellite).
   double underRoot = perigeeRadius * perigeeRadius - R * R * std::cos(P) * std::cos(P);
   double range = underRoot > 0 ? std::sqrt(underRoot) - R * std::sin(P) : perigeeRadius - R;
-  range = std::max(range, 100.0);  // km; a station under the perigee itself
-  double w = (vPerigee + kStationSpeedKmS) / range;  // rad/s
-  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;  // rad/s^2
+  range = std::max(range, 100.0);                                          // km; a station under the perigee itself
+  double w = (vPerigee + kStationSpeedKmS) / range;                        // rad/s
+  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                       // rad/s^2
   double D = 2.0 * std::sqrt(2.0 * degreesToRadians(kPeakMarginDeg) / K);  // s above P - 0.1 deg
   StepPlan plan;
   plan.stepS = static_cast<int>(std::clamp(std::floor(D / 2.0), double{kShortestStepS}, double{kLongestStepS}));
@@ -179,7 +179,8 @@ struct Finder {
     for (const Pass& p : found) {
       if (!merged.empty() && p.aosUnix - merged.back().losUnix <= mergeGapS) {
         Pass& m = merged.back();
-        if (p.maxElevation > m.maxElevation) m.maxElevation = p.maxElevation, m.tcaUnix = p.tcaUnix, m.tcaAzimuth = p.tcaAzimuth;
+        if (p.maxElevation > m.maxElevation)
+          m.maxElevation = p.maxElevation, m.tcaUnix = p.tcaUnix, m.tcaAzimuth = p.tcaAzimuth;
         if (p.losUnix > m.losUnix) {  // a pass found twice (a scan and a settled AOS) keeps its later end
           m.losUnix = p.losUnix;
           m.losAzimuth = p.losAzimuth;
@@ -278,8 +279,8 @@ double dayNumberAt(const SatelliteOrbit& s, double unixSeconds) {
   return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
 }
 
-engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s,
-                          const engine::ObserverSite& o, double unixSeconds) {
+engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                          double unixSeconds) {
   double T = dayNumberAt(s, unixSeconds);
   engine::OrbitState st = engine::orbitAt(s.terms, s.elements, T);
   engine::TrackPoint p = engine::trackPointAt(c, s.elements, st, T, s.siderealBase, o);
@@ -301,12 +302,21 @@ int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRe
   return planSteps(c, e, minElevation).stepS;
 }
 
-SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s,
-                           const engine::ObserverSite& o, const Span& span, float minElevation) {
+SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                           const Span& span, float minElevation) {
   StepPlan plan = planSteps(c, s.elements, minElevation);
   double step = plan.stepS;
-  Finder f{c, s, o, span, minElevation, plan.stepS, plan.stepS + mergeGapSeconds(c, s, span),
-           kNearMissDeg + plan.curvatureDegS2 * step * step, mergeGapSeconds(c, s, span), plan.rateDegS, {}};
+  Finder f{c,
+           s,
+           o,
+           span,
+           minElevation,
+           plan.stepS,
+           plan.stepS + mergeGapSeconds(c, s, span),
+           kNearMissDeg + plan.curvatureDegS2 * step * step,
+           mergeGapSeconds(c, s, span),
+           plan.rateDegS,
+           {}};
   if (span.endUnix >= span.startUnix) f.run();
   SatellitePasses out;
   out.passes = std::move(f.found);

@@ -21,7 +21,7 @@ namespace passes {
 struct SatelliteOrbit {
   records::ElementRecord elements;
   engine::ElementTerms terms;
-  float siderealBase = 0;         // G0 of the epoch year, fraction of a revolution
+  float siderealBase = 0;            // G0 of the epoch year, fraction of a revolution
   std::int64_t scaleOriginUnix = 0;  // Unix seconds of day number 0.0 of the epoch year
 };
 
@@ -31,13 +31,13 @@ struct Span {
 };
 
 struct Pass {
-  std::int64_t aosUnix = 0;  // first whole second at or above the minimum elevation
-  std::int64_t tcaUnix = 0;  // whole second of the highest elevation (the first of equals)
-  std::int64_t losUnix = 0;  // last whole second at or above the minimum elevation
+  std::int64_t aosUnix = 0;                              // first whole second at or above the minimum elevation
+  std::int64_t tcaUnix = 0;                              // whole second of the highest elevation (the first of equals)
+  std::int64_t losUnix = 0;                              // last whole second at or above the minimum elevation
   float aosAzimuth = 0, tcaAzimuth = 0, losAzimuth = 0;  // degrees from north
   float maxElevation = 0;                                // degrees
-  bool inProgressAtStart = false;  // already up at the span's start: AOS is the start
-  bool inProgressAtEnd = false;    // still up at the span's end: LOS is the end
+  bool inProgressAtStart = false;                        // already up at the span's start: AOS is the start
+  bool inProgressAtEnd = false;                          // still up at the span's end: LOS is the end
 };
 
 enum class Visibility {
@@ -59,8 +59,8 @@ SatelliteOrbit orbitOf(const engine::EngineConstants& c, const records::ElementR
 // The engine's day number of a Unix time on the satellite's scale.
 double dayNumberAt(const SatelliteOrbit& s, double unixSeconds);
 // orbitAt then trackPointAt at a Unix time (whole or not).
-engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s,
-                          const engine::ObserverSite& o, double unixSeconds);
+engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                          double unixSeconds);
 
 // The coarse step, whole seconds: short enough that a pass whose peak is
 // 0.1 degree above the minimum elevation still has a sample above it.
@@ -70,8 +70,7 @@ engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit
 // 0.47 km/s of the station's own motion) / slant range at elevation P for
 // the perigee height. The time above P - 0.1 deg is then at least
 // D = 2 sqrt(2 * 0.1 deg / K); the step is D / 2, between 1 and 120 s.
-int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRecord& e,
-                      float minElevation);
+int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation);
 
 // The engine's 32-bit revolution count stands still for up to 1/256 of a
 // revolution at a time (for orbit numbers from 32768), so near the horizon
@@ -83,7 +82,7 @@ std::int64_t mergeGapSeconds(const engine::EngineConstants& c, const SatelliteOr
 
 // Every pass in the span, in time order. A pass already up at the start or
 // still up at the end is cut there and flagged.
-SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s,
-                           const engine::ObserverSite& o, const Span& span, float minElevation);
+SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                           const Span& span, float minElevation);
 
 }  // namespace passes

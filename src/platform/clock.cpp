@@ -47,8 +47,7 @@ int daysInMonth(int year, int month) {
 
 // Splits "12-05-90" at '-' or '/' (or ':' for times) into its digit fields;
 // nullopt when a field is empty, too long or holds a non-digit.
-std::optional<std::vector<int>> digitFields(std::string_view text, std::string_view separators,
-                                            std::size_t maxDigits) {
+std::optional<std::vector<int>> digitFields(std::string_view text, std::string_view separators, std::size_t maxDigits) {
   std::vector<int> fields;
   std::size_t start = 0;
   while (true) {
@@ -69,8 +68,7 @@ std::optional<std::vector<int>> digitFields(std::string_view text, std::string_v
 
 std::int64_t hostUtcMs(const Pc& pc) {
   if (pc.host.utcNowMs) return pc.host.utcNowMs();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 

@@ -8,9 +8,7 @@
 namespace platform {
 
 std::int64_t unixSecondsNow() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 int localUtcOffsetSeconds(std::int64_t unixSeconds) {

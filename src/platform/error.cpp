@@ -11,33 +11,26 @@ namespace platform {
 // is a device I/O error (57), the code DOS gave for a failed transfer.
 int errorCodeForErrno(int err) {
   switch (err) {
-    case ENOENT:
-      return kFileNotFound;
+    case ENOENT: return kFileNotFound;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:  // the file cannot grow: as full as the disk for the program
       return kDiskFull;
     case EACCES:
     case EPERM:
-    case EROFS:
-      return kPermissionDenied;
+    case EROFS: return kPermissionDenied;
     case ENOTDIR:
-    case ELOOP:
-      return kPathNotFound;
+    case ELOOP: return kPathNotFound;
     case ENAMETOOLONG:
-    case EINVAL:
-      return kBadFileName;
+    case EINVAL: return kBadFileName;
     case EBUSY:
     case ETXTBSY:
     case EISDIR:
-    case EEXIST:
-      return kPathFileAccessError;
+    case EEXIST: return kPathFileAccessError;
     case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
+    case ENODEV: return kDeviceUnavailable;
     case EIO:
-    default:
-      return kDeviceIoError;
+    default: return kDeviceIoError;
   }
 }
 

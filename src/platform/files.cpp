@@ -500,7 +500,8 @@ FileLock takeLock(const fs::path& dir, std::string_view dosName, std::chrono::mi
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
       // The holder removes the lock file as it gives the lock back; a lock
       // taken on a file already removed locks nothing, so try again.
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
           held.st_dev == named.st_dev)
         return FileLock{fd, path};

@@ -29,8 +29,7 @@ DosFiles dosFilesFromEnvironment();
 // file, whoever looks it up (the programs and the copy command alike): the
 // upper-case form of the name when it exists, else the first entry, in
 // byte order of the names, that equals it ignoring case.
-std::optional<std::filesystem::path> findDosName(const std::filesystem::path& dir,
-                                                 std::string_view dosName);
+std::optional<std::filesystem::path> findDosName(const std::filesystem::path& dir, std::string_view dosName);
 // The path a DOS name stands for in `dir`: the existing entry, else the
 // upper-case form of the name (as DOS stores a new file).
 std::filesystem::path dosPath(const std::filesystem::path& dir, std::string_view dosName);
@@ -121,8 +120,8 @@ ReplacingWriter beginReplace(const std::filesystem::path& target, bool textMode)
 // Answers the number of bytes taken: all of them, or 0 once a write has
 // failed (a full disk, a file size limit).
 std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes);
-bool flushReplace(ReplacingWriter& w);   // the buffer to the disk; false on failure
-bool commitReplace(ReplacingWriter& w);  // flush, fsync, close, rename; false on failure
+bool flushReplace(ReplacingWriter& w);    // the buffer to the disk; false on failure
+bool commitReplace(ReplacingWriter& w);   // flush, fsync, close, rename; false on failure
 void abandonReplace(ReplacingWriter& w);  // close and remove the temporary file
 
 // Removes from `dir` the temporaries of whole-file replacement whose

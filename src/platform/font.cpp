@@ -30,7 +30,8 @@ std::optional<Face> glyphsFrom(std::span<const std::uint8_t> bytes, std::size_t 
   if (count < kGlyphCount) return std::nullopt;
   if (start > bytes.size() || bytes.size() - start < kGlyphCount * Rows) return std::nullopt;
   Face font;
-  for (std::size_t g = 0; g < kGlyphCount; ++g) std::memcpy(font.glyphs[g].data(), bytes.data() + start + g * Rows, Rows);
+  for (std::size_t g = 0; g < kGlyphCount; ++g)
+    std::memcpy(font.glyphs[g].data(), bytes.data() + start + g * Rows, Rows);
   return font;
 }
 
@@ -93,9 +94,7 @@ std::optional<std::vector<std::uint8_t>> gunzip(const std::vector<std::uint8_t>&
 
 }  // namespace
 
-std::optional<Font8x8> parsePsf8x8(std::span<const std::uint8_t> bytes) {
-  return parsePsf<Font8x8, kGlyphRows>(bytes);
-}
+std::optional<Font8x8> parsePsf8x8(std::span<const std::uint8_t> bytes) { return parsePsf<Font8x8, kGlyphRows>(bytes); }
 
 std::optional<Font8x16> parsePsf8x16(std::span<const std::uint8_t> bytes) {
   return parsePsf<Font8x16, kGlyphRows16>(bytes);

@@ -142,9 +142,15 @@ void drawLine(GraphicsScreen& g, int x1, int y1, int x2, int y2, int color) {
     error -= minor;
     if (error < 0) {
       error += major;
-      if (xMajor) y += sy; else x += sx;
+      if (xMajor)
+        y += sy;
+      else
+        x += sx;
     }
-    if (xMajor) x += sx; else y += sy;
+    if (xMajor)
+      x += sx;
+    else
+      y += sy;
   }
 }
 
@@ -234,7 +240,8 @@ std::vector<std::uint8_t> memoryImage(const GraphicsScreen& g) {
 std::array<std::uint8_t, 8> cellPixels(const GraphicsScreen& g, int row, int col) {
   std::array<std::uint8_t, 8> pixels{};
   if (!cellInScreen(row, col)) return pixels;
-  for (int line = 0; line < kCellPixels; ++line) pixels[static_cast<std::size_t>(line)] = g.video[cellByte(row, col, line)];
+  for (int line = 0; line < kCellPixels; ++line)
+    pixels[static_cast<std::size_t>(line)] = g.video[cellByte(row, col, line)];
   return pixels;
 }
 
@@ -248,8 +255,8 @@ void drawGlyph(GraphicsScreen& g, int row, int col, std::uint8_t code, int color
 }
 
 void scrollPixelsUp(GraphicsScreen& g) {
-  const int firstLine = kCellPixels;                     // text row 2
-  const int lastLine = kCellPixels * kScrollRows - 1;    // text row 24
+  const int firstLine = kCellPixels;                   // text row 2
+  const int lastLine = kCellPixels * kScrollRows - 1;  // text row 24
   for (int y = firstLine; y <= lastLine; ++y) {
     const std::size_t to = pixelOffset(0, y - kCellPixels), from = pixelOffset(0, y);
     std::copy_n(g.video.begin() + static_cast<std::ptrdiff_t>(from), kCgaBytesPerRow,

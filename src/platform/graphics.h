@@ -121,8 +121,7 @@ void drawLine(GraphicsScreen& g, int x1, int y1, int x2, int y2, int color = 1);
 // CIRCLE (x, y), r[, colour[,,, aspect]]: an ellipse; with aspect <= 1 the
 // horizontal radius is r and the vertical r * aspect, with aspect > 1 the
 // vertical radius is r and the horizontal r / aspect. Clipped.
-void drawCircle(GraphicsScreen& g, int cx, int cy, int radius, int color = 1,
-                double aspect = kScreen2DefaultAspect);
+void drawCircle(GraphicsScreen& g, int cx, int cy, int radius, int color = 1, double aspect = kScreen2DefaultAspect);
 // GET (x1,y1)-(x2,y2): corners in any order; a block not wholly on the
 // screen throws DosError(5).
 GraphicsImage getBlock(const GraphicsScreen& g, int x1, int y1, int x2, int y2);

@@ -46,9 +46,12 @@ std::int64_t consumeIdle(HeadlessPc& h, std::int64_t ms) {
 
 void waitInput(HeadlessPc& h, std::int64_t timeoutMs) {
   if (timeoutMs == 0) {
-    if (frontIsKey(h)) deliverFront(h);
-    else if (!h.script.empty()) consumeIdle(h, h.pollStepMs);
-    else idleAfterScript(h, h.pollStepMs);
+    if (frontIsKey(h))
+      deliverFront(h);
+    else if (!h.script.empty())
+      consumeIdle(h, h.pollStepMs);
+    else
+      idleAfterScript(h, h.pollStepMs);
     return;
   }
   std::int64_t left = timeoutMs;

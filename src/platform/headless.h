@@ -27,7 +27,7 @@ struct HeadlessPc {
   Pc pc;
   std::deque<ScriptItem> script;
   std::int64_t monotonicMs = 0;
-  std::int64_t utcMs = 0;  // host UTC, Unix ms; the PC clock adds pc.clock.offsetMs
+  std::int64_t utcMs = 0;     // host UTC, Unix ms; the PC clock adds pc.clock.offsetMs
   std::vector<Tone> sounded;  // what the host was asked to sound
   int bells = 0;              // times the host's bell rang (the host has no sound)
   // A poll (INKEY$) lets this much virtual time pass, so a program that only

@@ -15,7 +15,8 @@ Key altKeyOf(char32_t character) {
     const std::size_t at = character < 128 ? kRows[r].find(static_cast<char>(character)) : std::string_view::npos;
     if (at != std::string_view::npos) return extendedKey(static_cast<std::uint8_t>(kRowStart[r] + at));
   }
-  if (character >= U'1' && character <= U'9') return extendedKey(static_cast<std::uint8_t>(scan::kAlt1 + (character - U'1')));
+  if (character >= U'1' && character <= U'9')
+    return extendedKey(static_cast<std::uint8_t>(scan::kAlt1 + (character - U'1')));
   if (character == U'0') return extendedKey(scan::kAlt1 + 9);
   if (character == U'-') return extendedKey(scan::kAlt1 + 10);
   if (character == U'=') return extendedKey(scan::kAlt1 + 11);

@@ -21,10 +21,10 @@ constexpr Key extendedKey(std::uint8_t scan) { return Key{0, scan}; }
 
 // Scan codes of the extended keys (second code after 0).
 namespace scan {
-constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-                       kF8 = 66, kF9 = 67, kF10 = 68;
-constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-                       kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+constexpr std::uint8_t kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67,
+                       kF10 = 68;
+constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+                       kPageDown = 81, kInsert = 82, kDelete = 83;
 constexpr std::uint8_t kShiftTab = 15, kF11 = 133, kF12 = 134;
 // Shift, Ctrl and Alt with F1 (F2 to F10 follow on), with F11 (F12 next).
 constexpr std::uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
@@ -46,9 +46,9 @@ constexpr std::uint8_t kEnterCode = 13, kEscCode = 27, kBackspaceCode = 8, kTabC
 // served when switched on again; OFF: an ordinary key in the queue.
 enum class TrapState { Off, On, Held };
 
-constexpr int kTrapKeys = 4;  // F7, F8, F9, F10 in that order
+constexpr int kTrapKeys = 4;                                        // F7, F8, F9, F10 in that order
 constexpr int kTrapF7 = 0, kTrapF8 = 1, kTrapF9 = 2, kTrapF10 = 3;  // their trap indexes: KEY(7) to KEY(10)
-int trapIndexOf(Key k);       // 0-3 for F7-F10, -1 otherwise
+int trapIndexOf(Key k);                                             // 0-3 for F7-F10, -1 otherwise
 
 struct Keyboard {
   std::deque<Key> typeAhead;  // the BIOS buffer: at most kTypeAheadSize keys
@@ -57,12 +57,11 @@ struct Keyboard {
   // as it empties. On the PC nobody typed that fast; in a terminal a paste
   // delivers a whole line at once.
   std::deque<Key> waiting;
-  std::array<TrapState, kTrapKeys> trap{TrapState::Off, TrapState::Off, TrapState::Off,
-                                        TrapState::Off};
+  std::array<TrapState, kTrapKeys> trap{TrapState::Off, TrapState::Off, TrapState::Off, TrapState::Off};
   std::array<bool, kTrapKeys> pending{};  // a trapped press not yet served
 };
 
-constexpr std::size_t kTypeAheadSize = 15;     // the BIOS buffer
+constexpr std::size_t kTypeAheadSize = 15;      // the BIOS buffer
 constexpr std::size_t kWaitingKeysSize = 4096;  // the platform's queue behind it
 
 // A key arriving from the user: a trapped F7-F10 sets its pending flag at

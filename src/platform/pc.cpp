@@ -13,8 +13,7 @@ namespace {
 
 std::int64_t nowMs(const Pc& pc) {
   if (pc.host.monotonicMs) return pc.host.monotonicMs();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 

@@ -13,12 +13,12 @@
 
 namespace platform {
 
-constexpr int kScreenAreaWidth = 640;   // pixels
-constexpr int kScreenAreaHeight = 400;  // pixels
-constexpr int kBorderPixels = 16;       // the frame around the screen area, each side
+constexpr int kScreenAreaWidth = 640;                                  // pixels
+constexpr int kScreenAreaHeight = 400;                                 // pixels
+constexpr int kBorderPixels = 16;                                      // the frame around the screen area, each side
 constexpr int kPictureWidth = kScreenAreaWidth + 2 * kBorderPixels;    // 672 pixels
 constexpr int kPictureHeight = kScreenAreaHeight + 2 * kBorderPixels;  // 432 pixels
-constexpr int kCellHeight16 = 16;       // pixel rows of a text-mode cell
+constexpr int kCellHeight16 = 16;                                      // pixel rows of a text-mode cell
 
 // The display's frame rate and the blink periods the adapter derives from
 // it: blinking characters go through one on-off cycle every 32 frames

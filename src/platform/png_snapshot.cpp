@@ -13,9 +13,9 @@ namespace platform {
 namespace {
 
 // The CGA colours as a monitor shows them (brown with its halved green).
-constexpr std::array<std::uint32_t, 16> kCgaRgb = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> kCgaRgb = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                                   0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                                   0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 struct FileCloser {
   std::FILE* f = nullptr;
@@ -100,7 +100,8 @@ bool decode(std::FILE* f, RgbImage* out) {
   out->width = static_cast<int>(width);
   out->height = static_cast<int>(height);
   out->rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
-  for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, out->rgb.data() + static_cast<std::size_t>(y) * width * 3, nullptr);
+  for (png_uint_32 y = 0; y < height; ++y)
+    png_read_row(png, out->rgb.data() + static_cast<std::size_t>(y) * width * 3, nullptr);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;

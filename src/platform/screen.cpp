@@ -12,17 +12,11 @@ namespace {
 
 constexpr std::uint8_t kBlank = 0x20;
 
-std::size_t cellIndex(int row, int col) {
-  return static_cast<std::size_t>(2 * ((row - 1) * kTextCols + (col - 1)));
-}
+std::size_t cellIndex(int row, int col) { return static_cast<std::size_t>(2 * ((row - 1) * kTextCols + (col - 1))); }
 
-bool inScreen(int row, int col) {
-  return row >= 1 && row <= kTextRows && col >= 1 && col <= kTextCols;
-}
+bool inScreen(int row, int col) { return row >= 1 && row <= kTextRows && col >= 1 && col <= kTextCols; }
 
-std::uint8_t currentAttribute(const TextScreen& s) {
-  return makeAttribute(s.foreground, s.background);
-}
+std::uint8_t currentAttribute(const TextScreen& s) { return makeAttribute(s.foreground, s.background); }
 
 void fillRow(TextScreen& s, int row, std::uint8_t attribute) {
   for (int col = 1; col <= kTextCols; ++col) {
@@ -36,8 +30,7 @@ void fillRow(TextScreen& s, int row, std::uint8_t attribute) {
 void scrollUp(TextScreen& s) {
   const std::size_t rowBytes = 2 * kTextCols;
   std::copy(s.video.begin() + static_cast<std::ptrdiff_t>(rowBytes),
-            s.video.begin() + static_cast<std::ptrdiff_t>(rowBytes * kScrollRows),
-            s.video.begin());
+            s.video.begin() + static_cast<std::ptrdiff_t>(rowBytes * kScrollRows), s.video.begin());
   fillRow(s, kScrollRows, currentAttribute(s));
   if (inGraphicsMode(s)) scrollPixelsUp(s.graphics);
 }

@@ -19,8 +19,7 @@ constexpr int kScrollRows = 24;  // line ends scroll rows 1-24; row 25 never scr
 // PC attribute byte: bit 7 blink, bits 6-4 background (0-7), bits 3-0 foreground.
 constexpr std::uint8_t makeAttribute(int foreground, int background) {
   // A foreground of 16-31 is foreground - 16 with the blink bit.
-  return static_cast<std::uint8_t>(((foreground & 16) ? 0x80 : 0) | ((background & 7) << 4) |
-                                   (foreground & 15));
+  return static_cast<std::uint8_t>(((foreground & 16) ? 0x80 : 0) | ((background & 7) << 4) | (foreground & 15));
 }
 
 struct TextScreen {
@@ -31,9 +30,9 @@ struct TextScreen {
   bool cursorVisible = true;
   int cursorStartLine = 6;  // cursor shape in scan lines
   int cursorEndLine = 7;
-  int foreground = 7;  // 0-31; 16-31 blink
-  int background = 0;  // 0-7
-  int border = 0;      // 0-15
+  int foreground = 7;           // 0-31; 16-31 blink
+  int background = 0;           // 0-7
+  int border = 0;               // 0-15
   bool keyLineVisible = false;  // the BASIC function-key line is always off here
   // BASIC SCREEN mode: kTextMode (0) or kGraphicsMode (2). In mode 2 the
   // cells above still hold cursor, colour and characters, and everything

@@ -50,7 +50,7 @@ std::optional<std::filesystem::path> saveSnapshot(const Picture& p, const std::f
 
 void installSnapshotSignal() {
   if (usr1Installed) return;
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onSnapshotSignal;
   sa.sa_flags = SA_RESTART;

@@ -16,7 +16,7 @@ namespace platform {
 namespace {
 
 constexpr int kNotesInRange = 84;
-constexpr int kMiddleANote = 46;        // A of octave 3 (octave 3 starts at middle C)
+constexpr int kMiddleANote = 46;  // A of octave 3 (octave 3 starts at middle C)
 constexpr double kMiddleAHz = 440.0;
 
 struct Cursor {
@@ -24,13 +24,18 @@ struct Cursor {
   std::size_t pos = 0;
   bool atEnd() const { return pos >= text.size(); }
   char peek() const { return atEnd() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[pos]))); }
-  char next() { const char c = peek(); ++pos; return c; }
-  void skipBlanks() { while (!atEnd() && text[pos] == ' ') ++pos; }
+  char next() {
+    const char c = peek();
+    ++pos;
+    return c;
+  }
+  void skipBlanks() {
+    while (!atEnd() && text[pos] == ' ') ++pos;
+  }
 };
 
 [[noreturn]] void invalid(const Cursor& c) {
-  throwDosError(kIllegalFunctionCall, "invalid music string at " + std::to_string(c.pos) + ": " +
-                                          std::string(c.text));
+  throwDosError(kIllegalFunctionCall, "invalid music string at " + std::to_string(c.pos) + ": " + std::string(c.text));
 }
 
 std::optional<int> readNumber(Cursor& c) {
@@ -134,11 +139,14 @@ std::vector<Tone> parseTune(MusicState& state, std::string_view music) {
     const char command = c.next();
     switch (command) {
       case ' ':
-      case ';':
-        break;
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G':
-        playLetter(c, command, s, out);
-        break;
+      case ';': break;
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G': playLetter(c, command, s, out); break;
       case 'O': s.octave = requireNumber(c, 0, 6); break;
       case 'L': s.length = requireNumber(c, 1, 64); break;
       case 'T': s.tempo = requireNumber(c, 32, 255); break;
@@ -152,8 +160,12 @@ std::vector<Tone> parseTune(MusicState& state, std::string_view music) {
         out.push_back(Tone{0.0, lengthTicks(s, length, readDots(c)), s.background, false});
         break;
       }
-      case '<': if (s.octave > 0) --s.octave; break;
-      case '>': if (s.octave < 6) ++s.octave; break;
+      case '<':
+        if (s.octave > 0) --s.octave;
+        break;
+      case '>':
+        if (s.octave < 6) ++s.octave;
+        break;
       case 'M': setMode(c, s); break;
       default: invalid(c);
     }

@@ -7,24 +7,24 @@
 
 namespace platform {
 
-constexpr double kTicksPerSecond = 18.2;  // PC timer: 1193180 Hz / 65536
-constexpr double kRestFrequencyHz = 32000.0;  // "rest" tone of SOUND, above hearing
-constexpr double kBeepFrequencyHz = 800.0;    // BEEP
+constexpr double kTicksPerSecond = 18.2;              // PC timer: 1193180 Hz / 65536
+constexpr double kRestFrequencyHz = 32000.0;          // "rest" tone of SOUND, above hearing
+constexpr double kBeepFrequencyHz = 800.0;            // BEEP
 constexpr double kBeepTicks = kTicksPerSecond / 4.0;  // BEEP lasts a quarter of a second
 
 struct Tone {
-  double frequencyHz = 0.0;  // 0 for silence (the unsounded part of a note, a pause)
-  double ticks = 0.0;        // length in timer ticks
-  bool background = false;   // played while the program goes on (MB)
-  bool standardBeep = false; // the BEEP statement (800 Hz, 1/4 s), also rung as terminal bell
+  double frequencyHz = 0.0;   // 0 for silence (the unsounded part of a note, a pause)
+  double ticks = 0.0;         // length in timer ticks
+  bool background = false;    // played while the program goes on (MB)
+  bool standardBeep = false;  // the BEEP statement (800 Hz, 1/4 s), also rung as terminal bell
   friend bool operator==(const Tone&, const Tone&) = default;
 };
 
 // What PLAY remembers from one tune to the next.
 struct MusicState {
-  int octave = 4;   // 0-6; octave 3 begins at middle C
-  int length = 4;   // note length: 1 whole, 4 quarter, ... 64
-  int tempo = 120;  // quarter notes a minute
+  int octave = 4;           // 0-6; octave 3 begins at middle C
+  int length = 4;           // note length: 1 whole, 4 quarter, ... 64
+  int tempo = 120;          // quarter notes a minute
   bool background = false;  // MB (true) / MF (false, the default)
   // Articulation: MN seven eighths (default), ML whole, MS three quarters.
   double sounding = 7.0 / 8.0;

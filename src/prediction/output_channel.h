@@ -13,7 +13,7 @@ namespace prediction {
 
 enum class ChannelKind { File, Printer, Screen };
 
-constexpr std::string_view kFormFeedBell = "\x0c\x07";  // printer page break
+constexpr std::string_view kFormFeedBell = "\x0c\x07";   // printer page break
 constexpr std::string_view kFourLineFeeds = "\n\n\n\n";  // file and screen page break
 constexpr std::string_view kLineEnd = "\r\n";
 

@@ -22,12 +22,12 @@ bool printerVerdict(const platform::PrinterPort& port, std::string& message) {
     case 192:  // not busy, acknowledge high, paper present
       message = kPrinterReadyText;
       return true;
-    case 64:   // busy
-    case 0:    // busy with the acknowledge line low: still not ready
+    case 64:  // busy
+    case 0:   // busy with the acknowledge line low: still not ready
       message = kPrinterNotReadyText;
       return false;
-    case 96:   // busy, paper end
-    case 32:   // paper end with the acknowledge line low
+    case 96:  // busy, paper end
+    case 32:  // paper end with the acknowledge line low
       message = kNoPaperText;
       return false;
     case 128:  // acknowledge low: a switched-off printer

@@ -15,10 +15,8 @@ using console::formatFree;
 using console::formatUsing;
 using console::single;
 
-constexpr std::string_view kColumnHeader1 =
-    " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
-constexpr std::string_view kColumnHeader2 =
-    "HHMM:SS   dgr:  dgr:   Hz       km       km    dgr.   dgr.  <256>";
+constexpr std::string_view kColumnHeader1 = " U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE";
+constexpr std::string_view kColumnHeader2 = "HHMM:SS   dgr:  dgr:   Hz       km       km    dgr.   dgr.  <256>";
 // The masks of a data row and of the progress lines, each taken apart once.
 const console::UsingMask& rowMaskLook() {  // azimuth, elevation, Doppler Hz
   static const console::UsingMask mask = console::parseUsingMask("   ###   ###  #####");
@@ -45,9 +43,7 @@ struct Progress {
   unsigned sinceClock = 0;          // instants since the clock was read
 };
 
-void showNow(platform::Pc& pc, double T) {
-  console::printAt(pc, 23, 33, formatUsing(nowMask(), {dbl(T)}));
-}
+void showNow(platform::Pc& pc, double T) { console::printAt(pc, 23, 33, formatUsing(nowMask(), {dbl(T)})); }
 
 // Called at every computed instant. What a person sees is what the
 // presenter copies out, so the running day is written into the screen
@@ -85,10 +81,9 @@ void writeHeaderBlock(state::Vellor& v, const PredictionRequest& r, OutputChanne
   writeLine(pc, ch);
   writeLine(pc, ch, "ORBIT DATA for   " + e.name);
   writeLine(pc, ch);
-  writeLine(pc, ch, "Referenz Epoche = " + formatFree(single(e.epochYear)) + " +" +
-                        formatFree(dbl(e.epochDay)));
-  writeLine(pc, ch, "START PERIOD" + formatFree(single(r.year)) + " +" +
-                        formatFree(dbl(r.startDay)) + " = " + r.startLabel);
+  writeLine(pc, ch, "Referenz Epoche = " + formatFree(single(e.epochYear)) + " +" + formatFree(dbl(e.epochDay)));
+  writeLine(pc, ch,
+            "START PERIOD" + formatFree(single(r.year)) + " +" + formatFree(dbl(r.startDay)) + " = " + r.startLabel);
   writeLine(pc, ch);
   writeText(pc, ch, "Parameter");
   tabTo(pc, ch, kValueColumn);
@@ -97,15 +92,14 @@ void writeHeaderBlock(state::Vellor& v, const PredictionRequest& r, OutputChanne
   writeLine(pc, ch, "Start");
 }
 
-void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
-                    console::BasicNumber reference) {
+void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label, console::BasicNumber reference) {
   writeText(pc, ch, label);
   tabTo(pc, ch, kValueColumn);
   writeLine(pc, ch, formatFree(reference));
 }
 
-void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label,
-                    console::BasicNumber reference, console::BasicNumber start) {
+void writeParameter(platform::Pc& pc, OutputChannel& ch, std::string_view label, console::BasicNumber reference,
+                    console::BasicNumber start) {
   writeText(pc, ch, label);
   tabTo(pc, ch, kValueColumn);
   writeText(pc, ch, formatFree(reference));
@@ -117,8 +111,7 @@ void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::Engi
                          const records::ElementRecord& e, const engine::OrbitState& s) {
   // Degrees of the mean anomaly, with the engine's own degree factor.
   float degreeFactor = static_cast<float>(static_cast<double>(c.pi) / 180.0);
-  float meanAnomalyDeg =
-      static_cast<float>(static_cast<double>(s.meanAnomaly) / static_cast<double>(degreeFactor));
+  float meanAnomalyDeg = static_cast<float>(static_cast<double>(s.meanAnomaly) / static_cast<double>(degreeFactor));
   writeParameter(pc, ch, "Orbit Number ", single(e.epochOrbit), single(s.orbitNumber));
   writeParameter(pc, ch, "Mean Anomaly ", single(e.meanAnomaly), single(meanAnomalyDeg));
   writeParameter(pc, ch, "Inclination  ", single(e.inclination));
@@ -130,19 +123,18 @@ void writeParameterTable(platform::Pc& pc, OutputChannel& ch, const engine::Engi
   writeParameter(pc, ch, "Freq.,MHz    ", single(e.beaconFreq));
 }
 
-void writePageHeader(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-                     const records::ElementRecord& e, float day) {
+void writePageHeader(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, const records::ElementRecord& e,
+                     float day) {
   platform::Pc& pc = v.pc;
   const records::GroundStation& st = v.station;
-  writeText(pc, ch, ch.pageBreak + st.label + "  W.LONG.=" + formatFree(single(st.westLongitude)) +
-                        " LATITUDE=" + formatFree(single(st.latitude)) + "Height=" +
-                        formatFree(dbl(st.height)));
+  writeText(pc, ch,
+            ch.pageBreak + st.label + "  W.LONG.=" + formatFree(single(st.westLongitude)) +
+                " LATITUDE=" + formatFree(single(st.latitude)) + "Height=" + formatFree(dbl(st.height)));
   v.page += 1;
   tabTo(pc, ch, kPageColumn);
   writeLine(pc, ch, "Page  " + formatFree(single(v.page)));
   tabTo(pc, ch, kHeaderIndent);
-  writeLine(pc, ch, " - - Minnimal Ant.Elevation = " + formatFree(single(r.minimumElevation)) +
-                        "Degrees-");
+  writeLine(pc, ch, " - - Minnimal Ant.Elevation = " + formatFree(single(r.minimumElevation)) + "Degrees-");
   writeLine(pc, ch);
   engine::CalendarDate date = engine::dateOfDayNumber(day, e.epochYear);
   // The year of the date shown: the start year, or a later one when the
@@ -152,9 +144,9 @@ void writePageHeader(state::Vellor& v, const PredictionRequest& r, OutputChannel
   float epochLag = std::fmod(r.year - e.epochYear + 100.0f, 100.0f);
   float shownYear = r.startYear - epochLag + (yearOfWalk(day, e.epochYear) - e.epochYear);
   tabTo(pc, ch, kHeaderIndent);
-  writeLine(pc, ch, "- - DAY No." + formatFree(single(day)) + "- - -  " +
-                        formatFree(single(date.dayOfMonth)) + ". " + date.monthName +
-                        formatFree(single(shownYear)) + "- - -");
+  writeLine(pc, ch,
+            "- - DAY No." + formatFree(single(day)) + "- - -  " + formatFree(single(date.dayOfMonth)) + ". " +
+                date.monthName + formatFree(single(shownYear)) + "- - -");
   writeLine(pc, ch);
 }
 
@@ -190,8 +182,7 @@ void appendDataRow(std::string& out, double T, float day, const engine::TrackPoi
   appendTimeOfDay(out, T, day);
   console::appendUsing(out, rowMaskLook(), {single(p.azimuth), single(p.elevation), single(p.doppler)});
   console::appendUsing(out, rowMaskPlace(),
-                     {single(p.range), single(p.height), single(p.latitude), single(p.longitude),
-                      single(p.phase)});
+                       {single(p.range), single(p.height), single(p.latitude), single(p.longitude), single(p.phase)});
 }
 
 std::string dataRow(double T, float day, const engine::TrackPoint& p) {
@@ -203,9 +194,7 @@ std::string dataRow(double T, float day, const engine::TrackPoint& p) {
 float yearOfWalk(float wholeDay, float epochYear) {
   // The walk's own length of a year: day 366 is still in December only in
   // the years it takes for leap years.
-  auto lengthOf = [](float y) {
-    return engine::dateOfDayNumber(366.0f, y).monthName == "DECEMBER" ? 366.0f : 365.0f;
-  };
+  auto lengthOf = [](float y) { return engine::dateOfDayNumber(366.0f, y).monthName == "DECEMBER" ? 366.0f : 365.0f; };
   if (!std::isfinite(wholeDay) || !std::isfinite(epochYear)) return epochYear;
   // Whole four-year cycles of 1461 days first, as the date walk skips
   // them (its leap rule repeats every four years): a day number far off
@@ -226,8 +215,7 @@ float yearOfWalk(float wholeDay, float epochYear) {
   return y;
 }
 
-void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-               const ReportRowSink& onRow) {
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, const ReportRowSink& onRow) {
   platform::Pc& pc = v.pc;
   records::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
   const engine::EngineConstants& c = v.constants;

@@ -55,7 +55,6 @@ using ReportRowSink = std::function<void(const ReportRow&)>;
 // text. Progress lines go to the screen when the channel is not the screen.
 // Closes the channel; a write failure throws DosError. `onRow`, when set,
 // is told every data row as it is written.
-void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch,
-               const ReportRowSink& onRow = {});
+void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, const ReportRowSink& onRow = {});
 
 }  // namespace prediction

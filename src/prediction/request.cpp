@@ -16,10 +16,10 @@ namespace prediction {
 
 namespace {
 
-using platform::Pc;
 using console::dbl;
 using console::formatFree;
 using console::single;
+using platform::Pc;
 
 constexpr console::EntryForm kStayOnLine{false, true};
 constexpr console::EntryForm kRowEnds{false, false};
@@ -74,8 +74,7 @@ float askStartYear(Pc& pc) {
 
 // Month and day: on a bad entry the prompt is asked again `back` columns
 // left of where the entry ended (the start of the prompt after two digits).
-float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::string_view warning,
-                 int back) {
+float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::string_view warning, int back) {
   for (;;) {
     float value = console::enterSingle(pc, prompt, kStayOnLine);
     if (value >= low && value <= high) return value;
@@ -249,15 +248,15 @@ int askSatellite(state::Vellor& v) {
     console::printLine(pc);
     for (int k = 1; k <= count; ++k)
       console::printLine(pc, "ENTER No.:" + formatFree(single(static_cast<float>(k))) + " for " +
-                               v.catalogue.entries[static_cast<std::size_t>(k - 1)].name);
+                                 v.catalogue.entries[static_cast<std::size_t>(k - 1)].name);
     console::printLine(pc);
     int n = console::enterInteger(pc, "SATELLITE No.", kRowEnds);
     if (n < 1 || n > count) continue;
     if (v.catalogue.usable(n)) return n;
     // The run could not place it: say so as the reload says a wrong year,
     // then the list again.
-    console::printLine(pc, "ELEMENTS of SATELLITE " + v.catalogue.entries[static_cast<std::size_t>(n - 1)].name +
-                             " NOT USABLE");
+    console::printLine(
+        pc, "ELEMENTS of SATELLITE " + v.catalogue.entries[static_cast<std::size_t>(n - 1)].name + " NOT USABLE");
     console::errorBeep(pc);
     console::pauseSeconds(pc, console::kYearTestPauseSeconds);
   }
@@ -338,14 +337,12 @@ PredictionRequest requestFrom(const RequestEntries& in) {
   r.stepDays = static_cast<double>(r.stepMinutes) / 1440.0;
   r.minimumElevation = in.minimumElevation;
   r.satellite = in.satellite;
-  r.startLabel = console::twoDigits(r.year) + "/" + console::twoDigits(r.month) + "/" +
-                 console::twoDigits(r.day) + " at " + console::twoDigits(in.hour) +
-                 console::twoDigits(in.minute) + ":00 H";
+  r.startLabel = console::twoDigits(r.year) + "/" + console::twoDigits(r.month) + "/" + console::twoDigits(r.day) +
+                 " at " + console::twoDigits(in.hour) + console::twoDigits(in.minute) + ":00 H";
   return r;
 }
 
-bool requestDialogue(state::Vellor& v, const PrinterService& printer, PredictionRequest& r,
-                     OutputChannel& ch) {
+bool requestDialogue(state::Vellor& v, const PrinterService& printer, PredictionRequest& r, OutputChannel& ch) {
   Pc& pc = v.pc;
   r = PredictionRequest{};
   showOpeningScreen(pc);
@@ -379,12 +376,10 @@ bool requestDialogue(state::Vellor& v, const PrinterService& printer, Prediction
   askSpan(pc, in);
   in.stepMinutes = askTimeStep(pc);
   r = requestFrom(in);
-  console::printLine(pc, console::formatUsing("   from ###.#######  to ###.#######",
-                                          {dbl(r.startDay), dbl(r.endDay)}));
+  console::printLine(pc, console::formatUsing("   from ###.#######  to ###.#######", {dbl(r.startDay), dbl(r.endDay)}));
   console::printLine(pc);
 
-  in.minimumElevation =
-      console::enterSingle(pc, "MINIMUM ELEVATION ? (Default  0) dgr. = ", kRowEnds);
+  in.minimumElevation = console::enterSingle(pc, "MINIMUM ELEVATION ? (Default  0) dgr. = ", kRowEnds);
 
   DeviceChoice device = askOutputDevice(v, printer, ch);
   r = requestFrom(in);

@@ -25,7 +25,6 @@ PredictionRequest requestFrom(const RequestEntries& in);
 // The opening screen and every question up to the prediction run. Answers
 // false when the request ends at the main menu instead (a year test
 // failed, or the catalogue holds no satellite); `ch` is then closed.
-bool requestDialogue(state::Vellor& v, const PrinterService& printer, PredictionRequest& r,
-                     OutputChannel& ch);
+bool requestDialogue(state::Vellor& v, const PrinterService& printer, PredictionRequest& r, OutputChannel& ch);
 
 }  // namespace prediction

@@ -10,14 +10,14 @@
 
 namespace preparer {
 
-constexpr std::size_t kMaxNames = 100;     // entries of `names`
+constexpr std::size_t kMaxNames = 100;      // entries of `names`
 constexpr std::size_t kMaxFieldChars = 25;  // characters of one field
 constexpr std::size_t kMatchColumns = 11;   // a short name is padded to this width
 
 struct NameList {
-  std::vector<std::string> names;                 // padded with blanks to 11 when shorter than 12
+  std::vector<std::string> names;                  // padded with blanks to 11 when shorter than 12
   std::vector<std::optional<std::string>> anames;  // replacement name line of each entry
-  std::vector<bool> found;                        // matched at least once
+  std::vector<bool> found;                         // matched at least once
   int nindex() const { return static_cast<int>(names.size()); }
 };
 

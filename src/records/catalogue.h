@@ -10,9 +10,9 @@ namespace records {
 
 struct ElementCatalogue {
   std::array<ElementRecord, kCatalogueSlots> entries{};  // entries[0] is entry 1; names cut at the first blank
-  int stopSlot = 1;          // slot the reload stopped at, 21 after 20 entries
-  std::string stopName;      // "END", "" (blank slot) or the name of the failing slot
-  bool passed = false;       // the epoch test
+  int stopSlot = 1;                                      // slot the reload stopped at, 21 after 20 entries
+  std::string stopName;                                  // "END", "" (blank slot) or the name of the failing slot
+  bool passed = false;                                   // the epoch test
   // Entries whose elements cannot give a position (elementsUsable), marked
   // by the reload: tracking shows them without values, prediction refuses them.
   std::array<bool, kCatalogueSlots> unusable{};

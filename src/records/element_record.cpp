@@ -83,8 +83,8 @@ bool elementsUsable(const ElementRecord& r) {
   constexpr double kHighestMeanMotion = 20.0;  // revolutions a day: below the Earth's surface beyond
   constexpr float kHighestEccentricity = 0.99f;
   constexpr float kHighestInclination = 180.0f;  // degrees
-  const double numbers[] = {r.epochYear,   r.epochDay,    r.inclination, r.raan,       r.eccentricity,
-                            r.argPerigee,  r.meanAnomaly, r.meanMotion,  r.epochOrbit, r.beaconFreq};
+  const double numbers[] = {r.epochYear,  r.epochDay,    r.inclination, r.raan,       r.eccentricity,
+                            r.argPerigee, r.meanAnomaly, r.meanMotion,  r.epochOrbit, r.beaconFreq};
   for (double x : numbers)
     if (!std::isfinite(x)) return false;
   return r.meanMotion >= kLowestMeanMotion && r.meanMotion <= kHighestMeanMotion && r.eccentricity >= 0 &&

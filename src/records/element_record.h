@@ -17,17 +17,17 @@ constexpr const char* kElementFileLock = "SATKEPN.LCK";
 using RecordBytes = std::array<std::uint8_t, kRecordBytes>;
 
 struct ElementRecord {
-  std::string name;          // designation; stored blank-padded or cut to 10 characters
-  float epochYear = 0;       // two-digit year (90 means 1990), a whole number
-  double epochDay = 0;       // day of the year with fraction, 1.0 = 0h UTC on 1 January
-  float inclination = 0;     // degrees
-  float raan = 0;            // right ascension of the ascending node, degrees
-  float eccentricity = 0;    // pure number
-  float argPerigee = 0;      // argument of perigee, degrees
-  float meanAnomaly = 0;     // degrees
-  double meanMotion = 0;     // revolutions per day
-  float epochOrbit = 0;      // orbit number at epoch
-  float beaconFreq = 0;      // MHz
+  std::string name;        // designation; stored blank-padded or cut to 10 characters
+  float epochYear = 0;     // two-digit year (90 means 1990), a whole number
+  double epochDay = 0;     // day of the year with fraction, 1.0 = 0h UTC on 1 January
+  float inclination = 0;   // degrees
+  float raan = 0;          // right ascension of the ascending node, degrees
+  float eccentricity = 0;  // pure number
+  float argPerigee = 0;    // argument of perigee, degrees
+  float meanAnomaly = 0;   // degrees
+  double meanMotion = 0;   // revolutions per day
+  float epochOrbit = 0;    // orbit number at epoch
+  float beaconFreq = 0;    // MHz
 };
 
 // File form. The name is padded with blanks or cut after 10 characters;

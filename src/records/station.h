@@ -11,15 +11,15 @@ constexpr int kStationBytes = 42;
 using StationBytes = std::array<std::uint8_t, kStationBytes>;
 
 struct GroundStation {
-  std::string callSign;    // the 10-character field, blanks included
-  std::string location;    // the 20-character field, blanks included
-  double height = 0;       // metres above sea level (stored as a single)
-  float westLongitude = 0; // degrees west of Greenwich, 0-360
-  float latitude = 0;      // degrees, north positive
-  std::string label;       // call sign and location without trailing blanks, one blank between
+  std::string callSign;     // the 10-character field, blanks included
+  std::string location;     // the 20-character field, blanks included
+  double height = 0;        // metres above sea level (stored as a single)
+  float westLongitude = 0;  // degrees west of Greenwich, 0-360
+  float latitude = 0;       // degrees, north positive
+  std::string label;        // call sign and location without trailing blanks, one blank between
 };
 
-StationBytes encodeStation(const GroundStation& s);  // fields padded with blanks or cut
+StationBytes encodeStation(const GroundStation& s);      // fields padded with blanks or cut
 GroundStation decodeStation(const StationBytes& bytes);  // label formed too
 std::string stationLabel(const std::string& callSign, const std::string& location);
 

@@ -28,7 +28,9 @@ std::string trimmed(std::string_view s) {
 
 std::string firstWord(std::string_view command) { return std::string(command.substr(0, command.find(' '))); }
 
-void say(Session& s, const std::string& what) { s.messages.push_back(s.daemon + " " + endpointText(s.endpoint) + ": " + what); }
+void say(Session& s, const std::string& what) {
+  s.messages.push_back(s.daemon + " " + endpointText(s.endpoint) + ": " + what);
+}
 
 // A fault: said once until a connect succeeds again; the socket is closed
 // and a new connect waits for the back-off, which doubles each time.
@@ -184,8 +186,8 @@ void readSome(Session& s, std::int64_t nowMs) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    const std::string why = n == 0 ? "connection closed by the daemon"
-                                   : std::string("connection lost (") + std::strerror(errno) + ")";
+    const std::string why =
+        n == 0 ? "connection closed by the daemon" : std::string("connection lost (") + std::strerror(errno) + ")";
     while (s.phase == Phase::Awaiting && takeReply(s)) {
     }
     return fault(s, why, nowMs);

@@ -71,15 +71,15 @@ struct Session {
   std::int64_t deadlineMs = 0;  // of the connect or of the answer
   std::int64_t retryAtMs = 0;   // next connect while Waiting
   std::int64_t backoffMs = kFirstRetryMs;
-  std::uint64_t connections = 0;  // connects that succeeded, so a caller sees a new one
-  std::deque<std::string> queue;  // commands not sent yet, oldest first
-  std::string current;            // the command sent, awaiting its answer
-  std::string unsent;             // bytes of `current` the socket has not taken yet
-  std::string received;           // answer bytes not yet a whole reply
-  bool faultSaid = false;         // a fault was said and the daemon has not answered since
+  std::uint64_t connections = 0;          // connects that succeeded, so a caller sees a new one
+  std::deque<std::string> queue;          // commands not sent yet, oldest first
+  std::string current;                    // the command sent, awaiting its answer
+  std::string unsent;                     // bytes of `current` the socket has not taken yet
+  std::string received;                   // answer bytes not yet a whole reply
+  bool faultSaid = false;                 // a fault was said and the daemon has not answered since
   std::map<std::string, int> reportSaid;  // per command word, the RPRT code said until one succeeds
-  std::vector<std::string> messages;  // lines for the user, taken by the caller
-  std::vector<Reply> replies;         // answers, taken by the caller
+  std::vector<std::string> messages;      // lines for the user, taken by the caller
+  std::vector<Reply> replies;             // answers, taken by the caller
 };
 
 Session makeSession(std::string daemon, Endpoint endpoint);

@@ -39,8 +39,7 @@ EarthFixed temeToEarthFixed(const State& teme, double julianDay, double dayFract
   e.positionKm = {c * r[0] + s * r[1], -s * r[0] + c * r[1], r[2]};
   // v_ef = R(g) v - omega x r_ef
   double vx = c * v[0] + s * v[1], vy = -s * v[0] + c * v[1];
-  e.velocityKmPerS = {vx + kEarthRotationRadPerS * e.positionKm[1], vy - kEarthRotationRadPerS * e.positionKm[0],
-                      v[2]};
+  e.velocityKmPerS = {vx + kEarthRotationRadPerS * e.positionKm[1], vy - kEarthRotationRadPerS * e.positionKm[0], v[2]};
   return e;
 }
 
@@ -72,8 +71,8 @@ Sighting sightingAt(const Satellite& satellite, const Observer& observer, double
   if (s.state.error != Error::none) return s;
   double days = minutesSinceEpoch / 1440.0;
   double whole = std::floor(days);
-  s.earthFixed = temeToEarthFixed(s.state, satellite.epochJulianDay + whole,
-                                  satellite.epochDayFraction + (days - whole));
+  s.earthFixed =
+      temeToEarthFixed(s.state, satellite.epochJulianDay + whole, satellite.epochDayFraction + (days - whole));
   s.look = lookAngles(s.earthFixed, observer);
   return s;
 }

@@ -29,8 +29,8 @@ struct Observer {
 };
 
 struct LookAngles {
-  double azimuthDeg = 0;     // clockwise from true north, 0 to 360
-  double elevationDeg = 0;   // above the station's horizon (geodetic normal)
+  double azimuthDeg = 0;    // clockwise from true north, 0 to 360
+  double elevationDeg = 0;  // above the station's horizon (geodetic normal)
   double rangeKm = 0;
   double rangeRateKmPerS = 0;  // positive while the range grows
 };

@@ -19,8 +19,8 @@ constexpr double kSecondsPerDay = 86400.0;
 // below the peak it falls next to.
 double stepSeconds(const Satellite& s, double minElevationDeg) {
   constexpr double deg = M_PI / 180.0;
-  double r = s.a0 * (1.0 - s.e0) * kEarthRadiusKm;                 // perigee radius, km
-  double vPerigee = std::sqrt(kMuKm3PerS2 * (1.0 + s.e0) / r);     // vis-viva, km/s
+  double r = s.a0 * (1.0 - s.e0) * kEarthRadiusKm;              // perigee radius, km
+  double vPerigee = std::sqrt(kMuKm3PerS2 * (1.0 + s.e0) / r);  // vis-viva, km/s
   double p = std::clamp(minElevationDeg, -30.0, 85.0) * deg;
   double underRoot = r * r - kEarthRadiusKm * kEarthRadiusKm * std::cos(p) * std::cos(p);
   double range = underRoot > 0 ? std::sqrt(underRoot) - kEarthRadiusKm * std::sin(p) : r - kEarthRadiusKm;
@@ -120,8 +120,7 @@ Sighting sightingAtUnix(const Satellite& s, const Observer& o, double unixSecond
   return sightingAt(s, o, minutesSinceEpoch(s, unixSeconds), memo);
 }
 
-PassSearch findPasses(const Satellite& s, const Observer& o, std::int64_t start, std::int64_t end,
-                      double minEl) {
+PassSearch findPasses(const Satellite& s, const Observer& o, std::int64_t start, std::int64_t end, double minEl) {
   PassSearch out;
   if (end < start) return out;
   Search f{s, o, minEl, Error::none, 0, {}};

@@ -28,8 +28,8 @@ struct Pass {
 };
 
 struct PassSearch {
-  std::vector<Pass> passes;  // in time order
-  Error error = Error::none;  // a propagation error inside the span ends the search there
+  std::vector<Pass> passes;    // in time order
+  Error error = Error::none;   // a propagation error inside the span ends the search there
   std::int64_t errorUnix = 0;  // the first whole second found with that error
 };
 

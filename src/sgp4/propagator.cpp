@@ -72,8 +72,8 @@ struct BodyTerms {
   double z1, z2, z3, z11, z12, z13, z21, z22, z23, z31, z32, z33;
 };
 
-BodyTerms bodyTerms(double zcosg, double zsing, double zcosi, double zsini, double zcosh, double zsinh,
-                    double cc, double n0, double e0, double cosI, double sinI, double cosW, double sinW) {
+BodyTerms bodyTerms(double zcosg, double zsing, double zcosi, double zsini, double zcosh, double zsinh, double cc,
+                    double n0, double e0, double cosI, double sinI, double cosW, double sinW) {
   double eSq = e0 * e0;
   double betaSq = 1.0 - eSq;
   double beta = std::sqrt(betaSq);
@@ -121,9 +121,9 @@ BodyTerms bodyTerms(double zcosg, double zsing, double zcosi, double zsini, doub
   return t;
 }
 
-constexpr double kZes = 0.01675;  // eccentricity of the Sun's apparent orbit
-constexpr double kZel = 0.05490;  // of the Moon's
-constexpr double kZns = 1.19459e-5;  // mean motion of the Sun, rad/min
+constexpr double kZes = 0.01675;       // eccentricity of the Sun's apparent orbit
+constexpr double kZel = 0.05490;       // of the Moon's
+constexpr double kZns = 1.19459e-5;    // mean motion of the Sun, rad/min
 constexpr double kZnl = 1.5835218e-4;  // of the Moon
 
 // Periodic coefficients and secular rates of the Sun and the Moon, and the
@@ -135,7 +135,7 @@ void initialiseDeepSpace(Satellite& s) {
   // the same way, since an orbit like WIND's (e = 0.97) moves 2 mm at perigee
   // for every 1e-10 day of its epoch.
   double epoch1950 = (s.epochJulianDay + s.epochDayFraction) - kJulianDay1950;  // days
-  double day = epoch1950 + 18261.5;  // days since 1900 January 0.5
+  double day = epoch1950 + 18261.5;                                             // days since 1900 January 0.5
   double sinNode = std::sin(s.node0), cosNode = std::cos(s.node0);
   double sinW = std::sin(s.argPerigee0), cosW = std::cos(s.argPerigee0);
   double sinI = s.sinI0, cosI = s.cosI0;
@@ -158,8 +158,7 @@ void initialiseDeepSpace(Satellite& s) {
   // Sun: fixed ecliptic angles (obliquity and perigee of the Sun's orbit).
   constexpr double zcosis = 0.91744867, zsinis = 0.39785416, zcosgs = 0.1945905, zsings = -0.98088458;
   constexpr double c1ss = 2.9864797e-6, c1l = 4.7968065e-7;
-  BodyTerms sun = bodyTerms(zcosgs, zsings, zcosis, zsinis, cosNode, sinNode, c1ss, s.n0, s.e0, cosI, sinI,
-                            cosW, sinW);
+  BodyTerms sun = bodyTerms(zcosgs, zsings, zcosis, zsinis, cosNode, sinNode, c1ss, s.n0, s.e0, cosI, sinI, cosW, sinW);
   BodyTerms moon = bodyTerms(zcosgl, zsingl, zcosil, zsinil, zcoshl * cosNode + zsinhl * sinNode,
                              sinNode * zcoshl - cosNode * zsinhl, c1l, s.n0, s.e0, cosI, sinI, cosW, sinW);
   d.zmol = std::fmod(4.7199672 + 0.22997150 * day - gam, kTwoPi);
@@ -260,14 +259,14 @@ void initialiseDeepSpace(Satellite& s) {
     double f322 = -1.875 * sinI * (1.0 + 2.0 * cosI - 3.0 * cosISq);
     double f441 = 35.0 * sinISq * f220;
     double f442 = 39.3750 * sinISq * sinISq;
-    double f522 = 9.84375 * sinI * (sinISq * (1.0 - 2.0 * cosI - 5.0 * cosISq) +
-                                    0.33333333 * (-2.0 + 4.0 * cosI + 6.0 * cosISq));
+    double f522 =
+        9.84375 * sinI * (sinISq * (1.0 - 2.0 * cosI - 5.0 * cosISq) + 0.33333333 * (-2.0 + 4.0 * cosI + 6.0 * cosISq));
     double f523 = sinI * (4.92187512 * sinISq * (-2.0 - 4.0 * cosI + 10.0 * cosISq) +
                           6.56250012 * (1.0 + 2.0 * cosI - 3.0 * cosISq));
     double f542 = 29.53125 * sinI * (2.0 - 8.0 * cosI + cosISq * (-12.0 + 8.0 * cosI + 10.0 * cosISq));
     double f543 = 29.53125 * sinI * (-2.0 - 8.0 * cosI + cosISq * (12.0 + 8.0 * cosI - 10.0 * cosISq));
-    constexpr double root22 = 1.7891679e-6, root32 = 3.7393792e-7, root44 = 7.3636953e-9,
-                     root52 = 1.1428639e-7, root54 = 2.1765803e-9;
+    constexpr double root22 = 1.7891679e-6, root32 = 3.7393792e-7, root44 = 7.3636953e-9, root52 = 1.1428639e-7,
+                     root54 = 2.1765803e-9;
     double temp1 = 3.0 * n * n * aonv * aonv;
     double temp = temp1 * root22;
     d.d2201 = temp * f220 * g201;
@@ -303,8 +302,7 @@ void initialiseDeepSpace(Satellite& s) {
     d.del3 = 3.0 * del1 * f330 * g300 * q33 * aonv;
     d.del1 = del1 * f311 * g310 * q31 * aonv;
     d.xlamo = std::fmod(s.m0 + s.node0 + s.argPerigee0 - theta, kTwoPi);
-    d.xfact = s.mDot + (s.argPerigeeDot + s.nodeDot) - kEarthRotationRadPerMin + d.dmdt + d.domdt + d.dnodt -
-              s.n0;
+    d.xfact = s.mDot + (s.argPerigeeDot + s.nodeDot) - kEarthRotationRadPerMin + d.dmdt + d.domdt + d.dnodt - s.n0;
   }
 }
 
@@ -451,8 +449,7 @@ double julianDayOfYearStart(int year) {
 double gmst1982(double julianDay, double dayFraction) {
   // Aoki et al. 1982: seconds of sidereal time, with T in Julian centuries of UT1 from J2000.
   double t = ((julianDay - 2451545.0) + dayFraction) / 36525.0;
-  double seconds = -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t +
-                   67310.54841;
+  double seconds = -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t + 67310.54841;
   double radians = std::fmod(seconds * (kPi / 180.0) / 240.0, kTwoPi);  // 240 s of time per degree
   return radians < 0.0 ? radians + kTwoPi : radians;
 }

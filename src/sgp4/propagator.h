@@ -48,18 +48,15 @@ struct State {
 // add, and the resonance terms of 24-hour and 12-hour orbits.
 struct DeepSpace {
   // periodic coefficients: eccentricity, inclination, mean longitude, perigee, node
-  double se2 = 0, se3 = 0, si2 = 0, si3 = 0, sl2 = 0, sl3 = 0, sl4 = 0, sgh2 = 0, sgh3 = 0, sgh4 = 0, sh2 = 0,
-         sh3 = 0;
-  double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0, xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0,
-         xh3 = 0;
+  double se2 = 0, se3 = 0, si2 = 0, si3 = 0, sl2 = 0, sl3 = 0, sl4 = 0, sgh2 = 0, sgh3 = 0, sgh4 = 0, sh2 = 0, sh3 = 0;
+  double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0, xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0, xh3 = 0;
   double zmos = 0, zmol = 0;  // mean anomalies of the Sun and the Moon at epoch, rad
   // secular rates, per minute
   double dedt = 0, didt = 0, domdt = 0, dnodt = 0, dmdt = 0;
   // resonance: 0 none, 1 one revolution a day, 2 half a day (Molniya)
   int resonance = 0;
   double del1 = 0, del2 = 0, del3 = 0;
-  double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0, d5220 = 0, d5232 = 0, d5421 = 0,
-         d5433 = 0;
+  double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0, d4422 = 0, d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
   double xlamo = 0;  // resonance longitude at epoch, rad
   double xfact = 0;  // its rate beyond the mean motion, rad/min
 };
@@ -95,7 +92,7 @@ Satellite initialise(const elements::ElementSet& set);
 // minutes. One memo belongs to one Satellite.
 struct ResonanceMemo {
   bool valid = false;
-  double atime = 0;  // minutes since epoch of the step's start
+  double atime = 0;         // minutes since epoch of the step's start
   double xli = 0, xni = 0;  // resonance longitude (rad) and mean motion (rad/min) there
 };
 

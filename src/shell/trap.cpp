@@ -39,8 +39,7 @@ state::ProgramHalt trapFailure(int location, const platform::DosError& e) {
 }
 
 std::string stopNotice(const state::ProgramHalt& halt) {
-  return "STOP at location " + std::to_string(halt.location) + ", error code " +
-         std::to_string(halt.code);
+  return "STOP at location " + std::to_string(halt.location) + ", error code " + std::to_string(halt.code);
 }
 
 int haltProgram(platform::Pc& pc, const state::ProgramHalt& halt) {

@@ -17,9 +17,9 @@ struct MarkCorner {
 };
 
 struct MapState {
-  bool mapLoaded = false;          // SATMAP.DAT was loaded in this program run
+  bool mapLoaded = false;            // SATMAP.DAT was loaded in this program run
   platform::GraphicsImage mapImage;  // pixel rows 0-144, all 640 columns, as left by GRAPH mode
-  bool firstPassDone = false;      // drawing a mark also retires the entry's previous one
+  bool firstPassDone = false;        // drawing a mark also retires the entry's previous one
   std::array<MarkCorner, records::kCatalogueSlots> previous{};
   platform::GraphicsImage satelliteIcon;  // 9 x 5, a large plus sign
   platform::GraphicsImage trackMark;      // 9 x 5, a small plus sign in the middle

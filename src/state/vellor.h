@@ -17,12 +17,12 @@ struct Vellor {
   engine::EngineConstants constants;
   engine::ObserverSite observer;
   engine::SiderealTable siderealTable;
-  float siderealBase = 0;            // base of the last lookup, kept as the engine keeps it
-  engine::RangeRateMemory rangeRate; // lives for the whole program run
-  float page = 0;                    // report page counter, for the whole program run
-  std::string printerMessage;        // held from one printer check to the next
-  state::MapState map;            // the world map and its tracks, kept from run to run
-  int location = 0;                  // step the program-wide trap names: 80, 90, 100, then 180
+  float siderealBase = 0;             // base of the last lookup, kept as the engine keeps it
+  engine::RangeRateMemory rangeRate;  // lives for the whole program run
+  float page = 0;                     // report page counter, for the whole program run
+  std::string printerMessage;         // held from one printer check to the next
+  state::MapState map;                // the world map and its tracks, kept from run to run
+  int location = 0;                   // step the program-wide trap names: 80, 90, 100, then 180
   explicit Vellor(platform::Pc& pc_) : pc(pc_) {}
 };
 

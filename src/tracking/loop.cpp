@@ -67,9 +67,9 @@ void buildScreen(state::Vellor& v, TrackingState& t) {
 
 std::string valuesOf(const engine::TrackPoint& p) {
   using console::single;
-  return console::formatUsing(kValueMask, {single(p.azimuth), single(p.elevation), single(p.range),
-                                         single(p.height), single(p.latitude), single(p.longitude),
-                                         single(p.orbitNumber), single(p.phase)});
+  return console::formatUsing(
+      kValueMask, {single(p.azimuth), single(p.elevation), single(p.range), single(p.height), single(p.latitude),
+                   single(p.longitude), single(p.orbitNumber), single(p.phase)});
 }
 
 void writeTableLine(state::Vellor& v, TrackingState& t, int i) {
@@ -112,10 +112,9 @@ void compute(state::Vellor& v, TrackingState& t, int i) {
   const records::ElementRecord& e = entryOf(v, i);
   const platform::CivilTime now = platform::pcClockNow(v.pc);
   const double T = clockDayNumber(now, e.epochYear);
-  t.computedAt = console::twoDigits(now.hour) + ":" + console::twoDigits(now.minute) + ":" +
-                 console::twoDigits(now.second);
-  t.shownDate = console::twoDigits(now.day) + "." + console::twoDigits(now.month) + "." +
-                std::to_string(now.year);
+  t.computedAt =
+      console::twoDigits(now.hour) + ":" + console::twoDigits(now.minute) + ":" + console::twoDigits(now.second);
+  t.shownDate = console::twoDigits(now.day) + "." + console::twoDigits(now.month) + "." + std::to_string(now.year);
   const engine::OrbitState s = engine::orbitAt(v.constants, e, T);
   v.siderealBase = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
   pointOf(t, i) = engine::trackPointAt(v.constants, e, s, T, v.siderealBase, v.observer);
@@ -130,8 +129,8 @@ void startRig(state::Vellor& v, TrackingState& t) {
     for (std::string line; platform::readTextLine(*r, line);) fileText += line;
   }
   std::vector<std::pair<std::string, std::string>> environment;
-  for (const char* key : {"ROTCTLD", "RIGCTLD", "DOWNLINK", "UPLINK", "MIN_ELEVATION", "ROTATOR_STEP",
-                          "ROTATOR_MIN_AZ", "ROTATOR_MAX_AZ", "ROTATOR_MIN_EL", "ROTATOR_MAX_EL"}) {
+  for (const char* key : {"ROTCTLD", "RIGCTLD", "DOWNLINK", "UPLINK", "MIN_ELEVATION", "ROTATOR_STEP", "ROTATOR_MIN_AZ",
+                          "ROTATOR_MAX_AZ", "ROTATOR_MIN_EL", "ROTATOR_MAX_EL"}) {
     const std::string name = std::string("VELLOR_") + key;
     if (const char* value = std::getenv(name.c_str())) environment.emplace_back(name, value);
   }
@@ -213,8 +212,7 @@ void serveAll(state::Vellor& v, TrackingState& t) {
 }
 
 void holdKeys(platform::Keyboard& kb) {
-  for (int key : {platform::kTrapF7, platform::kTrapF8, platform::kTrapF9})
-    platform::setTrap(kb, key, TrapState::Held);
+  for (int key : {platform::kTrapF7, platform::kTrapF8, platform::kTrapF9}) platform::setTrap(kb, key, TrapState::Held);
 }
 
 // The keys are armed in this order; a remembered press is served as soon
@@ -411,9 +409,7 @@ int nameColumn(const std::string& name) {
   return static_cast<int>(basic::basicCint((12.0 - static_cast<double>(name.size())) / 2 + 1));
 }
 
-char speedDigit(double speed) {
-  return static_cast<char>('0' + static_cast<int>(basic::basicIntDivide(speed, 8)));
-}
+char speedDigit(double speed) { return static_cast<char>('0' + static_cast<int>(basic::basicIntDivide(speed, 8))); }
 
 double nextSpeed(double speed) {
   const double next = speed - 8;

@@ -20,15 +20,12 @@ constexpr int kMarkHalfHeight = 2;  // pixels above and below the centre
 constexpr int kMapLastRow = 144;    // pixel rows 0-144 hold the map and its tracks
 constexpr std::uint8_t kHorizontalSync = 85;
 constexpr double kStationAspect = 107.0 / 256.0;  // the mode's pixel aspect
-constexpr int kStationRadius = 2;                   // pixels, horizontal
+constexpr int kStationRadius = 2;                 // pixels, horizontal
 
 // A pause of `steps` counting steps; a key does not end it.
-void countingPause(platform::Pc& pc, double steps) {
-  platform::sleepMs(pc, std::llround(steps * kCountingStepMs));
-}
+void countingPause(platform::Pc& pc, double steps) { platform::sleepMs(pc, std::llround(steps * kCountingStepMs)); }
 
-platform::GraphicsImage drawAndCapture(platform::Pc& pc, int x1, int y1, int x2, int y2, int hx1,
-                                       int hx2) {
+platform::GraphicsImage drawAndCapture(platform::Pc& pc, int x1, int y1, int x2, int y2, int hx1, int hx2) {
   platform::GraphicsScreen& g = pc.screen.graphics;
   platform::cls(pc.screen);
   platform::drawLine(g, x1, y1, x2, y2);
@@ -139,8 +136,7 @@ void drawMark(state::Vellor& v, const TrackingState& t, int entry, MapPixel at) 
 }
 
 void saveMap(state::Vellor& v) {
-  v.map.mapImage =
-      platform::getBlock(v.pc.screen.graphics, 0, 0, platform::kGraphicsWidth - 1, kMapLastRow);
+  v.map.mapImage = platform::getBlock(v.pc.screen.graphics, 0, 0, platform::kGraphicsWidth - 1, kMapLastRow);
 }
 
 }  // namespace tracking

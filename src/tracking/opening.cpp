@@ -115,8 +115,8 @@ std::string clockDateFromAnswer(const std::string& answer) {
   // Only the full layout mm-dd-yy gets its century; anything else goes to
   // the clock as it stands, which refuses what it cannot read.
   auto digit = [&](std::size_t i) { return date[i] >= '0' && date[i] <= '9'; };
-  const bool layout = date.size() == 8 && digit(0) && digit(1) && digit(3) && digit(4) && digit(6) &&
-                      digit(7) && (date[2] == '-' || date[2] == '/') && (date[5] == '-' || date[5] == '/');
+  const bool layout = date.size() == 8 && digit(0) && digit(1) && digit(3) && digit(4) && digit(6) && digit(7) &&
+                      (date[2] == '-' || date[2] == '/') && (date[5] == '-' || date[5] == '/');
   if (!layout) return date;
   const float yy = static_cast<float>((date[6] - '0') * 10 + (date[7] - '0'));
   return date.substr(0, 6) + std::to_string(basic::fullYear(yy));

@@ -142,7 +142,8 @@ void takeSetting(RigSettings& r, const std::string& key, const std::string& valu
 
 }  // namespace
 
-RigSettings rigSettingsOf(const std::string& fileText, const std::vector<std::pair<std::string, std::string>>& environment) {
+RigSettings rigSettingsOf(const std::string& fileText,
+                          const std::vector<std::pair<std::string, std::string>>& environment) {
   RigSettings r;
   std::size_t start = 0;
   while (start < fileText.size()) {
@@ -175,8 +176,8 @@ RigControl makeRigControl(const RigSettings& settings) {
 
 bool configured(const RigSettings& s) { return s.rotctld.has_value() || s.rigctld.has_value(); }
 
-double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
-                       const engine::ObserverSite& o, std::int64_t unixSeconds) {
+double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
+                       std::int64_t unixSeconds) {
   // Odd moments only: with symmetric weights the constant and square terms
   // drop out of the slope; b and d of r = a + b k + c k^2 + d k^3 solve
   // [S2 S4; S4 S6] [b; d] = [sum w k r; sum w k^3 r].
@@ -199,7 +200,9 @@ double fittedRangeRate(const engine::EngineConstants& c, const passes::Satellite
   return (a1 * s6 - a3 * s4) / (s2 * s6 - s4 * s4);  // km per second
 }
 
-double downlinkHz(double mhz, double rangeRateKmS, double lightKmS) { return mhz * 1e6 * (1 - rangeRateKmS / lightKmS); }
+double downlinkHz(double mhz, double rangeRateKmS, double lightKmS) {
+  return mhz * 1e6 * (1 - rangeRateKmS / lightKmS);
+}
 double uplinkHz(double mhz, double rangeRateKmS, double lightKmS) { return mhz * 1e6 / (1 - rangeRateKmS / lightKmS); }
 
 double rotatorAzimuth(double azimuth, const rig::RotatorLimits& l, std::optional<double> last) {

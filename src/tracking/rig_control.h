@@ -41,22 +41,22 @@ struct RigSettings {
 struct RigControl {
   RigSettings settings;
   rig::Session rotator, radio;
-  rig::RotatorLimits limits;          // the daemon's, then the overrides
+  rig::RotatorLimits limits;                                 // the daemon's, then the overrides
   std::uint64_t rotatorConnection = 0, radioConnection = 0;  // the connection last seen
-  std::optional<double> sentAzimuth, sentElevation;  // the last position sent on this connection
-  bool parked = false;                // the park move of this gap between passes is sent
-  std::optional<passes::Pass> nextPass;  // the acquisition the rotator waits for
+  std::optional<double> sentAzimuth, sentElevation;          // the last position sent on this connection
+  bool parked = false;                                       // the park move of this gap between passes is sent
+  std::optional<passes::Pass> nextPass;                      // the acquisition the rotator waits for
 };
 
 // What one second did: the engine's values and the commands sent.
 struct SecondOfTracking {
   std::int64_t unixSeconds = 0;
-  engine::TrackPoint point;  // azimuth, elevation, range at the second
-  double rangeRateKmS = 0;   // fitted over the window, positive while the range grows
-  std::optional<double> positionAz, positionEl;  // P sent (degrees, as the rotator takes them)
-  bool park = false;                             // that P was the park move
+  engine::TrackPoint point;                          // azimuth, elevation, range at the second
+  double rangeRateKmS = 0;                           // fitted over the window, positive while the range grows
+  std::optional<double> positionAz, positionEl;      // P sent (degrees, as the rotator takes them)
+  bool park = false;                                 // that P was the park move
   std::optional<std::int64_t> downlinkHz, uplinkHz;  // F and I sent
-  std::vector<std::string> messages;  // faults and recoveries of the daemons, said once
+  std::vector<std::string> messages;                 // faults and recoveries of the daemons, said once
 };
 
 RigControl makeRigControl(const RigSettings& settings);
@@ -65,8 +65,8 @@ bool configured(const RigSettings& s);
 // The range rate at a second, km/s: the slope at the centre of a weighted
 // least-squares cubic through the engine's ranges from t - W to t + W
 // (weights cos^2(pi k / (2 (W + 1))), a Hann window, k the offset in seconds).
-double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
-                       const engine::ObserverSite& o, std::int64_t unixSeconds);
+double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
+                       std::int64_t unixSeconds);
 // A frequency as received on the ground (downlink) or to be sent so that the
 // satellite receives it (uplink), Hz: f (1 - rr / c) and f / (1 - rr / c),
 // the first-order Doppler effect for a range rate rr (km/s, positive receding).
@@ -87,7 +87,8 @@ double rotatorElevation(double elevation, const rig::RotatorLimits& l);
 // A value that cannot be used is left out (a bad address: that daemon is
 // not driven).
 constexpr const char* kRigSettingsFile = "RIG.CFG";
-RigSettings rigSettingsOf(const std::string& fileText, const std::vector<std::pair<std::string, std::string>>& environment);
+RigSettings rigSettingsOf(const std::string& fileText,
+                          const std::vector<std::pair<std::string, std::string>>& environment);
 
 // One second of control: computes the satellite at `unixSeconds`, queues the
 // commands due and takes the daemons' answers (none of it waits).

@@ -24,14 +24,14 @@ constexpr double kStartSpeed = 25;  // pause factor of the GRAPH animation
 struct TrackingState {
   TrackingMode mode = TrackingMode::Table;
   int singleState = kAllSatellites;
-  std::string chosenName;        // as typed at the choice prompt
-  std::string chosenPadded;      // the same, blank-padded to 10 characters
+  std::string chosenName;    // as typed at the choice prompt
+  std::string chosenPadded;  // the same, blank-padded to 10 characters
   double speed = kStartSpeed;
   int beepOn = 1;
   std::string beepLabel = " ON";  // " ON" or "OFF"
   bool redrawPending = false;
-  std::string computedAt;  // HH:MM:SS of the latest computation
-  std::string shownDate;   // DD.MM.YYYY of the same clock reading
+  std::string computedAt;                                             // HH:MM:SS of the latest computation
+  std::string shownDate;                                              // DD.MM.YYYY of the same clock reading
   std::array<engine::TrackPoint, records::kCatalogueSlots> points{};  // recomputed in place
   // The rotator and the radio, when RIG.CFG or the environment names a
   // daemon: they follow the one chosen satellite (F10 in GRAPH).

@@ -15,9 +15,12 @@ TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
 }
 
 TEST(Val, ReadsTheLeadingNumberAfterBlanks) {
-  const struct { const char* text; double value; } cases[] = {
-      {"", 0},        {"   ", 0},       {"abc", 0},     {"  12.5xyz", 12.5}, {"-.5", -0.5},
-      {"1E3", 1000},  {"1D2", 100},     {"1E", 1},      {"+7", 7},
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},       {"   ", 0},   {"abc", 0}, {"  12.5xyz", 12.5}, {"-.5", -0.5},
+      {"1E3", 1000}, {"1D2", 100}, {"1E", 1},  {"+7", 7},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(basic::val(c.text), c.value) << '"' << c.text << '"';
   EXPECT_TRUE(std::isinf(basic::val("1E999")));  // the caller raises Overflow

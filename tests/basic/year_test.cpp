@@ -9,7 +9,11 @@
 namespace {
 
 TEST(Years, WindowOfTwoDigitYears) {
-  const struct { float twoDigit; int full; float previous, next; } cases[] = {
+  const struct {
+    float twoDigit;
+    int full;
+    float previous, next;
+  } cases[] = {
       {57, 1957, 56, 58}, {89, 1989, 88, 90}, {99, 1999, 98, 0},
       {0, 2000, 99, 1},   {24, 2024, 23, 25}, {56, 2056, 55, 57},
   };
@@ -23,8 +27,9 @@ TEST(Years, WindowOfTwoDigitYears) {
 }
 
 TEST(Years, TwoDigitYearKeepsTheLastTwoDigits) {
-  const struct { float four, two; } cases[] = {
-      {1990, 90}, {1991, 91}, {1999, 99}, {2000, 0}, {2005, 5}, {2024, 24}, {2056, 56}};
+  const struct {
+    float four, two;
+  } cases[] = {{1990, 90}, {1991, 91}, {1999, 99}, {2000, 0}, {2005, 5}, {2024, 24}, {2056, 56}};
   for (const auto& c : cases) EXPECT_EQ(basic::twoDigitYear(c.four), c.two) << c.four;
 }
 

@@ -120,8 +120,8 @@ TEST_F(CommandLine, MissingFilesFailWithOneLineAndStatusOne) {
 }
 
 TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"passes", "--help"}, {"predict", "--help"}, {"--version"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"passes", "--help"}, {"predict", "--help"}, {"--version"}}) {
     Outcome r = run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.err.empty());
@@ -134,7 +134,7 @@ TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
 
 TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   Outcome text = run(kDay), csv = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "csv"}),
-      json = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "json"});
+          json = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "json"});
   ASSERT_EQ(text.status, 0);
   ASSERT_EQ(csv.status, 0);
   ASSERT_EQ(json.status, 0);
@@ -144,8 +144,9 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   EXPECT_EQ(t[1], "Passes from 2018-01-21 00:00:00 to 2018-01-22 00:00:00 UTC, minimum elevation 0.0 deg");
   std::vector<std::string> rows(t.begin() + 4, t.end());
   std::vector<std::string> c = linesOf(csv.out);
-  EXPECT_EQ(c[0], "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
-                  "duration_s,in_progress_at_start,in_progress_at_end");
+  EXPECT_EQ(c[0],
+            "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
+            "duration_s,in_progress_at_start,in_progress_at_end");
   nlohmann::json doc = nlohmann::json::parse(json.out);
   ASSERT_EQ(c.size() - 1, rows.size());
   ASSERT_EQ(doc["passes"].size(), rows.size());
@@ -186,7 +187,7 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
 
 TEST_F(CommandLine, OnlyTheNamedSatellitesInTimeOrderFromTheMinimumElevation) {
   Outcome r = run({"passes", "--start", "2018-01-21T00:00:00Z", "--sat", "iss", "--sat", "AO-91", "--min-elevation",
-               "30", "--format", "csv"});
+                   "30", "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> c = linesOf(r.out);
   ASSERT_GT(c.size(), 3u);
@@ -231,8 +232,9 @@ TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
 TEST_F(CommandLine, AnOldSetIsSkippedAndTheOthersGoOn) {
   // Today's sets (December 2026) and one of the sample's 2018 bulletin.
   std::string today = test_support::readFile(fs::path(SOURCE_DIR) / "tests/fixtures/elements/celestrak.tle");
-  std::string old = "UOSAT 2 (UO-11)\n"
-                    "1 14781U 84021B   18020.70748358  .00000070  00000-0  14796-4 0  9997\n";
+  std::string old =
+      "UOSAT 2 (UO-11)\n"
+      "1 14781U 84021B   18020.70748358  .00000070  00000-0  14796-4 0  9997\n";
   std::vector<std::string> bulletin = linesOf(dir.read("NASADATA.ORB"));
   for (std::size_t i = 0; i + 1 < bulletin.size(); ++i)
     if (bulletin[i].rfind("1 14781U", 0) == 0) old += bulletin[i + 1].substr(0, 69) + "\n";
@@ -261,7 +263,10 @@ TEST_F(CommandLine, LocalTimesCarryTheirOffset) {
   ::setenv("TZ", "Europe/Berlin", 1);
   ::tzset();
   Outcome r = run({"passes", "--start", "2018-01-21T01:00:00", "--local", "--sat", "ISS", "--format", "json"});
-  if (old) ::setenv("TZ", keep.c_str(), 1); else ::unsetenv("TZ");
+  if (old)
+    ::setenv("TZ", keep.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   ASSERT_EQ(r.status, 0) << r.err;
   nlohmann::json doc = nlohmann::json::parse(r.out);
@@ -280,10 +285,14 @@ struct PredictCase {
 TEST_F(CommandLine, PredictWritesWhatTheDialogueWritesToSatdataTxt) {
   const std::vector<PredictCase> cases = {
       {"2018\r1\r21\r0\r0\r24\r0\r1\r\r", "3", "\r", {"--sat", "3", "--start", "2018-01-21T00:00Z"}},
-      {"2018\r1\r21\r12\r30\r6.5\r0\r0.5\r10\r", "4", "145.85\r",
+      {"2018\r1\r21\r12\r30\r6.5\r0\r0.5\r10\r",
+       "4",
+       "145.85\r",
        {"--sat", "so-50", "--start", "2018-01-21T12:30Z", "--hours", "6.5", "--step", "0.5", "--min-elevation", "10",
         "--freq", "145.85"}},
-      {"2019\r1\r1\r23\r0\r30\r0\r2\r-2\r", "9", "\r",
+      {"2019\r1\r1\r23\r0\r30\r0\r2\r-2\r",
+       "9",
+       "\r",
        {"--sat", "AO-91", "--start", "2019-01-01T23:00Z", "--hours", "30", "--step", "2", "--min-elevation", "-2"}},
   };
   for (const PredictCase& pc : cases) {

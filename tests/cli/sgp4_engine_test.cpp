@@ -37,7 +37,8 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
       {{"predict", "--engine", "sgp4", "--sat", "ISS", "--format", "csv"}, "needs --elements FILE"},
       {{"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat", "ISS (ZARYA)"},
        "the text report is the interactive program's"},
-      {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"}, "--elements goes with --engine sgp4"},
+      {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"},
+       "--elements goes with --engine sgp4"},
       {{"passes", "--engine", "sgp5", "--elements", "NASADATA.ORB"}, "--engine"},
       {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs --elements FILE"},
   };
@@ -51,8 +52,8 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
 }
 
 TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
-  std::vector<std::string> common = {"passes", "--elements", "NASADATA.ORB", "--sat", "ISS (ZARYA)", "--start",
-                                     "2018-01-21T00:00:00Z", "--format", "json"};
+  std::vector<std::string> common = {"passes",  "--elements",           "NASADATA.ORB", "--sat", "ISS (ZARYA)",
+                                     "--start", "2018-01-21T00:00:00Z", "--format",     "json"};
   Outcome old = run(common);
   common.insert(common.end(), {"--engine", "sgp4"});
   Outcome sgp4 = run(common);
@@ -69,9 +70,9 @@ TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
 }
 
 TEST_F(Sgp4Engine, predictRowsAsCsvAndJson) {
-  std::vector<std::string> args = {"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat",
-                                   "ISS (ZARYA)", "--start", "2018-01-21T00:00Z", "--hours", "6",
-                                   "--min-elevation", "10"};
+  std::vector<std::string> args = {"predict", "--engine",        "sgp4",    "--elements",        "NASADATA.ORB",
+                                   "--sat",   "ISS (ZARYA)",     "--start", "2018-01-21T00:00Z", "--hours",
+                                   "6",       "--min-elevation", "10"};
   std::vector<std::string> csvArgs = args, jsonArgs = args;
   csvArgs.insert(csvArgs.end(), {"--format", "csv"});
   jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
@@ -138,7 +139,8 @@ TEST_F(Sgp4Engine, aSetSgp4RefusesIsNamedWithItsError) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("SLOW ONE,0,"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("SGP4 refuses the element set: perturbed eccentricity out of range (error 3)"),
-            std::string::npos) << o.out;
+            std::string::npos)
+      << o.out;
   Outcome p = run({"passes", "--engine", "sgp4", "--elements", "slow.tle", "--start", "2018-01-21T00:00:00Z"});
   EXPECT_EQ(p.status, 0);
   EXPECT_NE(p.err.find("SLOW ONE: SGP4 refuses the element set"), std::string::npos) << p.err;

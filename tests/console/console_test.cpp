@@ -41,17 +41,16 @@ TEST_F(Console, ChooseKeyAnswersThePositionInTheAllowedText) {
     int want;
   };
   const std::vector<Case> cases = {
-      {platform::asciiKey('Y'), 1},       {platform::asciiKey('y'), 2},
-      {platform::asciiKey('N'), 3},       {platform::asciiKey('n'), 4},
-      {platform::asciiKey('x'), 0},       {platform::asciiKey('\r'), 0},
-      {extendedKey(scan::kUp), 0},        {extendedKey(scan::kF1), 0},
+      {platform::asciiKey('Y'), 1},  {platform::asciiKey('y'), 2},
+      {platform::asciiKey('N'), 3},  {platform::asciiKey('n'), 4},
+      {platform::asciiKey('x'), 0},  {platform::asciiKey('\r'), 0},
+      {extendedKey(scan::kUp), 0},   {extendedKey(scan::kF1), 0},
       {extendedKey(scan::kLeft), 0},  // scan 75 is 'K': an extended key never matches
   };
   platform::locate(pc.screen, 10, 20);
   for (const Case& c : cases) {
     h.press(c.key);
-    EXPECT_EQ(console::chooseKey(pc, "YyNnK"), c.want) << "code " << int(c.key.code) << " scan "
-                                                     << int(c.key.scan);
+    EXPECT_EQ(console::chooseKey(pc, "YyNnK"), c.want) << "code " << int(c.key.code) << " scan " << int(c.key.scan);
   }
   expectCursor(10, 20);
   EXPECT_EQ(row(10), "") << "nothing is echoed";
@@ -133,10 +132,9 @@ int refusalsOnScreen(platform::Pc& pc) {
 
 TEST(LineEntry, IntegerEntries) {
   const std::vector<EntryCase> cases = {
-      {" 12 ", 12, 0},    {"+5", 5, 0},         {"-32768", -32768, 0}, {"32767.4", 32767, 0},
-      {"12.5", 12, 0},    {"13.5", 14, 0},      {"1E3", 1000, 0},      {"32767.5", 0, 1},
-      {"-32769", 0, 1},   {"1 2", 0, 1},        {"x", 0, 1},           {".", 0, 1},
-      {"12,5", 0, 1},     {"5x", 0, 1},
+      {" 12 ", 12, 0}, {"+5", 5, 0},     {"-32768", -32768, 0}, {"32767.4", 32767, 0}, {"12.5", 12, 0},
+      {"13.5", 14, 0}, {"1E3", 1000, 0}, {"32767.5", 0, 1},     {"-32769", 0, 1},      {"1 2", 0, 1},
+      {"x", 0, 1},     {".", 0, 1},      {"12,5", 0, 1},        {"5x", 0, 1},
   };
   for (const EntryCase& c : cases) {
     HeadlessPc h{std::filesystem::temp_directory_path()};
@@ -149,9 +147,8 @@ TEST(LineEntry, IntegerEntries) {
 
 TEST(LineEntry, RealEntries) {
   const std::vector<EntryCase> cases = {
-      {"1.5", 1.5, 0},   {" -0.25 ", -0.25, 0}, {"1D2", 100, 0},  {"2.5e-3", 0.0025, 0},
-      {".5", 0.5, 0},    {"7.", 7, 0},          {"1e39", 0, 1},   {"abc", 0, 1},
-      {"1.2.3", 0, 1},   {"--1", 0, 1},
+      {"1.5", 1.5, 0}, {" -0.25 ", -0.25, 0}, {"1D2", 100, 0}, {"2.5e-3", 0.0025, 0}, {".5", 0.5, 0},
+      {"7.", 7, 0},    {"1e39", 0, 1},        {"abc", 0, 1},   {"1.2.3", 0, 1},       {"--1", 0, 1},
   };
   for (const EntryCase& c : cases) {
     HeadlessPc h{std::filesystem::temp_directory_path()};
@@ -177,8 +174,8 @@ TEST(LineEntry, TextEntries) {
       {"", "", 0},
       {"\"  a, b  \"", "  a, b  ", 0},  // quoted: blanks and commas kept
       {"  \"x\"  ", "x", 0},
-      {"\"open", "open", 0},             // an unclosed quote runs to the line end
-      {"it\"s", "it\"s", 0},             // a quote inside the text is text
+      {"\"open", "open", 0},  // an unclosed quote runs to the line end
+      {"it\"s", "it\"s", 0},  // a quote inside the text is text
       {"a,b", "", 1},
       {"\"ab\"c", "", 1},
   };
@@ -229,9 +226,8 @@ TEST(ValueOf, LongestLeadingNumber) {
     double want;
   };
   const std::vector<Case> cases = {
-      {"12.5 km", 12.5}, {"12,5", 12},  {"abc", 0},   {"", 0},     {"   -3.25", -3.25},
-      {"1E3x", 1000},    {"1D2", 100},  {".5", 0.5},  {"-", 0},    {"+7", 7},
-      {"1e", 1},         {"1e-2", 0.01}, {"- 5", 0},  {"48.5N", 48.5},
+      {"12.5 km", 12.5}, {"12,5", 12}, {"abc", 0}, {"", 0},   {"   -3.25", -3.25}, {"1E3x", 1000}, {"1D2", 100},
+      {".5", 0.5},       {"-", 0},     {"+7", 7},  {"1e", 1}, {"1e-2", 0.01},      {"- 5", 0},     {"48.5N", 48.5},
   };
   for (const Case& c : cases) EXPECT_EQ(console::valueOf(c.text), c.want) << '"' << c.text << '"';
 }
@@ -297,7 +293,8 @@ TEST_F(Console, MenuChimeAndErrorBeepTones) {
 TEST_F(Console, PastedLineArrivesWholeThroughTheSmallBuffer) {
   // 25 keys at once, as a paste delivers them: the 15-key buffer takes
   // them in turn from the waiting queue, none is lost.
-  for (char c : std::string("Location twenty-five chars\r")) platform::keyFromUser(pc, platform::asciiKey(static_cast<std::uint8_t>(c)));
+  for (char c : std::string("Location twenty-five chars\r"))
+    platform::keyFromUser(pc, platform::asciiKey(static_cast<std::uint8_t>(c)));
   EXPECT_EQ(console::enterText(pc, "WHERE", {}), "Location twenty-five chars");
   EXPECT_EQ(h.bells, 0);
 }

@@ -26,9 +26,7 @@ struct FreeCase {
   const char* want;
 };
 
-std::string show(BasicNumber n) {
-  return std::to_string(n.value) + (n.isDouble ? " (double)" : " (single)");
-}
+std::string show(BasicNumber n) { return std::to_string(n.value) + (n.isDouble ? " (double)" : " (single)"); }
 
 TEST(FreeFormat, SinglesAtSevenDigits) {
   const std::vector<FreeCase> cases = {
@@ -116,7 +114,7 @@ TEST(Mask, DigitsPointAndRounding) {
       {"###.##", single(-12.345f), "-12.35"},  // half away from zero
       {"#.##", single(2.675f), "2.68"},        // on the 7-digit form, as BASIC
       {"#.##", dbl(2.675), "2.68"},
-      {"#.##", single(-0.5f), "-.50"},          // no room for the 0
+      {"#.##", single(-0.5f), "-.50"},  // no room for the 0
       {"#.##", single(0.5f), "0.50"},
       {".##", single(0.999f), "%1.00"},
       {".##", single(-0.5f), "%-0.50"},
@@ -155,16 +153,11 @@ TEST(Mask, LiteralTextAroundFields) {
       {"x+y=##", single(1), "x+y= 1"},  // a "+" not in front of a field is text
       {"HEIGHT above sealevel      :  #####", dbl(987.6), "HEIGHT above sealevel      :    988"},
       {"HEIGHT above sealevel      :  #####", dbl(123456), "HEIGHT above sealevel      :  %123456"},
-      {"WESTERN LONGITUDE (dgrs)   : ###.##", single(350.25f),
-       "WESTERN LONGITUDE (dgrs)   : 350.25"},
-      {"LATITUDE (dgrs)            : +##.##", single(48.5f),
-       "LATITUDE (dgrs)            : +48.50"},
-      {"LATITUDE (dgrs)            : +##.##", single(-33.875f),
-       "LATITUDE (dgrs)            : -33.88"},
-      {"START CALCULATION AT DAY  ###.#######", dbl(105.5),
-       "START CALCULATION AT DAY  105.5000000"},
-      {"  NOW CALCULATING AT DAY  ###.#######", dbl(105.0 + 1.0 / 3.0),
-       "  NOW CALCULATING AT DAY  105.3333333"},
+      {"WESTERN LONGITUDE (dgrs)   : ###.##", single(350.25f), "WESTERN LONGITUDE (dgrs)   : 350.25"},
+      {"LATITUDE (dgrs)            : +##.##", single(48.5f), "LATITUDE (dgrs)            : +48.50"},
+      {"LATITUDE (dgrs)            : +##.##", single(-33.875f), "LATITUDE (dgrs)            : -33.88"},
+      {"START CALCULATION AT DAY  ###.#######", dbl(105.5), "START CALCULATION AT DAY  105.5000000"},
+      {"  NOW CALCULATING AT DAY  ###.#######", dbl(105.0 + 1.0 / 3.0), "  NOW CALCULATING AT DAY  105.3333333"},
   });
 }
 
@@ -217,19 +210,16 @@ TEST(Mask, SeveralValuesTakeTheFieldsInTurn) {
       case 1: got = console::formatUsing(c.mask, {single(c.values[0])}); break;
       case 2: got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1])}); break;
       case 3:
-        got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]),
-                                          single(c.values[2])});
+        got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]), single(c.values[2])});
         break;
       case 5:
-        got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]),
-                                          single(c.values[2]), single(c.values[3]),
-                                          single(c.values[4])});
+        got = console::formatUsing(c.mask, {single(c.values[0]), single(c.values[1]), single(c.values[2]),
+                                            single(c.values[3]), single(c.values[4])});
         break;
       case 8:
         got = console::formatUsing(
-            c.mask, {single(c.values[0]), single(c.values[1]), single(c.values[2]),
-                     single(c.values[3]), single(c.values[4]), single(c.values[5]),
-                     single(c.values[6]), single(c.values[7])});
+            c.mask, {single(c.values[0]), single(c.values[1]), single(c.values[2]), single(c.values[3]),
+                     single(c.values[4]), single(c.values[5]), single(c.values[6]), single(c.values[7])});
         break;
       default: FAIL() << "no row of " << c.values.size() << " values";
     }
@@ -239,7 +229,7 @@ TEST(Mask, SeveralValuesTakeTheFieldsInTurn) {
 
 TEST(Mask, FromToRowWithTwoDoubles) {
   EXPECT_EQ(console::formatUsing("   from ###.#######  to ###.#######",
-                               {dbl(105.0 + 750.0 / 1440.0), dbl(106.0 + 750.0 / 1440.0)}),
+                                 {dbl(105.0 + 750.0 / 1440.0), dbl(106.0 + 750.0 / 1440.0)}),
             "   from 105.5208333  to 106.5208333");
 }
 
@@ -263,8 +253,7 @@ TEST(Zones, PrintZonesAndTab) {
     int col, target, blanks;
   };
   for (const TabCase& c : std::vector<TabCase>{{5, 20, 15}, {20, 20, 0}, {21, 20, -1}, {1, 0, 0}})
-    EXPECT_EQ(console::blanksToTab(c.col, c.target), c.blanks)
-        << "TAB(" << c.target << ") from column " << c.col;
+    EXPECT_EQ(console::blanksToTab(c.col, c.target), c.blanks) << "TAB(" << c.target << ") from column " << c.col;
 }
 
 // The digits printf's "%.*e" gives for the exact binary value: the form the
@@ -299,8 +288,7 @@ BasicNumber valueNumber(std::mt19937_64& rng, bool isDouble, int kind) {
       const double v = std::round(magnitude(rng) * places) / places + 0.5 / (places * 10);
       return isDouble ? dbl(v) : single(static_cast<float>(v));
     }
-    case 1:
-      return isDouble ? dbl(magnitude(rng)) : single(static_cast<float>(magnitude(rng)));
+    case 1: return isDouble ? dbl(magnitude(rng)) : single(static_cast<float>(magnitude(rng)));
     default: {  // any finite bit pattern
       if (isDouble) {
         double v;

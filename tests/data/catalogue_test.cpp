@@ -52,28 +52,31 @@ TEST_F(Catalogue, ReloadPassesUpToTheEndOfTheList) {
   // zero records copied down inside the file.
   const std::string afterDeletion = record("AO-10") + zeroSlot() + zeroSlot() + blankSlot();
   const std::vector<ReloadCase> cases = {
-      {"converter file", converterFile({"AO-10", "UO-11", "RS-10"}), 90, 3, "END",
-       {"AO-10", "UO-11", "RS-10"}},
+      {"converter file", converterFile({"AO-10", "UO-11", "RS-10"}), 90, 3, "END", {"AO-10", "UO-11", "RS-10"}},
       {"the preceding year passes", record("AO-10", 89) + terminator(), 90, 1, "END", {"AO-10"}},
       {"first record END", terminator() + record("AO-10"), 90, 0, "END", {}},
       {"END cut before its first blank", record("END") + record("X"), 90, 0, "END", {}},
-      {"a name beginning END is a satellite", record("ENDEAVOUR") + terminator(), 90, 1, "END",
-       {"ENDEAVOUR"}},
-      {"a blank slot ends it", record("AO-10") + blankSlot() + record("UO-11"), 90, 1, "",
-       {"AO-10"}},
+      {"a name beginning END is a satellite", record("ENDEAVOUR") + terminator(), 90, 1, "END", {"ENDEAVOUR"}},
+      {"a blank slot ends it", record("AO-10") + blankSlot() + record("UO-11"), 90, 1, "", {"AO-10"}},
       {"more than 20 records: the first 20", manyRecords(25), 90, 20, "", {}},
       {"exactly 20 records", manyRecords(20), 90, 20, "", {}},
-      {"short file without terminator ends past its end", record("AO-10") + record("UO-11"), 90,
-       2, "", {"AO-10", "UO-11"}},
+      {"short file without terminator ends past its end",
+       record("AO-10") + record("UO-11"),
+       90,
+       2,
+       "",
+       {"AO-10", "UO-11"}},
       {"empty file", "", 90, 0, "", {}},
       {"zero records inside the file end it", afterDeletion, 90, 1, "", {"AO-10"}},
-      {"a lower-case name does not end it", record("ao-13") + terminator(), 90, 1, "END",
-       {"ao-13"}},
-      {"a name of 10 is taken whole", record("ABCDEFGHIJ") + terminator(), 90, 1, "END",
-       {"ABCDEFGHIJ"}},
+      {"a lower-case name does not end it", record("ao-13") + terminator(), 90, 1, "END", {"ao-13"}},
+      {"a name of 10 is taken whole", record("ABCDEFGHIJ") + terminator(), 90, 1, "END", {"ABCDEFGHIJ"}},
       {"cut before the first blank", record("OSCAR 13") + terminator(), 90, 1, "END", {"OSCAR"}},
-      {"the year before 00 is 99", record("AO-10", 99) + record("UO-11", 0) + terminator(), 0, 2,
-       "END", {"AO-10", "UO-11"}},
+      {"the year before 00 is 99",
+       record("AO-10", 99) + record("UO-11", 0) + terminator(),
+       0,
+       2,
+       "END",
+       {"AO-10", "UO-11"}},
   };
   for (const ReloadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,8 +123,8 @@ TEST_F(Catalogue, AnOldEpochFailsWithTheMessageAndAPauseOf3Seconds) {
     SCOPED_TRACE(std::to_string(c.year) + " in " + std::to_string(c.currentYear));
     platform::cls(pc.screen);
     platform::locate(pc.screen, 4, 1);
-    dir.write("SATKEPN.DAT", record("AO-10", c.currentYear) + record("RS-10", c.year) +
-                                 record("UO-11", c.currentYear) + terminator());
+    dir.write("SATKEPN.DAT",
+              record("AO-10", c.currentYear) + record("RS-10", c.year) + record("UO-11", c.currentYear) + terminator());
     const std::int64_t before = h.monotonicMs;
     const int descriptors = test_support::openDescriptors();
     EXPECT_FALSE(data::reloadForYear(pc, catalogue, c.currentYear));
@@ -176,18 +179,22 @@ TEST_F(Catalogue, ReloadMarksElementsThatCannotGiveAPosition) {
       {"eccentricity -0.1", [](records::ElementRecord& e) { e.eccentricity = -0.1f; }, false},
       {"inclination 180.5", [](records::ElementRecord& e) { e.inclination = 180.5f; }, false},
       {"inclination -1", [](records::ElementRecord& e) { e.inclination = -1; }, false},
-      {"NaN epoch day", [](records::ElementRecord& e) { e.epochDay = std::numeric_limits<double>::quiet_NaN(); }, false},
+      {"NaN epoch day", [](records::ElementRecord& e) { e.epochDay = std::numeric_limits<double>::quiet_NaN(); },
+       false},
       {"infinite node", [](records::ElementRecord& e) { e.raan = std::numeric_limits<float>::infinity(); }, false},
       {"NaN perigee", [](records::ElementRecord& e) { e.argPerigee = std::numeric_limits<float>::quiet_NaN(); }, false},
-      {"NaN mean anomaly", [](records::ElementRecord& e) { e.meanAnomaly = std::numeric_limits<float>::quiet_NaN(); }, false},
-      {"infinite orbit", [](records::ElementRecord& e) { e.epochOrbit = -std::numeric_limits<float>::infinity(); }, false},
+      {"NaN mean anomaly", [](records::ElementRecord& e) { e.meanAnomaly = std::numeric_limits<float>::quiet_NaN(); },
+       false},
+      {"infinite orbit", [](records::ElementRecord& e) { e.epochOrbit = -std::numeric_limits<float>::infinity(); },
+       false},
       {"NaN beacon", [](records::ElementRecord& e) { e.beaconFreq = std::numeric_limits<float>::quiet_NaN(); }, false},
   };
   for (const Case& c : cases) {
     records::ElementRecord e = test_support::satellite("TEST", 90);
     c.change(e);
     EXPECT_EQ(records::elementsUsable(e), c.usable) << c.what;
-    dir.write("SATKEPN.DAT", record("GOOD") + test_support::text(records::encodeRecord(e)) + record("ALSO") + terminator());
+    dir.write("SATKEPN.DAT",
+              record("GOOD") + test_support::text(records::encodeRecord(e)) + record("ALSO") + terminator());
     ASSERT_TRUE(data::reloadForYear(pc, catalogue, 90)) << c.what;
     EXPECT_EQ(catalogue.count(), 3) << c.what;
     EXPECT_TRUE(catalogue.usable(1)) << c.what;

@@ -48,8 +48,7 @@ struct ElementFile : ::testing::Test {
   }
   std::string file() const { return dir.read("SATKEPN.DAT"); }
   std::string cells(int row, int col, int width) const {
-    return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1),
-                                                    static_cast<std::size_t>(width));
+    return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
   }
   void TearDown() override { data::closeElementFile(m); }
 };
@@ -64,18 +63,16 @@ struct ListingCase {
 
 TEST_F(ElementFile, ListingShowsTheNamesUpToTheFirstThatEndsIt) {
   const std::vector<ListingCase> cases = {
-      {"converter file: the terminator is listed", converterFile({"AO-10", "UO-11", "RS-10"}),
+      {"converter file: the terminator is listed",
+       converterFile({"AO-10", "UO-11", "RS-10"}),
        {"AO-10     ", "UO-11     ", "RS-10     ", "END       "}},
       {"empty file", "", {}},
-      {"short file without terminator", record("AO-10") + record("UO-11"),
-       {"AO-10     ", "UO-11     "}},
-      {"a blank slot ends the list", record("AO-10") + blankSlot() + record("UO-11"),
-       {"AO-10     "}},
+      {"short file without terminator", record("AO-10") + record("UO-11"), {"AO-10     ", "UO-11     "}},
+      {"a blank slot ends the list", record("AO-10") + blankSlot() + record("UO-11"), {"AO-10     "}},
       {"digits, ! and Z lie within 33 to 90",
        record("3C") + record("!X") + record("ZZ") + terminator(),
        {"3C        ", "!X        ", "ZZ        ", "END       "}},
-      {"a lower-case first letter ends the list", record("AO-10") + record("ao-13"),
-       {"AO-10     "}},
+      {"a lower-case first letter ends the list", record("AO-10") + record("ao-13"), {"AO-10     "}},
       {"[ (code 91) ends the list", record("AO-10") + record("[X"), {"AO-10     "}},
       {"only 20 slots are read", twentyNames() + record("SAT-21"), {}},
   };
@@ -151,8 +148,7 @@ TEST_F(ElementFile, FindByNameStopsAtTheNameOrTheEndOfTheList) {
       {"empty name: the first slot past the end", converter, "", 5, false},
       {"empty name: the first blank slot", record("A") + blankSlot() + record("B"), "", 2, true},
       {"short file without terminator", record("AO-10") + record("UO-11"), "XX", 3, false},
-      {"a lower-case name stops the search", record("AO-10") + record("ao-13"), "ao-13", 2,
-       false},
+      {"a lower-case name stops the search", record("AO-10") + record("ao-13"), "ao-13", 2, false},
       {"a name of 12 is cut to 10", record("ABCDEFGHIJ"), "abcdefghijkl", 1, true},
       {"20 slots without a stop", twentyNames(), "NONE", 21, false},
       {"slot 20 found", twentyNames(), "sat-20", 20, true},
@@ -183,12 +179,9 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
     int storedYear;
   };
   const std::vector<Case> cases = {
-      {"AO-10", 90, "AO-10     ", 90},
-      {"ABCDEFGHIJ", 90, "ABCDEFGHIJ", 90},
-      {"ABCDEFGHIJKLM", 90, "ABCDEFGHIJ", 90},
-      {"X", 89.5f, "X         ", 90},   // a half goes to the even neighbour
-      {"X", 90.5f, "X         ", 90},
-      {"X", 90.6f, "X         ", 91},
+      {"AO-10", 90, "AO-10     ", 90},         {"ABCDEFGHIJ", 90, "ABCDEFGHIJ", 90},
+      {"ABCDEFGHIJKLM", 90, "ABCDEFGHIJ", 90}, {"X", 89.5f, "X         ", 90},  // a half goes to the even neighbour
+      {"X", 90.5f, "X         ", 90},          {"X", 90.6f, "X         ", 91},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.year));
@@ -201,8 +194,8 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
     EXPECT_EQ(slotOf(bytes, 3), zeroSlot());
     const std::string slot = slotOf(bytes, 4);
     EXPECT_EQ(slot.substr(0, 10), c.storedName);
-    const int year = static_cast<std::int16_t>(static_cast<std::uint8_t>(slot[10]) |
-                                               (static_cast<std::uint8_t>(slot[11]) << 8));
+    const int year =
+        static_cast<std::int16_t>(static_cast<std::uint8_t>(slot[10]) | (static_cast<std::uint8_t>(slot[11]) << 8));
     EXPECT_EQ(year, c.storedYear);
     EXPECT_EQ(slot.substr(12), test_support::record("X", static_cast<float>(c.storedYear)).substr(12))
         << "the other fields at their own widths";

@@ -25,10 +25,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using records::ElementRecord;
-using records::RecordBytes;
 using platform::HeadlessPc;
 using platform::ScriptExhausted;
+using records::ElementRecord;
+using records::RecordBytes;
 
 // A plausible element set for slot i; values with many digits, so that a
 // record written back through the form shows any loss of precision.
@@ -68,8 +68,7 @@ RecordBytes zeroRecord() { return RecordBytes{}; }
 ElementRecord typedSatellite() {
   return test_support::elementSet("AO-13", 90, 105.25, 57.1f, 250.5f, 0.6f, 200, 10, 2.097, 1234, 145.812f);
 }
-const std::string kTypedForm =
-    "ao-13\r90\r105.25\r57.1\r250.5\r.6\r200\r10\r2.097\r1234\r145.812\r";
+const std::string kTypedForm = "ao-13\r90\r105.25\r57.1\r250.5\r.6\r200\r10\r2.097\r1234\r145.812\r";
 const std::string kEnterEveryField(11, '\r');
 constexpr std::int64_t kBeepMs = 1500;  // an error beep sounds for about 0.9 s
 
@@ -166,8 +165,7 @@ TEST_P(AddSatellite, PositionQuestionOffersTheSlotsBeforeTheFirstFreeOne) {
   type("AY");
   runUntilWaiting();
   EXPECT_TRUE(shows(19, 25, "Do you wish to insert the record")) << dump();
-  EXPECT_TRUE(shows(21, 25, std::string("Which position ( 1 TO ") + GetParam().offered + ")? "))
-      << dump();
+  EXPECT_TRUE(shows(21, 25, std::string("Which position ( 1 TO ") + GetParam().offered + ")? ")) << dump();
 }
 
 TEST_P(AddSatellite, AnsweredNoTheNewRecordLandsInTheFirstFreeSlot) {
@@ -185,18 +183,17 @@ TEST_P(AddSatellite, AnsweredNoTheNewRecordLandsInTheFirstFreeSlot) {
   EXPECT_TRUE(shows(18, 31, "CHANGES are filed ")) << dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogues, AddSatellite,
-    ::testing::Values(AddCase{"maintenance_written_3", Layout::Maintenance, 3, " 3 ", 4},
-                      AddCase{"maintenance_written_19", Layout::Maintenance, 19, " 19 ", 20},
-                      // The END record is passed over: the new record goes after it.
-                      AddCase{"converter_written_3", Layout::Converter, 3, " 4 ", 5},
-                      // Slot 21 is what the free-slot search answers for a full file.
-                      AddCase{"all_20_in_use", Layout::Full, 20, " 20 ", 21},
-                      AddCase{"empty_file", Layout::Empty, 0, " 0 ", 1},
-                      AddCase{"missing_file", Layout::Missing, 0, " 0 ", 1},
-                      AddCase{"only_a_blank_record", Layout::Maintenance, 0, " 0 ", 1}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Catalogues, AddSatellite,
+                         ::testing::Values(AddCase{"maintenance_written_3", Layout::Maintenance, 3, " 3 ", 4},
+                                           AddCase{"maintenance_written_19", Layout::Maintenance, 19, " 19 ", 20},
+                                           // The END record is passed over: the new record goes after it.
+                                           AddCase{"converter_written_3", Layout::Converter, 3, " 4 ", 5},
+                                           // Slot 21 is what the free-slot search answers for a full file.
+                                           AddCase{"all_20_in_use", Layout::Full, 20, " 20 ", 21},
+                                           AddCase{"empty_file", Layout::Empty, 0, " 0 ", 1},
+                                           AddCase{"missing_file", Layout::Missing, 0, " 0 ", 1},
+                                           AddCase{"only_a_blank_record", Layout::Maintenance, 0, " 0 ", 1}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MaintenanceScreen, AddedAfterTheConverterEndRecordIsListedButNotReloaded) {
   writeFile(converterFile(3));
@@ -214,7 +211,7 @@ TEST_F(MaintenanceScreen, AddedAfterTheConverterEndRecordIsListedButNotReloaded)
 
 struct InsertCase {
   const char* label;
-  int k;         // satellites in a maintenance-written (or, for 20, full) file
+  int k;  // satellites in a maintenance-written (or, for 20, full) file
   int position;
 };
 
@@ -239,13 +236,16 @@ TEST_P(InsertSatellite, MovesTheLaterSlotsDownAndWritesAtThePosition) {
 INSTANTIATE_TEST_SUITE_P(Positions, InsertSatellite,
                          ::testing::Values(InsertCase{"full_at_1_loses_slot_20", 20, 1},
                                            InsertCase{"full_at_20_moves_nothing", 20, 20},
-                                           InsertCase{"five_at_3", 5, 3},
-                                           InsertCase{"five_at_5", 5, 5}),
+                                           InsertCase{"five_at_3", 5, 3}, InsertCase{"five_at_5", 5, 5}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MaintenanceScreen, InsertedAndEnterAtTheDesignationTakesTheNameThatWasAtThePosition) {
   writeFile(maintenanceFile(5));
-  type("AY2\r" "\r" "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r" "Y");
+  type(
+      "AY2\r"
+      "\r"
+      "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r"
+      "Y");
   runToReturn();
   EXPECT_EQ(records::nameField(slot(2)), "SAT-02    ");
   EXPECT_EQ(records::nameField(slot(3)), "SAT-02    ");
@@ -260,24 +260,26 @@ struct KeptNameCase {
   const char* storedName;  // 10 bytes
 };
 
-class EnterAtTheNewDesignation : public MaintenanceScreen,
-                                 public ::testing::WithParamInterface<KeptNameCase> {};
+class EnterAtTheNewDesignation : public MaintenanceScreen, public ::testing::WithParamInterface<KeptNameCase> {};
 
 // The kept designation is the name of the free slot the search stopped at.
 TEST_P(EnterAtTheNewDesignation, TakesTheNameOfTheFreeSlot) {
   writeFile(layoutRecords(GetParam().layout, GetParam().k));
-  type("AN" "\r" "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r" "Y");
+  type(
+      "AN"
+      "\r"
+      "90\r1\r2\r3\r.1\r4\r5\r6\r7\r8\r"
+      "Y");
   runToReturn();
   EXPECT_EQ(records::nameField(slot(GetParam().landsIn)), std::string(GetParam().storedName, 10));
   EXPECT_EQ(records::decodeRecord(slot(GetParam().landsIn)).meanMotion, 6.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FreeSlots, EnterAtTheNewDesignation,
-    ::testing::Values(KeptNameCase{"blank_slot", Layout::Maintenance, 2, 3, "          "},
-                      KeptNameCase{"past_the_end", Layout::Converter, 2, 4,
-                                   "\0\0\0\0\0\0\0\0\0\0"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(FreeSlots, EnterAtTheNewDesignation,
+                         ::testing::Values(KeptNameCase{"blank_slot", Layout::Maintenance, 2, 3, "          "},
+                                           KeptNameCase{"past_the_end", Layout::Converter, 2, 4,
+                                                        "\0\0\0\0\0\0\0\0\0\0"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MaintenanceScreen, ValueBeyondTheSingleRangeIsAnOverflowAndWritesNothing) {
   const Records before = maintenanceFile(2);
@@ -327,16 +329,11 @@ TEST_F(MaintenanceScreen, FormShowsKeptValuesThroughTheirMasks) {
   // The heading at row 2, then one line per field from row 3.
   EXPECT_TRUE(shows(2, 26, "ENTER NEW DATA or \x11\xC4\xD9 for unchanged DATA")) << dump();
   const char* expected[] = {
-      "SATELLITE DESIGNATION  = SAT-01    ",
-      "EPOCH YEAR (YY)        =  90 ",
-      "EPOCH DAY (DD.DDDD-)   = 101.12345679",
-      "INCLINATION (DEG.)     =  58.0123",
-      "R.A.A.N. (DEG.)        = 124.4567",
-      "ECCENTRICITY           = .0012346",
-      "ARG. OF PERIGEE (DEG.) = 250.9870",
-      "MEAN ANOMALY (DEG.)    = 109.3210",
-      "MEAN MOTION (ORB/DAY)  =  14.13345679",
-      "EPOCH ORBIT NO.        =   1001",
+      "SATELLITE DESIGNATION  = SAT-01    ",   "EPOCH YEAR (YY)        =  90 ",
+      "EPOCH DAY (DD.DDDD-)   = 101.12345679", "INCLINATION (DEG.)     =  58.0123",
+      "R.A.A.N. (DEG.)        = 124.4567",     "ECCENTRICITY           = .0012346",
+      "ARG. OF PERIGEE (DEG.) = 250.9870",     "MEAN ANOMALY (DEG.)    = 109.3210",
+      "MEAN MOTION (ORB/DAY)  =  14.13345679", "EPOCH ORBIT NO.        =   1001",
       "BEACON FREQUENCY (Mhz) = 145.825",
   };
   for (int i = 0; i < 11; ++i) EXPECT_TRUE(shows(3 + i, 1, expected[i])) << dump();
@@ -350,8 +347,7 @@ struct UnchangedCase {
   const char* keys;
 };
 
-class EnterAtEveryField : public MaintenanceScreen,
-                          public ::testing::WithParamInterface<UnchangedCase> {};
+class EnterAtEveryField : public MaintenanceScreen, public ::testing::WithParamInterface<UnchangedCase> {};
 
 TEST_P(EnterAtEveryField, WritesTheRecordBackByteForByte) {
   const Records before = converterFile(4);
@@ -364,18 +360,20 @@ TEST_P(EnterAtEveryField, WritesTheRecordBackByteForByte) {
   EXPECT_EQ(readFile(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, EnterAtEveryField,
-    ::testing::Values(UnchangedCase{"change", "CSAT-03\rY*"},
-                      UnchangedCase{"change_lower_case_name", "Csat-03\rY*"},
-                      UnchangedCase{"change_end_record", "CEND\rY*"},
-                      UnchangedCase{"review_every_entry", "LN*N*N*N*N*"},
-                      UnchangedCase{"review_yes_everywhere", "LYYYYY"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Paths, EnterAtEveryField,
+                         ::testing::Values(UnchangedCase{"change", "CSAT-03\rY*"},
+                                           UnchangedCase{"change_lower_case_name", "Csat-03\rY*"},
+                                           UnchangedCase{"change_end_record", "CEND\rY*"},
+                                           UnchangedCase{"review_every_entry", "LN*N*N*N*N*"},
+                                           UnchangedCase{"review_yes_everywhere", "LYYYYY"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MaintenanceScreen, LowerCaseDesignationIsFoundAndStoredInUpperCase) {
   writeFile(maintenanceFile(3));
-  type("Csat-02\rY" "fo-20\r" + std::string(10, '\r') + "Y");
+  type(
+      "Csat-02\rY"
+      "fo-20\r" +
+      std::string(10, '\r') + "Y");
   runToReturn();
   EXPECT_EQ(records::nameField(slot(2)), "FO-20     ");
   const ElementRecord kept = records::decodeRecord(slot(2));
@@ -385,7 +383,10 @@ TEST_F(MaintenanceScreen, LowerCaseDesignationIsFoundAndStoredInUpperCase) {
 
 TEST_F(MaintenanceScreen, LongDesignationIsStoredCutToTenCharacters) {
   writeFile(maintenanceFile(1));
-  type("CSAT-01\rY" "OSCAR-13-PHASE3\r" + std::string(10, '\r') + "Y");
+  type(
+      "CSAT-01\rY"
+      "OSCAR-13-PHASE3\r" +
+      std::string(10, '\r') + "Y");
   runToReturn();
   EXPECT_EQ(records::nameField(slot(1)), "OSCAR-13-P");
 }
@@ -442,15 +443,15 @@ TEST_P(RefusedName, ShowsTheNoticeUnderTheMenuAndChangesNothing) {
   EXPECT_EQ(readFile(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, RefusedName,
-    ::testing::Values(RefusedNameCase{"change_empty", "C\r", "NONAME, try again"},
-                      RefusedNameCase{"delete_empty", "D\r", "NONAME, try again"},
-                      RefusedNameCase{"change_unknown", "CXYZ\r", "SATELLITE not found"},
-                      RefusedNameCase{"delete_unknown", "DSAT-0\r", "SATELLITE not found"},
-                      // Names are compared in all 10 characters.
-                      RefusedNameCase{"delete_longer_than_stored", "DSAT-011\r", "SATELLITE not found"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
+                         ::testing::Values(RefusedNameCase{"change_empty", "C\r", "NONAME, try again"},
+                                           RefusedNameCase{"delete_empty", "D\r", "NONAME, try again"},
+                                           RefusedNameCase{"change_unknown", "CXYZ\r", "SATELLITE not found"},
+                                           RefusedNameCase{"delete_unknown", "DSAT-0\r", "SATELLITE not found"},
+                                           // Names are compared in all 10 characters.
+                                           RefusedNameCase{"delete_longer_than_stored", "DSAT-011\r",
+                                                           "SATELLITE not found"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // --- deleting ---
 
@@ -478,13 +479,12 @@ TEST_P(DeleteSatellite, LaterSlotsMoveUpAndSlot20BecomesBlank) {
   EXPECT_EQ(after[19], records::blankRecordBytes());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slots, DeleteSatellite,
-    ::testing::Values(DeleteCase{"slot_20_moves_nothing", Layout::Full, 20, "SAT-20", 20},
-                      DeleteCase{"slot_1_of_full", Layout::Full, 20, "SAT-01", 1},
-                      DeleteCase{"middle_of_converter_file", Layout::Converter, 4, "sat-02", 2},
-                      DeleteCase{"end_record", Layout::Converter, 3, "END", 4}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Slots, DeleteSatellite,
+                         ::testing::Values(DeleteCase{"slot_20_moves_nothing", Layout::Full, 20, "SAT-20", 20},
+                                           DeleteCase{"slot_1_of_full", Layout::Full, 20, "SAT-01", 1},
+                                           DeleteCase{"middle_of_converter_file", Layout::Converter, 4, "sat-02", 2},
+                                           DeleteCase{"end_record", Layout::Converter, 3, "END", 4}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(MaintenanceScreen, DeleteAsksInBlinkingRedBesideTheListing) {
   writeFile(maintenanceFile(3));
@@ -518,7 +518,11 @@ TEST_F(MaintenanceScreen, ReviewOfAConverterFileShowsTheEndRecordLast) {
 
 TEST_F(MaintenanceScreen, ReviewCorrectionWritesTheReviewedSlot) {
   writeFile(converterFile(3));
-  type("LYN" "\r\r\r" "99.5\r" + std::string(7, '\r') + "YYY");
+  type(
+      "LYN"
+      "\r\r\r"
+      "99.5\r" +
+      std::string(7, '\r') + "YYY");
   runToReturn();
   EXPECT_EQ(records::decodeRecord(slot(2)).inclination, 99.5f);
   EXPECT_EQ(records::nameField(slot(2)), "SAT-02    ");
@@ -529,9 +533,8 @@ TEST_F(MaintenanceScreen, ReviewCorrectionWritesTheReviewedSlot) {
 TEST_F(MaintenanceScreen, MenuStandsBesideTheListingWithTheKeyMarker) {
   writeFile(converterFile(2));
   runUntilWaiting();
-  const char* lines[] = {"(A) Add a satellite", "(D) Delete a satellite", "(C) Change elements",
-                         "(L) List satellite elements", "(R) Return to MAIN MENUE",
-                         "select    <A,D,C,L,R> -->"};
+  const char* lines[] = {"(A) Add a satellite",         "(D) Delete a satellite",   "(C) Change elements",
+                         "(L) List satellite elements", "(R) Return to MAIN MENUE", "select    <A,D,C,L,R> -->"};
   for (int i = 0; i < 6; ++i) EXPECT_TRUE(shows(7 + i, 35, lines[i])) << dump();
   EXPECT_TRUE(shows(12, 61, "\xB0\xB0")) << dump();
   EXPECT_EQ(platform::foregroundAt(host_->pc.screen, 12, 61), 30);

@@ -26,8 +26,7 @@ struct Station : ::testing::Test {
 
   void SetUp() override { dir.write("SATBODN.DAT", kBonn); }
   std::string cells(int row, int col, int width) const {
-    return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1),
-                                                    static_cast<std::size_t>(width));
+    return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
   }
   std::string rowFrom(int row, int col) const {
     std::string s = platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1));
@@ -167,21 +166,20 @@ TEST_F(Station, EachEntryIsStoredAndShownAgain) {
        "LATITUDE (dgrs)            : +95.00"},
       {"too high for the mask", "\r\r123456\r\r\r", "DK1XY", "BONN", 123456, 352.9f, 50.73f, 7,
        "HEIGHT above sealevel      :  %123456"},
-      {"a height rounds to whole metres", "\r\r12.4\r\r\r", "DK1XY", "BONN", 12.4, 352.9f, 50.73f,
-       7, "HEIGHT above sealevel      :     12"},
+      {"a height rounds to whole metres", "\r\r12.4\r\r\r", "DK1XY", "BONN", 12.4, 352.9f, 50.73f, 7,
+       "HEIGHT above sealevel      :     12"},
       {"the value of a text with a unit", "\r\r60 m\r\r\r", "DK1XY", "BONN", 60, 352.9f, 50.73f, 7,
        "HEIGHT above sealevel      :     60"},
-      {"a call sign of 12 is cut to 10", "DL0ABCDEFGHI\r\r\r\r\r", "DL0ABCDEFG", "BONN", 987.6,
-       352.9f, 50.73f, 5, "CALLSIGN                   : DL0ABCDEFG"},
+      {"a call sign of 12 is cut to 10", "DL0ABCDEFGHI\r\r\r\r\r", "DL0ABCDEFG", "BONN", 987.6, 352.9f, 50.73f, 5,
+       "CALLSIGN                   : DL0ABCDEFG"},
       {"lower case stays", "dl0xx\r\r\r\r\r", "dl0xx", "BONN", 987.6, 352.9f, 50.73f, 5,
        "CALLSIGN                   : dl0xx"},
-      {"a location of 25 is cut to 20", "\rKOENIGSWINTER AM RHEIN\r\r\r\r", "DK1XY",
-       "KOENIGSWINTER AM RHE", 987.6, 352.9f, 50.73f, 6,
-       "LOCATION                   : KOENIGSWINTER AM RHE"},
-      {"blanks around a text are dropped", "  DK2AB  \r\r\r\r\r", "DK2AB", "BONN", 987.6, 352.9f,
-       50.73f, 5, "CALLSIGN                   : DK2AB"},
-      {"a comma is refused, the quoted form taken", "\rBONN, BAD\r\"BONN, BAD\"\r\r\r\r", "DK1XY",
-       "BONN, BAD", 987.6, 352.9f, 50.73f, 6, "LOCATION                   : BONN, BAD"},
+      {"a location of 25 is cut to 20", "\rKOENIGSWINTER AM RHEIN\r\r\r\r", "DK1XY", "KOENIGSWINTER AM RHE", 987.6,
+       352.9f, 50.73f, 6, "LOCATION                   : KOENIGSWINTER AM RHE"},
+      {"blanks around a text are dropped", "  DK2AB  \r\r\r\r\r", "DK2AB", "BONN", 987.6, 352.9f, 50.73f, 5,
+       "CALLSIGN                   : DK2AB"},
+      {"a comma is refused, the quoted form taken", "\rBONN, BAD\r\"BONN, BAD\"\r\r\r\r", "DK1XY", "BONN, BAD", 987.6,
+       352.9f, 50.73f, 6, "LOCATION                   : BONN, BAD"},
   };
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -263,10 +261,10 @@ TEST_F(Station, AnotherKeyBeepsAndTheQuestionBlinksLightRed) {
       {"a letter at CHANGE ?", {platform::asciiKey('x'), platform::asciiKey('n')}, 12, 32},
       {"an arrow at CHANGE ?", {extendedKey(platform::scan::kUp), platform::asciiKey('N')}, 12, 32},
       {"Enter at CHANGE AGAIN ?",
-       {platform::asciiKey('y'), platform::asciiKey('\r'), platform::asciiKey('\r'),
-        platform::asciiKey('\r'), platform::asciiKey('\r'), platform::asciiKey('\r'),
-        platform::asciiKey('\r'), platform::asciiKey('n')},
-       13, 22},
+       {platform::asciiKey('y'), platform::asciiKey('\r'), platform::asciiKey('\r'), platform::asciiKey('\r'),
+        platform::asciiKey('\r'), platform::asciiKey('\r'), platform::asciiKey('\r'), platform::asciiKey('n')},
+       13,
+       22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -31,8 +31,7 @@ struct Installed {
     fs::copy_file(BULSEL_PATH, bin.path / "bulsel");
     if (withElconv) fs::copy_file(ELCONV_PATH, bin.path / "elconv");
   }
-  ProcessResult run(const FixtureDir& dir, std::vector<std::string> args = {},
-                    std::string path = kSystemPath) const {
+  ProcessResult run(const FixtureDir& dir, std::vector<std::string> args = {}, std::string path = kSystemPath) const {
     ProcessOptions opt;
     opt.args = std::move(args);
     opt.env["PATH"] = std::move(path);
@@ -59,10 +58,10 @@ TEST(Bulsel, FirstRunSavesTheBulletinAndSelects) {
 
   std::string orb = dir.read("NASADATA.ORB");
   EXPECT_TRUE(orb.starts_with(kPrepared));
-  EXPECT_NE(orb.find("\r\nMET-17\r\n1 18312U"), std::string::npos);         // replacement name line
-  EXPECT_NE(orb.find("\r\nNOAA 9     \r\n"), std::string::npos);  // TAB became a blank
-  EXPECT_EQ(orb.find("RS-10      \r\n"), std::string::npos);                // RS-10 is not RS-10/11
-  EXPECT_EQ(orb.find("91100.00000000"), std::string::npos);                 // nothing from before the sync line
+  EXPECT_NE(orb.find("\r\nMET-17\r\n1 18312U"), std::string::npos);  // replacement name line
+  EXPECT_NE(orb.find("\r\nNOAA 9     \r\n"), std::string::npos);     // TAB became a blank
+  EXPECT_EQ(orb.find("RS-10      \r\n"), std::string::npos);         // RS-10 is not RS-10/11
+  EXPECT_EQ(orb.find("91100.00000000"), std::string::npos);          // nothing from before the sync line
   EXPECT_NE(r.out.find("Did NOT find [RS-10      ] \nDid NOT find [rs-10      ] \nDid NOT find [NOT THERE  ] \n"),
             std::string::npos);
 }
@@ -421,7 +420,8 @@ TEST(Bulsel, LargeBulletinIsReadLineByLineInLittleMemory) {
   opt.memoryLimit = rlim_t{128} << 20;
   ProcessResult r = runProcess(bulsel.bin.path / "bulsel", dir.path, opt);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kBanner + "Using NASADATA.SAV as input \n[MIR        ] [none]\nUnable to find sync in NASADATA.ORB \n");
+  EXPECT_EQ(r.out,
+            kBanner + "Using NASADATA.SAV as input \n[MIR        ] [none]\nUnable to find sync in NASADATA.ORB \n");
 }
 #endif
 

@@ -29,7 +29,9 @@ const fs::path kGolden = kSource / "tests/golden/converter";
 const std::string kBanner = "\nELCONV version 1.12  Linux port of the vellor project\n\n";
 const std::string kHeader = "- Current NASA Prediction *** \r\n";
 
-ProcessResult elconv(const FixtureDir& dir, const ProcessOptions& opt = {}) { return runProcess(ELCONV_PATH, dir.path, opt); }
+ProcessResult elconv(const FixtureDir& dir, const ProcessOptions& opt = {}) {
+  return runProcess(ELCONV_PATH, dir.path, opt);
+}
 
 records::ElementRecord recordAt(const std::string& file, int n) {
   records::RecordBytes b{};
@@ -148,8 +150,8 @@ TEST(Elconv, InputFailuresLeaveTheElementFileUntouched) {
 }
 
 TEST(Elconv, HeaderOnlyGivesTheEndRecordAlone) {
-  for (const char* header : {"- Current NASA Prediction *** \r\n", "- Current NASA elements\n",
-                             "- Current NASA Prediction *** "}) {
+  for (const char* header :
+       {"- Current NASA Prediction *** \r\n", "- Current NASA elements\n", "- Current NASA Prediction *** "}) {
     FixtureDir dir;
     dir.write("NASADATA.ORB", header);
     ProcessResult r = elconv(dir);
@@ -223,7 +225,8 @@ ProcessResult elconvAsOrdinaryUser(const FixtureDir& dir) {
   ::close(pipeFds[1]);
   ProcessResult r;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) r.out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    r.out.append(buffer, static_cast<std::size_t>(n));
   ::close(pipeFds[0]);
   int status = 0;
   if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) r.status = WEXITSTATUS(status);
@@ -254,7 +257,7 @@ struct FullDiskCase {
 TEST(Elconv, FailedWriteKeepsTheOldElementFile) {
   const FullDiskCase cases[] = {
       {3, 56 * 2, 4, "SAT1      \nSAT2      \nSAT3      \n"},  // the third record does not fit
-      {1, 30, 4, "SAT1      \n"},                                 // the first record goes out in part
+      {1, 30, 4, "SAT1      \n"},                              // the first record goes out in part
       {2, 56 * 2, 5, "SAT1      \nSAT2      \n"},              // the END record does not fit
   };
   for (const auto& c : cases) {
@@ -302,8 +305,7 @@ TEST(Elconv, DataFilesThatAreNotRegularFilesAreRefusedWithoutBlocking) {
       {"bulletin is a FIFO", "NASADATA.ORB", nullptr, 1, "Open of input file 'NASADATA.ORB' failed\n"},
       {"bulletin links to /dev/zero", "NASADATA.ORB", "/dev/zero", 1, "Open of input file 'NASADATA.ORB' failed\n"},
       {"element file is a FIFO", "SATKEPN.DAT", nullptr, 3, "Open of output file 'SATKEPN.DAT' failed\n"},
-      {"element file links to /dev/null", "SATKEPN.DAT", "/dev/null", 3,
-       "Open of output file 'SATKEPN.DAT' failed\n"},
+      {"element file links to /dev/null", "SATKEPN.DAT", "/dev/null", 3, "Open of output file 'SATKEPN.DAT' failed\n"},
   };
   for (const auto& c : cases) {
     FixtureDir dir;
@@ -469,10 +471,11 @@ TEST(Elconv, BeaconFrequenciesTypedBeforeAnUpdateSurviveIt) {
   FixtureDir dir;
   std::string old;
   for (const records::ElementRecord& r : {test_support::elementSet("SAT2", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 435.25f),
-                                       test_support::elementSet("GONE", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 145.8f)})
+                                          test_support::elementSet("GONE", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 145.8f)})
     old += text(records::encodeRecord(r));
   old += text(records::terminatorRecord());
-  old += text(records::encodeRecord(test_support::elementSet("SAT1", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 1.0f)));  // after END
+  old +=
+      text(records::encodeRecord(test_support::elementSet("SAT1", 90, 1, 1, 1, 0.1f, 1, 1, 1, 1, 1.0f)));  // after END
   dir.write("SATKEPN.DAT", old);
   dir.write("NASADATA.ORB", bulletinOf(3));
   ProcessResult r = elconv(dir);
@@ -480,7 +483,7 @@ TEST(Elconv, BeaconFrequenciesTypedBeforeAnUpdateSurviveIt) {
   std::string file = dir.read("SATKEPN.DAT");
   EXPECT_EQ(recordAt(file, 1).beaconFreq, 0.0f);  // behind the END record: not in the catalogue
   EXPECT_EQ(recordAt(file, 2).beaconFreq, 435.25f);
-  EXPECT_EQ(recordAt(file, 3).beaconFreq, 0.0f);  // new to the catalogue
+  EXPECT_EQ(recordAt(file, 3).beaconFreq, 0.0f);       // new to the catalogue
   EXPECT_EQ(recordAt(file, 2).inclination, 57.1234f);  // the elements are the bulletin's
 }
 

@@ -32,8 +32,8 @@ class GetbulUpdate : public ::testing::Test {
     fs::copy_file(sample / "SATMAP.DAT", dir_ / "SATMAP.DAT");
     std::ofstream out(dir_ / "SATKEPN.DAT", std::ios::binary);
     for (const records::RecordBytes& r :
-         {records::encodeRecord(test_support::elementSet("UO-11", 18, 20.7, 97.7f, 63.0f, 0.0008f, 197.4f, 162.7f,
-                                                      14.83, 82258, 0)),
+         {records::encodeRecord(
+              test_support::elementSet("UO-11", 18, 20.7, 97.7f, 63.0f, 0.0008f, 197.4f, 162.7f, 14.83, 82258, 0)),
           records::blankRecordBytes()})
       out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
     folder_.write("satnames.ORB", "\"ISS (ZARYA)\" \"ISS\"\r\n\"TESTSAT A5\" \"A5SAT\"\r\n");

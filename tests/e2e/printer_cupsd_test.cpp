@@ -99,11 +99,11 @@ struct CupsdProcess {
                   "\nBrowsing Off\nWebInterface No\nDefaultAuthType None\n"
                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-    writeFile(dir / "root/cups-files.conf",
-              "ServerRoot " + d + "/root\nRequestRoot " + d + "/req\nTempDir " + d +
-                  "/tmp\nCacheDir " + d + "/cache\nStateDir " + d + "/state\nServerBin " + d +
-                  "/bin\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
-                  "/log/access_log\nPageLog " + d + "/log/page_log\nSandboxing Relaxed\n");
+    writeFile(dir / "root/cups-files.conf", "ServerRoot " + d + "/root\nRequestRoot " + d + "/req\nTempDir " + d +
+                                                "/tmp\nCacheDir " + d + "/cache\nStateDir " + d + "/state\nServerBin " +
+                                                d + "/bin\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
+                                                "/log/access_log\nPageLog " + d +
+                                                "/log/page_log\nSandboxing Relaxed\n");
     std::string conf = (dir / "root/cupsd.conf").string();
     std::string files = (dir / "root/cups-files.conf").string();
     std::string log = (dir / "log/stdout").string();
@@ -125,8 +125,8 @@ struct CupsdProcess {
       std::this_thread::sleep_for(100ms);
     }
     skipReason.clear();
-    ADD_FAILURE() << "private cupsd did not come up; its log:\n" << readFile(dir / "log/stdout")
-                  << readFile(dir / "log/error_log");
+    ADD_FAILURE() << "private cupsd did not come up; its log:\n"
+                  << readFile(dir / "log/stdout") << readFile(dir / "log/error_log");
   }
 
   void stop() {
@@ -234,8 +234,8 @@ TEST_F(PrivateCupsd, TheReportReachesTheQueueAsOneRawJobOnClose) {
   ASSERT_EQ(port.status, platform::kPrinterReady);
 
   platform::Pc pc{};
-  prediction::OutputChannel ch = prediction::printerChannel(
-      [&](std::string_view bytes) { service.printJob(port.destination, bytes); });
+  prediction::OutputChannel ch =
+      prediction::printerChannel([&](std::string_view bytes) { service.printJob(port.destination, bytes); });
   // Page break, PC graphics codes, CR LF and a TAB: every byte as written;
   // the control codes take no column, so the TAB pads from column 12.
   std::string first = std::string(prediction::kFormFeedBell) + "DL1ABC  \xb0\xc4\xd9";
@@ -272,8 +272,8 @@ TEST_F(PrivateCupsd, AQueueWhoseBackendReportsMediaEmptyHasNoPaper) {
   std::set<std::string> before = capturedNames();
   std::string job = (server->dir / "job.txt").string();
   writeFile(job, "waiting for paper\r\n");
-  ASSERT_TRUE(CupsdProcess::run("/usr/bin/lp -h " + server->socket.string() +
-                                " -d nopaper -o raw " + job + " >/dev/null"));
+  ASSERT_TRUE(
+      CupsdProcess::run("/usr/bin/lp -h " + server->socket.string() + " -d nopaper -o raw " + job + " >/dev/null"));
   platform::PrinterPort port;
   for (int i = 0; i < 150; ++i) {
     port = platform::readPrinterPort();
@@ -340,8 +340,8 @@ TEST_F(PrivateCupsd, TheDialogueNamesAStoppedQueueAndAPaperOutQueue) {
       fs::remove(out() / "paper");
       std::string job = (server->dir / "job.txt").string();
       writeFile(job, "x\r\n");
-      ASSERT_TRUE(CupsdProcess::run("/usr/bin/lp -h " + server->socket.string() + " -d " + c.queue +
-                                    " -o raw " + job + " >/dev/null"));
+      ASSERT_TRUE(CupsdProcess::run("/usr/bin/lp -h " + server->socket.string() + " -d " + c.queue + " -o raw " + job +
+                                    " >/dev/null"));
       for (int i = 0; i < 150 && platform::readPrinterPort().status != platform::kPrinterPaperEnd; ++i)
         std::this_thread::sleep_for(100ms);
     }
@@ -361,8 +361,7 @@ TEST_F(PrivateCupsd, AReportToAReadyQueueArrivesAsTheGoldenReportWithFormFeeds) 
   p.h->type(std::string(kLowOrbitDay) + "P" + "1\r" + "\r" + "N");
   prediction::runPrediction(*p.v);
 
-  std::string want = test_support::readFile(fs::path(SOURCE_DIR) /
-                                                    "tests/golden/prediction/low_orbit_day.TXT");
+  std::string want = test_support::readFile(fs::path(SOURCE_DIR) / "tests/golden/prediction/low_orbit_day.TXT");
   const std::string fileBreak = "\r\n\n\n\n\n", printerBreak = "\r\n\x0c\x07";
   for (std::size_t at = want.find(fileBreak); at != std::string::npos; at = want.find(fileBreak, at))
     want.replace(at, fileBreak.size(), printerBreak);

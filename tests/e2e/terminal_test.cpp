@@ -31,12 +31,13 @@ struct TmuxProbe {
     const std::string script = "'" + std::string(PROBE_PATH) + "'" + redirect +
                                "; echo probe-exit=$?; stty -a | tr ' ;' '\\n\\n' | "
                                "grep -E '^-?(icanon|echo)$' | tr '\\n' ' '; echo; sleep 60";
-    session.emplace(script, test_support::TerminalOptions{.columns = cols,
-                                                          .rows = rows,
-                                                          .term = term,
-                                                          .env = {{"SDL_AUDIODRIVER", "dummy"}, {"ESCDELAY", escDelayMs}},
-                                                          .folder = {},
-                                                          .wait = std::chrono::seconds(15)});
+    session.emplace(script,
+                    test_support::TerminalOptions{.columns = cols,
+                                                  .rows = rows,
+                                                  .term = term,
+                                                  .env = {{"SDL_AUDIODRIVER", "dummy"}, {"ESCDELAY", escDelayMs}},
+                                                  .folder = {},
+                                                  .wait = std::chrono::seconds(15)});
   }
   std::string tmux(const std::string& args) const { return session->tmux(args); }
   std::string capture(bool colours) const { return colours ? session->screenWithColours() : session->screen(); }

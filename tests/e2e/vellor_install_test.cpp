@@ -30,7 +30,7 @@ ProcessOptions withArgs(std::vector<std::string> args) {
 }
 
 // Every file a data folder made from the sample holds, sorted.
-const std::vector<std::string> kDataFolder{"NASADATA.ORB", "NASADATA.SAV", "SATBODN.DAT", "SATKEPN.DAT",
+const std::vector<std::string> kDataFolder{"NASADATA.ORB", "NASADATA.SAV",   "SATBODN.DAT", "SATKEPN.DAT",
                                            "SATMAP.DAT",   "getbul.sources", "satnames.ORB"};
 
 // The folder --init made holds the sample's bulletin converted exactly as
@@ -60,7 +60,7 @@ std::string stationRecord(const std::string& callSign, const std::string& locati
 
 struct InitCase {
   const char* what;
-  std::vector<std::string> args;  // after vellor --init
+  std::vector<std::string> args;    // after vellor --init
   std::vector<std::string> before;  // files in the folder beforehand (empty)
   int status;
   const char* says;  // found in the output
@@ -70,14 +70,30 @@ struct InitCase {
 const InitCase kInitCases[] = {
     {"fresh folder, the sample's station", {"sat"}, {}, 0, "cd sat\n", true},
     {"folder made with its parents", {"a/b/sat"}, {}, 0, "Made the data folder a/b/sat:", true},
-    {"a station of one's own", {"sat", "--station", "51.5,-0.1278,35,G0ABC,London"}, {}, 0,
-     "the station: G0ABC London, 51.50 N 0.13 W, 35 m", true},
-    {"a station west longitude 0-360 given as east", {"sat", "--station", "-33.9,151.2,40,VK2XY"}, {}, 0,
-     "VK2XY, 33.90 S 151.20 E, 40 m", true},
-    {"an element file already there, other case", {"sat"}, {"sat/satkepn.dat"}, 1,
-     "sat holds satkepn.dat already; nothing was written", false},
-    {"two files already there", {"sat"}, {"sat/SATMAP.DAT", "sat/getbul.sources"}, 1,
-     "SATMAP.DAT, getbul.sources already; nothing was written", false},
+    {"a station of one's own",
+     {"sat", "--station", "51.5,-0.1278,35,G0ABC,London"},
+     {},
+     0,
+     "the station: G0ABC London, 51.50 N 0.13 W, 35 m",
+     true},
+    {"a station west longitude 0-360 given as east",
+     {"sat", "--station", "-33.9,151.2,40,VK2XY"},
+     {},
+     0,
+     "VK2XY, 33.90 S 151.20 E, 40 m",
+     true},
+    {"an element file already there, other case",
+     {"sat"},
+     {"sat/satkepn.dat"},
+     1,
+     "sat holds satkepn.dat already; nothing was written",
+     false},
+    {"two files already there",
+     {"sat"},
+     {"sat/SATMAP.DAT", "sat/getbul.sources"},
+     1,
+     "SATMAP.DAT, getbul.sources already; nothing was written",
+     false},
     {"latitude out of range", {"sat", "--station", "91,11.5,520"}, {}, 2, "latitude must be -90 to 90", false},
     {"station without height", {"sat", "--station", "48.1,11.5"}, {}, 2, "needs at least latitude", false},
     {"a file where the folder should be", {"sat"}, {"sat"}, 1, "it exists and is not a folder", false},
@@ -126,7 +142,8 @@ TEST(VellorInit, StationIsStoredAsTheRecordKeepsIt) {
             stationRecord("VK2XY     ", std::string(20, ' '), 40, static_cast<float>(360.0 - 151.2), -33.9f));
   auto sample = runProcess(VELLOR_PATH, dir.path, withArgs({"--init", "other"}));
   ASSERT_EQ(sample.status, 0) << sample.out;
-  EXPECT_EQ(test_support::readFile(dir.path / "other" / "SATBODN.DAT"), test_support::readFile(kSample / "SATBODN.DAT"));
+  EXPECT_EQ(test_support::readFile(dir.path / "other" / "SATBODN.DAT"),
+            test_support::readFile(kSample / "SATBODN.DAT"));
 }
 
 TEST(VellorInit, WithoutTheSampleBesideItNothingIsWritten) {
@@ -184,16 +201,17 @@ void expectInstalledVellorWorks(const fs::path& prefix) {
 
 TEST(Install, InstalledTreeWorksWithoutTheBuildTree) {
   TempFolder prefix;
-  auto r = runProcess(CMAKE_COMMAND, prefix.path, withArgs({"--install", BINARY_DIR, "--prefix", prefix.path.string()}));
+  auto r =
+      runProcess(CMAKE_COMMAND, prefix.path, withArgs({"--install", BINARY_DIR, "--prefix", prefix.path.string()}));
   ASSERT_EQ(r.status, 0) << r.out;
   expectInstalledVellorWorks(prefix.path);
 }
 
 TEST(Install, DebianPackageUnpackedAnywhereWorks) {
   TempFolder out;
-  auto r = runProcess(CPACK_COMMAND, out.path,
-                      withArgs({"-G", "DEB", "--config", std::string(BINARY_DIR) + "/CPackConfig.cmake", "-B",
-                                out.path.string()}));
+  auto r = runProcess(
+      CPACK_COMMAND, out.path,
+      withArgs({"-G", "DEB", "--config", std::string(BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path.string()}));
   ASSERT_EQ(r.status, 0) << r.out;
   fs::path deb;
   for (const auto& e : fs::directory_iterator(out.path))

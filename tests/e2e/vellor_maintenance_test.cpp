@@ -72,8 +72,7 @@ class MaintenanceInTerminal : public ::testing::Test {
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     records::RecordBytes r{};
     const std::size_t at = static_cast<std::size_t>(n - 1) * records::kRecordBytes;
-    for (std::size_t i = 0; i < r.size() && at + i < bytes.size(); ++i)
-      r[i] = static_cast<std::uint8_t>(bytes[at + i]);
+    for (std::size_t i = 0; i < r.size() && at + i < bytes.size(); ++i) r[i] = static_cast<std::uint8_t>(bytes[at + i]);
     return r;
   }
 
@@ -140,10 +139,10 @@ TEST_F(MaintenanceInTerminal, AdditionAfterElconvRanMeanwhileIsInTheNewFile) {
   key("(A) Add a satellite", "A");
   key("in a specific position (Y/N)", "N");
   answer("SATELLITE DESIGNATION  =", "ao-13");
-  for (const char* prompt : {"EPOCH YEAR (YY)        =", "EPOCH DAY (DD.DDDD-)   =", "INCLINATION (DEG.)     =",
-                             "R.A.A.N. (DEG.)        =", "ECCENTRICITY           =", "ARG. OF PERIGEE (DEG.) =",
-                             "MEAN ANOMALY (DEG.)    =", "MEAN MOTION (ORB/DAY)  =", "EPOCH ORBIT NO.        =",
-                             "BEACON FREQUENCY (Mhz) ="})
+  for (const char* prompt :
+       {"EPOCH YEAR (YY)        =", "EPOCH DAY (DD.DDDD-)   =", "INCLINATION (DEG.)     =", "R.A.A.N. (DEG.)        =",
+        "ECCENTRICITY           =", "ARG. OF PERIGEE (DEG.) =", "MEAN ANOMALY (DEG.)    =", "MEAN MOTION (ORB/DAY)  =",
+        "EPOCH ORBIT NO.        =", "BEACON FREQUENCY (Mhz) ="})
     answer(prompt, "");
   key("ALL CORRECT ? (Y/N)", "Y");
   ASSERT_TRUE(waitFor("CHANGES are filed")) << screen();

@@ -31,8 +31,7 @@ struct Terminal {
 
   explicit Terminal(const Folder& d)
       : dir(d),
-        session("'" + std::string(BULSEL_PATH) +
-                    "' > bulsel.log 2>&1; echo $? > bulsel.status\n" + "'" + VELLOR_PATH +
+        session("'" + std::string(BULSEL_PATH) + "' > bulsel.log 2>&1; echo $? > bulsel.status\n" + "'" + VELLOR_PATH +
                     "'; echo $? > vellor.status\n" + "sleep 60\n",
                 {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
 
@@ -61,10 +60,10 @@ struct Terminal {
 // One request: start date and time, span, step and minimum elevation.
 bool typeRequest(const Terminal& t, const std::string& hour, const std::string& spanHours,
                  const std::string& spanMinutes, const std::string& step, const std::string& minElevation) {
-  return t.answer("Start  Year (19YY) = ", "2018") && t.answer("Month  (1-12) = ", "1") &&
-         t.answer("Day = ", "21") && t.answer("Start  UTC Time (HH) = ", hour) &&
-         t.answer("Min. = ", "0") && t.answer("Timespan in Hours    = ", spanHours) &&
-         t.answer("+ Min. = ", spanMinutes) && t.answer("Timestep    in Min.  = ", step) &&
+  return t.answer("Start  Year (19YY) = ", "2018") && t.answer("Month  (1-12) = ", "1") && t.answer("Day = ", "21") &&
+         t.answer("Start  UTC Time (HH) = ", hour) && t.answer("Min. = ", "0") &&
+         t.answer("Timespan in Hours    = ", spanHours) && t.answer("+ Min. = ", spanMinutes) &&
+         t.answer("Timestep    in Min.  = ", step) &&
          t.answer("MINIMUM ELEVATION ? (Default  0) dgr. = ", minElevation) &&
          t.waitForText("OUTPUT to Printer (P), to the SCREEN (S) or to FILE (F) ?-->");
 }
@@ -118,9 +117,9 @@ TEST(PredictionRoad, BulletinToPassTableInATerminal) {
   for (std::size_t at = report.find("Page  "); at != std::string::npos; at = report.find("Page  ", at + 1))
     ++pagesBefore;
   EXPECT_NE(onScreen.find("Page   " + std::to_string(pagesBefore + 1) + "\n"), std::string::npos)
-      << "page numbers go on:\n" << onScreen;
-  EXPECT_NE(onScreen.find(" U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE"),
-            std::string::npos)
+      << "page numbers go on:\n"
+      << onScreen;
+  EXPECT_NE(onScreen.find(" U.T.C.    AZ    EL  DOPPLER   RANGE   HEIGHT  LAT.  LONG.  PHASE"), std::string::npos)
       << onScreen;
   EXPECT_EQ(onScreen.find("DATA SAVED"), std::string::npos) << onScreen;
 

@@ -31,7 +31,8 @@ void writeDataFiles(const RunFolder& dir) {
   using test_support::text;
   const records::ElementRecord r = test_support::elementSet("AO-10", 90, 105.5, 0, 0, 0, 0, 0, 2.05, 0, 0);
   dir.write("SATKEPN.DAT", text(records::encodeRecord(r)) + text(records::terminatorRecord()));
-  dir.write("SATBODN.DAT", text(records::encodeStation(test_support::groundStation("DK1XY", "BONN", 60, 352.9f, 50.73f))));
+  dir.write("SATBODN.DAT",
+            text(records::encodeStation(test_support::groundStation("DK1XY", "BONN", 60, 352.9f, 50.73f))));
   dir.write("SATMAP.DAT", std::string(7 + 16384, '\0'));
 }
 
@@ -43,9 +44,9 @@ struct Terminal {
 
   explicit Terminal(const RunFolder& d, int rows = 25, const std::string& redirect = "")
       : dir(d),
-        session("'" + std::string(VELLOR_PATH) + "'" + redirect +
-                    "; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60",
-                {.rows = rows, .env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
+        session(
+            "'" + std::string(VELLOR_PATH) + "'" + redirect + "; echo EXIT=$? > exit.txt; stty -a > stty.txt; sleep 60",
+            {.rows = rows, .env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = d.path}) {}
 
   std::string screen() const { return session.screen(); }
   std::vector<std::vector<Cell>> cells() const { return test_support::cellsOf(session.screenWithColours()); }
@@ -257,7 +258,8 @@ TEST(VellorInATerminal, WithoutATerminalForItsKeysItSaysSoAndEndsWithStatus2) {
     writeDataFiles(dir);
     Terminal t(dir, 25, c.redirect);
     EXPECT_EQ(t.exitLine(), "EXIT=2\n") << c.what;
-    EXPECT_EQ(dir.read("err.txt"), "vellor: standard input is not a terminal: the program reads its keys from a terminal\n")
+    EXPECT_EQ(dir.read("err.txt"),
+              "vellor: standard input is not a terminal: the program reads its keys from a terminal\n")
         << c.what;
     EXPECT_EQ(t.format("#{alternate_on}"), "0\n") << c.what << ": nothing was drawn";
   }
@@ -267,12 +269,14 @@ TEST(VellorInATerminal, ATerminalThatCannotPlaceTheCursorEndsBeforeDrawing) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
   RunFolder dir;
   writeDataFiles(dir);
-  test_support::TmuxSession session("TERM=dumb '" + std::string(VELLOR_PATH) + "' 2> err.txt; echo EXIT=$? > exit.txt; sleep 60",
-                                    {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = dir.path});
+  test_support::TmuxSession session(
+      "TERM=dumb '" + std::string(VELLOR_PATH) + "' 2> err.txt; echo EXIT=$? > exit.txt; sleep 60",
+      {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = dir.path});
   std::string exit;
   session.waitFor([&] { return !(exit = dir.read("exit.txt")).empty(); });
   EXPECT_EQ(exit, "EXIT=2\n");
-  EXPECT_EQ(dir.read("err.txt"), "vellor: the terminal TERM=dumb cannot place the cursor; the screens need one that can\n");
+  EXPECT_EQ(dir.read("err.txt"),
+            "vellor: the terminal TERM=dumb cannot place the cursor; the screens need one that can\n");
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ int waitFor(pid_t pid, double seconds) {
   const double end = nowSeconds() + seconds;
   int status = 0;
   while (nowSeconds() < end) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (::waitpid(pid, &status, WNOHANG) == pid)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ::kill(pid, SIGKILL);
@@ -311,7 +312,8 @@ void checkPositions(const std::vector<Printed>& printed, const std::vector<std::
     EXPECT_NEAR(received[i].first, p.position->first, 0.051) << iso(p.unix);
     EXPECT_NEAR(received[i].second, p.position->second, 0.051) << iso(p.unix);
     if (p.park) {  // the park
-      const passes::SatellitePasses next = passes::findPasses(ref.c, ref.orbit, ref.observer, {p.unix, p.unix + 86400}, 0);
+      const passes::SatellitePasses next =
+          passes::findPasses(ref.c, ref.orbit, ref.observer, {p.unix, p.unix + 86400}, 0);
       ASSERT_FALSE(next.passes.empty());
       EXPECT_LE(azimuthGap(p.position->first, next.passes.front().aosAzimuth), 0.051) << iso(p.unix);
       EXPECT_EQ(p.position->second, 0.0);
@@ -333,8 +335,10 @@ void checkFrequencies(const std::vector<Printed>& printed, const std::vector<lon
     sentDown.push_back(*p.downlink);
     sentUp.push_back(*p.uplink);
     const double rr = ref.rangeRate(p.unix), slack = ref.rangeRateSlack(p.unix);  // km/s; rr reaches 7 here
-    EXPECT_NEAR(*p.downlink, kDownlinkMHz * 1e6 * (1 - rr / kLightKmS), kDownlinkMHz * 1e6 * slack / kLightKmS) << iso(p.unix);
-    EXPECT_NEAR(*p.uplink, kUplinkMHz * 1e6 / (1 - rr / kLightKmS), kUplinkMHz * 1e6 * slack / kLightKmS) << iso(p.unix);
+    EXPECT_NEAR(*p.downlink, kDownlinkMHz * 1e6 * (1 - rr / kLightKmS), kDownlinkMHz * 1e6 * slack / kLightKmS)
+        << iso(p.unix);
+    EXPECT_NEAR(*p.uplink, kUplinkMHz * 1e6 / (1 - rr / kLightKmS), kUplinkMHz * 1e6 * slack / kLightKmS)
+        << iso(p.unix);
   }
   EXPECT_EQ(sentDown, downs);
   EXPECT_EQ(sentUp, ups);
@@ -542,8 +546,10 @@ TEST(TrackFaults, ListenerThatNeverAnswersHangsNothing) {
   socklen_t n = sizeof a;
   ::getsockname(quiet, reinterpret_cast<sockaddr*>(&a), &n);
   const std::string address = at(ntohs(a.sin_port));
-  const TrackRun r = track(dir, {"--rotctld", address, "--rigctld", address, "--downlink", "145.8", "--start",
-                            iso(kAos + 60), "--seconds", "6"}, 20);
+  const TrackRun r = track(
+      dir,
+      {"--rotctld", address, "--rigctld", address, "--downlink", "145.8", "--start", iso(kAos + 60), "--seconds", "6"},
+      20);
   ::close(quiet);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(printedLines(r.out).size(), 6u) << r.out;
@@ -577,8 +583,8 @@ TEST(TrackFaults, EscInTheTerminalEndsTheRunAndGivesTheTerminalBack) {
   o.columns = 120;
   o.folder = dir.path;
   const std::string status = (dir.path / "status").string();
-  test_support::TmuxSession t(std::string(VELLOR_PATH) + " track --sat ISS --start " + iso(kAos + 60) +
-                                  "; echo $? > " + test_support::shellQuote(status) + "; stty -a; sleep 60",
+  test_support::TmuxSession t(std::string(VELLOR_PATH) + " track --sat ISS --start " + iso(kAos + 60) + "; echo $? > " +
+                                  test_support::shellQuote(status) + "; stty -a; sleep 60",
                               o);
   ASSERT_TRUE(t.waitForText(iso(kAos + 61))) << t.screen();
   t.press("Escape");
@@ -589,9 +595,11 @@ TEST(TrackFaults, EscInTheTerminalEndsTheRunAndGivesTheTerminalBack) {
 
 TEST(TrackFaults, UnusableAddressOneLineStatusTwo) {
   TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
-  for (const std::vector<std::string>& o : std::vector<std::vector<std::string>>{
-           {"--rotctld", "127.0.0.1:0"}, {"--rigctld", "127.0.0.1:65536"}, {"--rotctld", "127.0.0.1:port"},
-           {"--rigctld", "[::1"}, {"--rotctld", "::1:4533"}}) {
+  for (const std::vector<std::string>& o : std::vector<std::vector<std::string>>{{"--rotctld", "127.0.0.1:0"},
+                                                                                 {"--rigctld", "127.0.0.1:65536"},
+                                                                                 {"--rotctld", "127.0.0.1:port"},
+                                                                                 {"--rigctld", "[::1"},
+                                                                                 {"--rotctld", "::1:4533"}}) {
     const TrackRun r = track(dir, o, 10);
     EXPECT_EQ(r.status, 2) << o[1];
     EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;

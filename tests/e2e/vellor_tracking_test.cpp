@@ -19,8 +19,7 @@ namespace {
 bool hasBraille(const std::string& s) {
   // U+2801-U+28FF in UTF-8: E2 A0 81 ... E2 A3 BF.
   for (std::size_t i = 0; i + 2 < s.size(); ++i)
-    if (static_cast<unsigned char>(s[i]) == 0xE2 && (static_cast<unsigned char>(s[i + 1]) & 0xFC) == 0xA0)
-      return true;
+    if (static_cast<unsigned char>(s[i]) == 0xE2 && (static_cast<unsigned char>(s[i + 1]) & 0xFC) == 0xA0) return true;
   return false;
 }
 
@@ -28,8 +27,7 @@ TEST(TrackingRoad, TableMapAndBackInATerminal) {
   if (!test_support::haveTmux()) GTEST_SKIP() << "tmux is not installed: tracking is not tested in a terminal";
   test_support::TempFolder dir;
   const fs::path sample = fs::path(SOURCE_DIR) / "sample";
-  for (const char* name : {"SATKEPN.DAT", "SATBODN.DAT", "SATMAP.DAT"})
-    fs::copy_file(sample / name, dir.path / name);
+  for (const char* name : {"SATKEPN.DAT", "SATBODN.DAT", "SATMAP.DAT"}) fs::copy_file(sample / name, dir.path / name);
 
   const test_support::TmuxSession t("'" + std::string(VELLOR_PATH) + "'; echo $? > vellor.status; sleep 60",
                                     {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = dir.path});

@@ -50,9 +50,7 @@ bool onCi() {
   return ci != nullptr && std::string(ci) == "true";
 }
 
-bool haveProgram(const std::string& name) {
-  return !commandOutput("command -v " + name).empty();
-}
+bool haveProgram(const std::string& name) { return !commandOutput("command -v " + name).empty(); }
 
 std::string libfaketime() {
   for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib"}) {
@@ -72,13 +70,13 @@ std::string missingTools() {
   return missing;
 }
 
-#define REQUIRE_X_TOOLS()                                                                        \
-  do {                                                                                           \
-    const std::string missing = missingTools();                                                  \
-    if (!missing.empty()) {                                                                      \
-      if (onCi()) FAIL() << "missing on CI:" << missing;                                         \
+#define REQUIRE_X_TOOLS()                                                                                 \
+  do {                                                                                                    \
+    const std::string missing = missingTools();                                                           \
+    if (!missing.empty()) {                                                                               \
+      if (onCi()) FAIL() << "missing on CI:" << missing;                                                  \
       GTEST_SKIP() << "not installed:" << missing << " (apt-get install xvfb xdotool x11-apps faketime)"; \
-    }                                                                                            \
+    }                                                                                                     \
   } while (0)
 
 bool waitUntil(const std::function<bool()>& ok, int seconds) {
@@ -119,8 +117,8 @@ struct XServer {
       ::dup2(devNull, 1);
       ::dup2(devNull, 2);
       const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset",
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(fds[1]);
@@ -147,8 +145,7 @@ struct XServer {
 std::uint32_t be32(const std::string& b, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
          static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-         static_cast<unsigned char>(b[at + 3]);
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 | static_cast<unsigned char>(b[at + 3]);
 }
 
 int lowestBit(std::uint32_t mask) {
@@ -334,7 +331,8 @@ struct WindowTest : ::testing::Test {
     server.emplace();
     ASSERT_FALSE(server->display.empty()) << "Xvfb did not start";
     vellor.emplace(*server);
-    ASSERT_FALSE(vellor->windowId.empty()) << "no vellor window appeared: " << vellor->lastLook << "\n" << vellor->log();
+    ASSERT_FALSE(vellor->windowId.empty()) << "no vellor window appeared: " << vellor->lastLook << "\n"
+                                           << vellor->log();
   }
   void TearDown() override {
     vellor.reset();

@@ -44,58 +44,101 @@ struct Case {
   const char* what;
   std::string text;
   Form form;
-  std::vector<std::string> names;  // of the sets read, in order
+  std::vector<std::string> names;                     // of the sets read, in order
   std::vector<std::pair<int, std::string>> problems;  // line and reason
 };
 
 std::vector<Case> cases() {
   return {
-      {"two-line sets, names made from number and designator", lines({kIss1, kIss2, kOld1, kOld2}), Form::TwoLine,
-       {"25544 98067A", "5 58002B"}, {}},
+      {"two-line sets, names made from number and designator",
+       lines({kIss1, kIss2, kOld1, kOld2}),
+       Form::TwoLine,
+       {"25544 98067A", "5 58002B"},
+       {}},
       {"CelesTrak three-line, 24-character names, CR LF",
        lines({"ISS (ZARYA)             ", kIss1, kIss2, "VANGUARD 1              ", kVan1, kVan2}, "\r\n"),
-       Form::ThreeLine, {"ISS (ZARYA)", "VANGUARD 1"}, {}},
-      {"Space-Track 3LE with \"0 NAME\"", lines({"0 ISS (ZARYA)", kIss1, kIss2, "0 VANGUARD 1", kVan1, kVan2}),
-       Form::ThreeLine, {"ISS (ZARYA)", "VANGUARD 1"}, {}},
-      {"prepared bulletin", lines({"- Current NASA Prediction *** ", "ISS", kIss1, kIss2}, "\r\n"), Form::Bulletin,
-       {"ISS"}, {}},
+       Form::ThreeLine,
+       {"ISS (ZARYA)", "VANGUARD 1"},
+       {}},
+      {"Space-Track 3LE with \"0 NAME\"",
+       lines({"0 ISS (ZARYA)", kIss1, kIss2, "0 VANGUARD 1", kVan1, kVan2}),
+       Form::ThreeLine,
+       {"ISS (ZARYA)", "VANGUARD 1"},
+       {}},
+      {"prepared bulletin",
+       lines({"- Current NASA Prediction *** ", "ISS", kIss1, kIss2}, "\r\n"),
+       Form::Bulletin,
+       {"ISS"},
+       {}},
       {"full bulletin: free text before the sync line is not read",
        lines({"From: somebody", "1 is not a line 1", "- Current Two-Line Element Sets #1 -", "", "ISS (ZARYA)", kIss1,
-              kIss2, "", "end of the bulletin"}, "\r\n"),
-       Form::Bulletin, {"ISS (ZARYA)"}, {}},
+              kIss2, "", "end of the bulletin"},
+             "\r\n"),
+       Form::Bulletin,
+       {"ISS (ZARYA)"},
+       {}},
       {"bad checksum: reported and skipped, the others kept",
-       lines({"ISS", withBadChecksum(kIss1), kIss2, "VANGUARD 1", kVan1, withBadChecksum(kVan2)}), Form::ThreeLine,
-       {}, {{2, "bad checksum on line 1"}, {6, "bad checksum on line 2"}}},
-      {"line 2 missing at the end", lines({"ISS", kIss1, kIss2, "VANGUARD 1", kVan1}), Form::ThreeLine, {"ISS"},
+       lines({"ISS", withBadChecksum(kIss1), kIss2, "VANGUARD 1", kVan1, withBadChecksum(kVan2)}),
+       Form::ThreeLine,
+       {},
+       {{2, "bad checksum on line 1"}, {6, "bad checksum on line 2"}}},
+      {"line 2 missing at the end",
+       lines({"ISS", kIss1, kIss2, "VANGUARD 1", kVan1}),
+       Form::ThreeLine,
+       {"ISS"},
        {{5, "line 2 missing at the end"}}},
-      {"line 2 missing in the middle", lines({"VANGUARD 1", kVan1, "ISS", kIss1, kIss2}), Form::ThreeLine, {"ISS"},
+      {"line 2 missing in the middle",
+       lines({"VANGUARD 1", kVan1, "ISS", kIss1, kIss2}),
+       Form::ThreeLine,
+       {"ISS"},
        {{2, "line 2 missing after line 1"}}},
-      {"catalogue numbers differ", lines({kOld1, kOther2, kOld1, kOld2}), Form::TwoLine, {"5 58002B"},
+      {"catalogue numbers differ",
+       lines({kOld1, kOther2, kOld1, kOld2}),
+       Form::TwoLine,
+       {"5 58002B"},
        {{1, "catalogue numbers differ between the lines"}}},
-      {"line 2 alone", lines({"X", kIss2, "ISS", kIss1, kIss2}), Form::ThreeLine, {"ISS"},
+      {"line 2 alone",
+       lines({"X", kIss2, "ISS", kIss1, kIss2}),
+       Form::ThreeLine,
+       {"ISS"},
        {{2, "line 2 without a line 1 before it"}}},
-      {"a line cut short", lines({"ISS", kIss1.substr(0, 60), kIss2}), Form::ThreeLine, {},
+      {"a line cut short",
+       lines({"ISS", kIss1.substr(0, 60), kIss2}),
+       Form::ThreeLine,
+       {},
        {{2, "line 1 is too short (60 columns)"}}},
-      {"Ctrl-Z ends the text", lines({"ISS", kIss1, kIss2}) + "\x1a" + lines({"VANGUARD 1", kVan1, kVan2}),
-       Form::ThreeLine, {"ISS"}, {}},
+      {"Ctrl-Z ends the text",
+       lines({"ISS", kIss1, kIss2}) + "\x1a" + lines({"VANGUARD 1", kVan1, kVan2}),
+       Form::ThreeLine,
+       {"ISS"},
+       {}},
       {"empty body", "", Form::Unknown, {}, {{0, "empty"}}},
       {"blank lines only", "\r\n\r\n  \n", Form::Unknown, {}, {{0, "empty"}}},
       {"CelesTrak's answer for an unknown group", "No GP data found\n", Form::Unknown, {}, {}},
-      {"an HTML error page", "<!DOCTYPE html>\n<html><body><h1>503 Service Unavailable</h1></body></html>\n",
-       Form::Unknown, {}, {{0, "an HTML page, not element sets"}}},
+      {"an HTML error page",
+       "<!DOCTYPE html>\n<html><body><h1>503 Service Unavailable</h1></body></html>\n",
+       Form::Unknown,
+       {},
+       {{0, "an HTML page, not element sets"}}},
       {"JSON that is not a document", "[{\"OBJECT_NAME\": ", Form::OmmJson, {}, {{0, "not a valid JSON document"}}},
       {"JSON record without its mean motion",
-       "[{\"OBJECT_NAME\":\"X\",\"NORAD_CAT_ID\":1,\"EPOCH\":\"2026-01-01T00:00:00\"}]", Form::OmmJson, {},
+       "[{\"OBJECT_NAME\":\"X\",\"NORAD_CAT_ID\":1,\"EPOCH\":\"2026-01-01T00:00:00\"}]",
+       Form::OmmJson,
+       {},
        {{0, "record 1: no MEAN_MOTION"}}},
       {"CSV: quoted name with a comma and a doubled quote, CR LF",
        "OBJECT_NAME,OBJECT_ID,EPOCH,MEAN_MOTION,ECCENTRICITY,INCLINATION,RA_OF_ASC_NODE,ARG_OF_PERICENTER,MEAN_ANOMALY,"
        "NORAD_CAT_ID\r\n\"SAT, \"\"Q\"\"\",2026-001A,2026-01-01T12:00:00,15,.001,51,1,2,3,60001\r\n"
        "BAD,2026-001B,2026-13-01T12:00:00,15,.001,51,1,2,3,60002\r\n",
-       Form::OmmCsv, {"SAT, \"Q\""}, {{3, "unreadable EPOCH \"2026-13-01T12:00:00\""}}},
+       Form::OmmCsv,
+       {"SAT, \"Q\""},
+       {{3, "unreadable EPOCH \"2026-13-01T12:00:00\""}}},
       {"XML with a DOCTYPE is refused, no entity is expanded",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE ndm [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>\n"
        "<ndm><omm><body><segment><metadata><OBJECT_NAME>&b;</OBJECT_NAME></metadata></segment></body></omm></ndm>\n",
-       Form::OmmXml, {}, {{0, "an XML document with a DOCTYPE declaration is not read"}}},
+       Form::OmmXml,
+       {},
+       {{0, "an XML document with a DOCTYPE declaration is not read"}}},
   };
 }
 
@@ -214,14 +257,15 @@ TEST(ReadOmm, ManySetsInEachEncodingGiveTheSameSets) {
   const int kCopies = 250;
   for (int i = 0; i < kCopies; ++i) {
     csv += "TESTSAT A5,2026-100A,2026-12-19T00:00:00,15.2,.001,97.5,10,20,30,0,U,270123,5,12,.1E-3,.00001,0\n";
-    xml += "<omm><header/><body><segment><metadata><OBJECT_NAME>TESTSAT A5</OBJECT_NAME><OBJECT_ID>2026-100A"
-           "</OBJECT_ID></metadata><data><meanElements><EPOCH>2026-12-19T00:00:00</EPOCH><MEAN_MOTION>15.2"
-           "</MEAN_MOTION><ECCENTRICITY>.001</ECCENTRICITY><INCLINATION>97.5</INCLINATION><RA_OF_ASC_NODE>10"
-           "</RA_OF_ASC_NODE><ARG_OF_PERICENTER>20</ARG_OF_PERICENTER><MEAN_ANOMALY>30</MEAN_ANOMALY>"
-           "</meanElements><tleParameters><EPHEMERIS_TYPE>0</EPHEMERIS_TYPE><CLASSIFICATION_TYPE>U"
-           "</CLASSIFICATION_TYPE><NORAD_CAT_ID>270123</NORAD_CAT_ID><ELEMENT_SET_NO>5</ELEMENT_SET_NO>"
-           "<REV_AT_EPOCH>12</REV_AT_EPOCH><BSTAR>1.0E-4</BSTAR><MEAN_MOTION_DOT>1e-5</MEAN_MOTION_DOT>"
-           "<MEAN_MOTION_DDOT>0</MEAN_MOTION_DDOT></tleParameters></data></segment></body></omm>\n";
+    xml +=
+        "<omm><header/><body><segment><metadata><OBJECT_NAME>TESTSAT A5</OBJECT_NAME><OBJECT_ID>2026-100A"
+        "</OBJECT_ID></metadata><data><meanElements><EPOCH>2026-12-19T00:00:00</EPOCH><MEAN_MOTION>15.2"
+        "</MEAN_MOTION><ECCENTRICITY>.001</ECCENTRICITY><INCLINATION>97.5</INCLINATION><RA_OF_ASC_NODE>10"
+        "</RA_OF_ASC_NODE><ARG_OF_PERICENTER>20</ARG_OF_PERICENTER><MEAN_ANOMALY>30</MEAN_ANOMALY>"
+        "</meanElements><tleParameters><EPHEMERIS_TYPE>0</EPHEMERIS_TYPE><CLASSIFICATION_TYPE>U"
+        "</CLASSIFICATION_TYPE><NORAD_CAT_ID>270123</NORAD_CAT_ID><ELEMENT_SET_NO>5</ELEMENT_SET_NO>"
+        "<REV_AT_EPOCH>12</REV_AT_EPOCH><BSTAR>1.0E-4</BSTAR><MEAN_MOTION_DOT>1e-5</MEAN_MOTION_DOT>"
+        "<MEAN_MOTION_DDOT>0</MEAN_MOTION_DDOT></tleParameters></data></segment></body></omm>\n";
   }
   xml += "</ndm>\n";
   auto expected = elements::formatTleLines(json.sets[1]);

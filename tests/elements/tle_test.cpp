@@ -16,8 +16,8 @@ TEST(Alpha5, NumbersAndTheirFiveCharacters) {
   struct {
     long number;
     const char* field;
-  } table[] = {{5, "00005"},      {99999, "99999"},  {100000, "A0000"}, {179999, "H9999"},
-               {180000, "J0000"},  // I is skipped
+  } table[] = {{5, "00005"},      {99999, "99999"},  {100000, "A0000"},
+               {179999, "H9999"}, {180000, "J0000"},  // I is skipped
                {229999, "N9999"}, {230000, "P0000"},  // O is skipped
                {270123, "T0123"}, {339999, "Z9999"}};
   for (const auto& row : table) {

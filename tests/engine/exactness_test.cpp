@@ -13,9 +13,9 @@
 
 namespace {
 
-using records::ElementRecord;
 using engine::EngineConstants;
 using engine::OrbitState;
+using records::ElementRecord;
 
 struct ElementsCase {
   float year;
@@ -26,8 +26,8 @@ struct ElementsCase {
 };
 
 ElementRecord recordOf(const ElementsCase& k) {
-  return test_support::elementSet("", k.year, k.day, k.inclination, k.raan, k.eccentricity, k.argPerigee,
-                                  k.meanAnomaly, k.meanMotion, k.epochOrbit, 0);
+  return test_support::elementSet("", k.year, k.day, k.inclination, k.raan, k.eccentricity, k.argPerigee, k.meanAnomaly,
+                                  k.meanMotion, k.epochOrbit, 0);
 }
 
 std::uint32_t bits(float x) { return std::bit_cast<std::uint32_t>(x); }
@@ -45,18 +45,60 @@ struct ExactCase {
 // A sun-synchronous low orbit, a Molniya-type orbit just before perigee and
 // a near-geostationary orbit seen across the turn of 2000.
 const ExactCase kExact[] = {
-    {52.4f, 346.3f, 120, {90, 100.5123456789, 98.7f, 123.4f, 0.0012f, 87.6f, 272.5f, 14.21345678, 25001},
-     90, 101.0, 0x1.d99cdap+11f, 0x1.cdd16p+9f, 0x1.3a627cp+12f,
-     0x1.f36474p+7f, -0x1.977f18p+5f, 0x1.551d22p+13f, 0x1.c222dcp+12f, 0x1.9c026p+9f,
-     -0x1.9dbd48p+4f, 0x1.1b40a2p+6f, 0x1.86cp+14f, 0x1.6p+7f},
-    {-33.9f, 341.6f, 0, {90, 102.25, 63.4f, 250.0f, 0.72f, 270.0f, 10.0f, 2.00611, 1234},
-     90, 103.73, 0x1.3a4838p+12f, 0x1.a230dcp+10f, -0x1.ba276p+11f,
-     0x1.4aa888p+7f, 0x1.2036fep+1f, 0x1.cebd0ep+11f, 0x1.d3c1dp+12f, 0x1.147dp+10f,
-     -0x1.ed75cp+5f, 0x1.464c9p+8f, 0x1.35p+10f, 0x1.fep+7f},
-    {52.4f, 346.3f, 120, {0, 1.5, 0.05f, 80.0f, 0.0002f, 10.0f, 300.0f, 1.00273, 3000},
-     1, 366.5, 0x1.d99cdap+11f, 0x1.cdd16p+9f, 0x1.3a627cp+12f,
-     0x1.49344p+6f, -0x1.ca4626p+3f, 0x1.522782p+15f, 0x1.49602cp+15f, 0x1.178bdap+15f,
-     -0x1.0f8368p-5f, 0x1.ed40e8p+7f, 0x1.a4cp+11f, 0x1.a8p+7f},
+    {52.4f,
+     346.3f,
+     120,
+     {90, 100.5123456789, 98.7f, 123.4f, 0.0012f, 87.6f, 272.5f, 14.21345678, 25001},
+     90,
+     101.0,
+     0x1.d99cdap+11f,
+     0x1.cdd16p+9f,
+     0x1.3a627cp+12f,
+     0x1.f36474p+7f,
+     -0x1.977f18p+5f,
+     0x1.551d22p+13f,
+     0x1.c222dcp+12f,
+     0x1.9c026p+9f,
+     -0x1.9dbd48p+4f,
+     0x1.1b40a2p+6f,
+     0x1.86cp+14f,
+     0x1.6p+7f},
+    {-33.9f,
+     341.6f,
+     0,
+     {90, 102.25, 63.4f, 250.0f, 0.72f, 270.0f, 10.0f, 2.00611, 1234},
+     90,
+     103.73,
+     0x1.3a4838p+12f,
+     0x1.a230dcp+10f,
+     -0x1.ba276p+11f,
+     0x1.4aa888p+7f,
+     0x1.2036fep+1f,
+     0x1.cebd0ep+11f,
+     0x1.d3c1dp+12f,
+     0x1.147dp+10f,
+     -0x1.ed75cp+5f,
+     0x1.464c9p+8f,
+     0x1.35p+10f,
+     0x1.fep+7f},
+    {52.4f,
+     346.3f,
+     120,
+     {0, 1.5, 0.05f, 80.0f, 0.0002f, 10.0f, 300.0f, 1.00273, 3000},
+     1,
+     366.5,
+     0x1.d99cdap+11f,
+     0x1.cdd16p+9f,
+     0x1.3a627cp+12f,
+     0x1.49344p+6f,
+     -0x1.ca4626p+3f,
+     0x1.522782p+15f,
+     0x1.49602cp+15f,
+     0x1.178bdap+15f,
+     -0x1.0f8368p-5f,
+     0x1.ed40e8p+7f,
+     0x1.a4cp+11f,
+     0x1.a8p+7f},
 };
 
 TEST(Exactness, TrackPointsToTheBit) {
@@ -94,23 +136,21 @@ OrbitState straightforwardOrbitAt(const EngineConstants& c, const ElementRecord&
   float d = static_cast<float>(static_cast<double>(c.pi) / 180.0);
   float twoPi = static_cast<float>(2.0 * static_cast<double>(c.pi));
   double n = e.meanMotion, ecc = e.eccentricity;
-  s.a = static_cast<float>(std::pow(static_cast<double>(c.orbitConstant) / (n * n),
-                                    static_cast<double>(1.0f / 3.0f)));
+  s.a = static_cast<float>(std::pow(static_cast<double>(c.orbitConstant) / (n * n), static_cast<double>(1.0f / 3.0f)));
   s.oneMinusE2 = static_cast<float>(1.0 - ecc * ecc);
   s.rootOneMinusE2 = static_cast<float>(std::sqrt(static_cast<double>(s.oneMinusE2)));
   double kappa0 = static_cast<double>(e.epochOrbit) + static_cast<double>(e.meanAnomaly) / 360.0;
   double ome2 = s.oneMinusE2;
-  s.rateFactor = static_cast<float>(static_cast<double>(c.secularRateDegPerDay) *
-                                    std::pow(static_cast<double>(c.earthRadiusKm) / s.a,
-                                             static_cast<double>(c.secularExponent)) /
-                                    (ome2 * ome2));
+  s.rateFactor = static_cast<float>(
+      static_cast<double>(c.secularRateDegPerDay) *
+      std::pow(static_cast<double>(c.earthRadiusKm) / s.a, static_cast<double>(c.secularExponent)) / (ome2 * ome2));
   s.sinI = static_cast<float>(std::sin(static_cast<double>(e.inclination) * d));
   s.cosI = static_cast<float>(std::cos(static_cast<double>(e.inclination) * d));
   double dt = T - e.epochDay;
   double ci = s.cosI, si = s.sinI, k = s.rateFactor;
   s.raan = static_cast<float>(static_cast<double>(e.raan) - static_cast<double>(dt) * k * ci);
-  s.argPerigee = static_cast<float>(static_cast<double>(e.argPerigee) +
-                                    static_cast<double>(dt) * k * (2.5 * (ci * ci) - 0.5));
+  s.argPerigee =
+      static_cast<float>(static_cast<double>(e.argPerigee) + static_cast<double>(dt) * k * (2.5 * (ci * ci) - 0.5));
   double sO = static_cast<float>(std::sin(static_cast<double>(s.raan) * d));
   double cO = static_cast<float>(std::cos(static_cast<double>(s.raan) * d));
   double sw = static_cast<float>(std::sin(static_cast<double>(s.argPerigee) * d));
@@ -132,10 +172,12 @@ OrbitState straightforwardOrbitAt(const EngineConstants& c, const ElementRecord&
 
 void expectSameBits(const OrbitState& a, const OrbitState& b) {
   static constexpr float OrbitState::*kFields[] = {
-      &OrbitState::a,  &OrbitState::oneMinusE2, &OrbitState::rootOneMinusE2, &OrbitState::rateFactor,
-      &OrbitState::sinI, &OrbitState::cosI, &OrbitState::raan, &OrbitState::argPerigee,
-      &OrbitState::Px, &OrbitState::Py, &OrbitState::Pz, &OrbitState::Qx, &OrbitState::Qy, &OrbitState::Qz,
-      &OrbitState::orbitNumber, &OrbitState::phase, &OrbitState::meanAnomaly};
+      &OrbitState::a,          &OrbitState::oneMinusE2, &OrbitState::rootOneMinusE2,
+      &OrbitState::rateFactor, &OrbitState::sinI,       &OrbitState::cosI,
+      &OrbitState::raan,       &OrbitState::argPerigee, &OrbitState::Px,
+      &OrbitState::Py,         &OrbitState::Pz,         &OrbitState::Qx,
+      &OrbitState::Qy,         &OrbitState::Qz,         &OrbitState::orbitNumber,
+      &OrbitState::phase,      &OrbitState::meanAnomaly};
   for (std::size_t i = 0; i < std::size(kFields); ++i)
     ASSERT_EQ(bits(a.*kFields[i]), bits(b.*kFields[i])) << "field " << i;
   ASSERT_EQ(std::bit_cast<std::uint64_t>(a.revolutionCount), std::bit_cast<std::uint64_t>(b.revolutionCount));

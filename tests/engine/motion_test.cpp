@@ -13,18 +13,18 @@
 
 namespace {
 
-using records::ElementRecord;
 using engine::EngineConstants;
 using engine::TrackPoint;
+using records::ElementRecord;
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;  // radians, for the test's own geometry
-constexpr double kSecond = 1.0 / 86400.0;                    // days
+constexpr double kSecond = 1.0 / 86400.0;                   // days
 constexpr float kBase1990 = 0.2761045795f;
 
 // An ISS-like set: 51.6 degrees, 15.5 revolutions a day, near circular.
 ElementRecord issLike(float epochOrbit, double epochDay) {
-  return test_support::elementSet("ISS", 90, epochDay, 51.64f, 247.5f, 0.0006f, 130.5f, 325.0f, 15.50103472,
-                                  epochOrbit, 145.8f);
+  return test_support::elementSet("ISS", 90, epochDay, 51.64f, 247.5f, 0.0006f, 130.5f, 325.0f, 15.50103472, epochOrbit,
+                                  145.8f);
 }
 
 engine::ObserverSite munich() {
@@ -42,8 +42,7 @@ struct Vector {
 };
 Vector earthFixed(const TrackPoint& p) {
   double lat = p.latitude * kDegree, lon = p.longitude * kDegree;
-  return {p.radius * std::cos(lat) * std::cos(lon), p.radius * std::cos(lat) * std::sin(lon),
-          p.radius * std::sin(lat)};
+  return {p.radius * std::cos(lat) * std::cos(lon), p.radius * std::cos(lat) * std::sin(lon), p.radius * std::sin(lat)};
 }
 double distance(const Vector& a, const Vector& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
@@ -60,9 +59,9 @@ struct MotionCase {
 // 7.2 km a second over the ground; a frozen revolution count moves it 0.4 km).
 TEST(Motion, EverySecondMovesTheSatelliteByNearlyTheSameAmount) {
   const std::vector<MotionCase> cases = {
-      {4990, 100.25, 1},    {29990, 100.25, 1},   {58123, 100.25, 1},    {81122, 100.25, 1},
-      {97600, 100.25, 1},   {99990, 100.25, 0.5}, {11345, 20.5, 30},     {11345, 100.25, 200},
-      {58123, 60.75, 200},  {97600, 2.5, 364},    {58123, 1.5, 730},
+      {4990, 100.25, 1},   {29990, 100.25, 1},   {58123, 100.25, 1}, {81122, 100.25, 1},
+      {97600, 100.25, 1},  {99990, 100.25, 0.5}, {11345, 20.5, 30},  {11345, 100.25, 200},
+      {58123, 60.75, 200}, {97600, 2.5, 364},    {58123, 1.5, 730},
   };
   const engine::ObserverSite o = munich();
   for (const MotionCase& k : cases) {
@@ -77,8 +76,8 @@ TEST(Motion, EverySecondMovesTheSatelliteByNearlyTheSameAmount) {
     }
     const auto [lo, hi] = std::minmax_element(steps.begin(), steps.end());
     EXPECT_GT(*lo, 6.0) << "orbit " << k.epochOrbit << ", age " << k.age << " days: a step of " << *lo << " km";
-    EXPECT_LT(*hi / *lo, 1.02) << "orbit " << k.epochOrbit << ", age " << k.age << " days: steps from " << *lo
-                               << " to " << *hi << " km";
+    EXPECT_LT(*hi / *lo, 1.02) << "orbit " << k.epochOrbit << ", age " << k.age << " days: steps from " << *lo << " to "
+                               << *hi << " km";
   }
 }
 
@@ -152,8 +151,8 @@ TEST(Motion, RangeRateOfAWholePassChangesSignOnce) {
     EXPECT_EQ(rateFalls, 0) << "orbit " << k.epochOrbit << ": seconds at which the range rate falls";
     EXPECT_EQ(dopplerRises, 0) << "orbit " << k.epochOrbit << ": seconds at which the Doppler shift rises";
     // Near the closest approach: at the highest elevation, within a few seconds.
-    const std::size_t top = static_cast<std::size_t>(std::max_element(elevations.begin(), elevations.end()) -
-                                                     elevations.begin());
+    const std::size_t top =
+        static_cast<std::size_t>(std::max_element(elevations.begin(), elevations.end()) - elevations.begin());
     EXPECT_NEAR(static_cast<double>(changeAt), static_cast<double>(top), 10.0) << "orbit " << k.epochOrbit;
   }
 }

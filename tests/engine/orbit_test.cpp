@@ -12,12 +12,12 @@
 
 namespace {
 
-using records::ElementRecord;
-using records::GroundStation;
 using engine::EngineConstants;
 using engine::ObserverSite;
 using engine::OrbitState;
 using engine::TrackPoint;
+using records::ElementRecord;
+using records::GroundStation;
 
 constexpr double kDegree = 3.14159265358979323846 / 180.0;  // radians, for the test's own geometry
 constexpr float kBase1990 = 0.2761045795f;
@@ -26,8 +26,8 @@ GroundStation station(float latitude, float westLongitude, double height_m = 0) 
   return test_support::groundStation("", "", height_m, westLongitude, latitude);
 }
 
-ElementRecord elements(float inclination, float raan, float eccentricity, float argPerigee,
-                       float meanAnomaly, double meanMotion, double epochDay = 100.0) {
+ElementRecord elements(float inclination, float raan, float eccentricity, float argPerigee, float meanAnomaly,
+                       double meanMotion, double epochDay = 100.0) {
   return test_support::elementSet("TEST", 90, epochDay, inclination, raan, eccentricity, argPerigee, meanAnomaly,
                                   meanMotion, 1000, 145.8f);
 }
@@ -48,8 +48,10 @@ TEST(SiderealAngle, ExampleOf1990) {
 TEST(QuadrantAngle, CompassPointsAndSubSatelliteMeridians) {
   EngineConstants c;
   const float degree = static_cast<float>(3.1415927 / 180.0);
-  const struct { float p, q, degrees; } cases[] = {
-      {0, 1, 0},    {1, 0, 90},   {0, -1, 180}, {-1, 0, 270}, {1, 1, 45},
+  const struct {
+    float p, q, degrees;
+  } cases[] = {
+      {0, 1, 0},    {1, 0, 90},    {0, -1, 180}, {-1, 0, 270}, {1, 1, 45},
       {1, -1, 135}, {-1, -1, 225}, {-1, 1, 315}, {0, 0, 90},
   };
   for (const auto& k : cases)
@@ -61,7 +63,9 @@ TEST(QuadrantAngle, CompassPointsAndSubSatelliteMeridians) {
 
 TEST(AngleOfSine, LimitsAtTheZenithAndThePoles) {
   EngineConstants c;
-  const struct { float u, degrees; } cases[] = {
+  const struct {
+    float u, degrees;
+  } cases[] = {
       {1, 90}, {-1, -90}, {1.0000001f, 90}, {-1.0000001f, -90}, {0, 0}, {0.5f, 30}, {-0.5f, -30},
   };
   for (const auto& k : cases) {
@@ -74,13 +78,15 @@ TEST(AngleOfSine, LimitsAtTheZenithAndThePoles) {
 TEST(Observer, StationVectorOnTheEllipsoid) {
   EngineConstants c;
   const double polarRadius_km = 6378.16 * (1 - 1 / 298.16);
-  const struct { float lat, west; double height_m; double X, Y, Z; } cases[] = {
-      {0, 0, 0, 6378.16, 0, 0},
-      {0, 360, 0, 6378.16, 0, 0},
-      {0, 90, 0, 0, -6378.16, 0},      // 90 degrees west
-      {0, 270, 1000, 0, 6379.16, 0},   // 90 degrees east, 1 km up
-      {90, 10, 0, 0, 0, polarRadius_km},
-      {-90, 200, 0, 0, 0, -polarRadius_km},
+  const struct {
+    float lat, west;
+    double height_m;
+    double X, Y, Z;
+  } cases[] = {
+      {0, 0, 0, 6378.16, 0, 0},          {0, 360, 0, 6378.16, 0, 0},
+      {0, 90, 0, 0, -6378.16, 0},     // 90 degrees west
+      {0, 270, 1000, 0, 6379.16, 0},  // 90 degrees east, 1 km up
+      {90, 10, 0, 0, 0, polarRadius_km}, {-90, 200, 0, 0, 0, -polarRadius_km},
   };
   for (const auto& k : cases) {
     ObserverSite o = engine::setUpObserver(c, station(k.lat, k.west, k.height_m));
@@ -103,8 +109,14 @@ TEST(Observer, StationVectorOnTheEllipsoid) {
 
 TEST(OrbitState, RevolutionCountOrbitNumberAndPhase) {
   EngineConstants c;
-  const struct { float epochOrbit; float orbitNumber, phase; } cases[] = {
-      {1234.999f, 1234, 255}, {1235, 1235, 0}, {1235.5f, 1235, 128}, {0.25f, 0, 64},
+  const struct {
+    float epochOrbit;
+    float orbitNumber, phase;
+  } cases[] = {
+      {1234.999f, 1234, 255},
+      {1235, 1235, 0},
+      {1235.5f, 1235, 128},
+      {0.25f, 0, 64},
   };
   for (const auto& k : cases) {
     ElementRecord e = elements(51.6f, 10, 0.001f, 20, 0, 15.5);
@@ -237,8 +249,8 @@ ElementRecord overheadPass(const ObserverSite& o, double T0) {
   double theta = engine::siderealAngle(c, T0, kBase1990);
   double rightAscension = std::atan2(o.Ys, o.Xs) + theta;
   double geocentricLat = std::atan2(o.Zs, std::hypot(o.Xs, o.Ys));
-  return elements(90, static_cast<float>(rightAscension / kDegree), 0, 0,
-                  static_cast<float>(geocentricLat / kDegree), 15.0, T0);
+  return elements(90, static_cast<float>(rightAscension / kDegree), 0, 0, static_cast<float>(geocentricLat / kDegree),
+                  15.0, T0);
 }
 
 TEST(TrackPoint, PolarOrbitOverTheStationReachesTheZenith) {
@@ -305,8 +317,13 @@ TEST(RangeRate, StepsAndTheSameInstantMarker) {
 
 TEST(Doppler, FirstOrderShift) {
   EngineConstants c;
-  const struct { float mhz, rate, hz; } cases[] = {
-      {145.8f, -1, 486.337f}, {145.8f, 1, -486.337f}, {435, -7, 10157.03f}, {145.8f, 0, 0},
+  const struct {
+    float mhz, rate, hz;
+  } cases[] = {
+      {145.8f, -1, 486.337f},
+      {145.8f, 1, -486.337f},
+      {435, -7, 10157.03f},
+      {145.8f, 0, 0},
   };
   for (const auto& k : cases) EXPECT_NEAR(engine::dopplerShift(c, k.mhz, k.rate), k.hz, 0.01) << k.mhz;
 }

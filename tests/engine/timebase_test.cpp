@@ -18,14 +18,12 @@ struct DateCase {
 
 TEST(DayOfYear, CalendarDatesAndFormulaQuirks) {
   const DateCase cases[] = {
-      {90, 1, 1, 1},     {92, 12, 31, 366}, {91, 12, 31, 365}, {92, 3, 1, 61},
-      {91, 3, 1, 60},    {91, 2, 29, 60},   {90, 4, 31, 121},  {90, 5, 1, 121},
-      {0, 3, 1, 61},     {0, 12, 31, 366},  {1, 3, 1, 60},     {24, 2, 29, 60},
-      {90, 4, 15, 105},
+      {90, 1, 1, 1},   {92, 12, 31, 366}, {91, 12, 31, 365}, {92, 3, 1, 61}, {91, 3, 1, 60},
+      {91, 2, 29, 60}, {90, 4, 31, 121},  {90, 5, 1, 121},   {0, 3, 1, 61},  {0, 12, 31, 366},
+      {1, 3, 1, 60},   {24, 2, 29, 60},   {90, 4, 15, 105},
   };
   for (const DateCase& c : cases)
-    EXPECT_EQ(engine::dayOfYear(c.year, c.month, c.day), c.dayOfYear)
-        << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(engine::dayOfYear(c.year, c.month, c.day), c.dayOfYear) << c.year << "-" << c.month << "-" << c.day;
 }
 
 TEST(DayOfYear, MonthOffsetsOfACommonYear) {
@@ -51,11 +49,11 @@ TEST(ToEpochScale, ShiftsOnlyFromThePrecedingYear) {
   const EpochCase cases[] = {
       {105.5208333333, 90, 89, 470.5208333333},  // 1989 has 365 days
       {105.5208333333, 90, 90, 105.5208333333},
-      {10.0, 93, 92, 376.0},                     // 1992 has 366
-      {1.5, 91, 90, 366.5},                      // noon on 1 January of the next year
-      {1.5, 0, 99, 366.5},                       // across the century
-      {1.5, 1, 0, 367.5},                        // 2000 is a leap year
-      {50.0, 90, 88, 50.0},                      // two years back: unchanged
+      {10.0, 93, 92, 376.0},  // 1992 has 366
+      {1.5, 91, 90, 366.5},   // noon on 1 January of the next year
+      {1.5, 0, 99, 366.5},    // across the century
+      {1.5, 1, 0, 367.5},     // 2000 is a leap year
+      {50.0, 90, 88, 50.0},   // two years back: unchanged
       {50.0, 0, 98, 50.0},
   };
   for (const EpochCase& c : cases)
@@ -64,11 +62,13 @@ TEST(ToEpochScale, ShiftsOnlyFromThePrecedingYear) {
 }
 
 TEST(SiderealTable, YearTestAcrossTheWholeTable) {
-  const struct { float year; bool passes; } cases[] = {
+  const struct {
+    float year;
+    bool passes;
+  } cases[] = {
       {88, false}, {89, false},  // 88 has no row
-      {90, true},  {95, true},  {99, true},
-      {0, true},   {1, true},   {30, true}, {56, true},
-      {57, false},               // no row after 2056
+      {90, true},  {95, true},   {99, true}, {0, true},
+      {1, true},   {30, true},   {56, true}, {57, false},  // no row after 2056
       {-1, false}, {100, false},
   };
   for (const auto& c : cases) {
@@ -96,8 +96,7 @@ TEST(SiderealTable, FormulaReproducesTheHistoricalRows) {
   constexpr double kToleranceRev = 1.1e-6;
   for (const auto& row : engine::builtInSiderealRows()) {
     if (row.year < 89) continue;
-    EXPECT_NEAR(engine::meanSiderealFractionAt0January(basic::fullYear(row.year)), row.base, kToleranceRev)
-        << row.year;
+    EXPECT_NEAR(engine::meanSiderealFractionAt0January(basic::fullYear(row.year)), row.base, kToleranceRev) << row.year;
   }
 }
 
@@ -133,10 +132,10 @@ struct CalendarCase {
 
 TEST(DateOfDayNumber, MonthsAndRollOver) {
   const CalendarCase cases[] = {
-      {470, 89, 15, "APRIL"},     {60, 92, 29, "FEBRUARY"}, {60, 91, 1, "MARCH"},
-      {366, 91, 1, "JANUARY"},    {1, 90, 1, "JANUARY"},    {365, 90, 31, "DECEMBER"},
-      {366, 92, 31, "DECEMBER"},  {60, 0, 29, "FEBRUARY"},  {425, 99, 29, "FEBRUARY"},  // 2000 is leap
-      {60, 1, 1, "MARCH"},        {790, 90, 29, "FEBRUARY"},  // 1992 reached by the walk
+      {470, 89, 15, "APRIL"},    {60, 92, 29, "FEBRUARY"},  {60, 91, 1, "MARCH"},
+      {366, 91, 1, "JANUARY"},   {1, 90, 1, "JANUARY"},     {365, 90, 31, "DECEMBER"},
+      {366, 92, 31, "DECEMBER"}, {60, 0, 29, "FEBRUARY"},   {425, 99, 29, "FEBRUARY"},  // 2000 is leap
+      {60, 1, 1, "MARCH"},       {790, 90, 29, "FEBRUARY"},                             // 1992 reached by the walk
       {0, 90, 0, "JANUARY"},
   };
   for (const CalendarCase& c : cases) {
@@ -148,7 +147,10 @@ TEST(DateOfDayNumber, MonthsAndRollOver) {
 
 TEST(DateOfDayNumber, FarDaysGiveTheSameAnswerAsTheWalk) {
   // Day 60 of 1992 seen from 1989, and the same date many cycles later.
-  const struct { float day, epochYear, dayOfMonth; const char* month; } cases[] = {
+  const struct {
+    float day, epochYear, dayOfMonth;
+    const char* month;
+  } cases[] = {
       {1095 + 60, 89, 29, "FEBRUARY"},
       {1095 + 60 + 1461 * 20, 89, 29, "FEBRUARY"},
       {365 + 1461 * 100 + 1, 90, 1, "JANUARY"},

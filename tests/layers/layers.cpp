@@ -35,8 +35,7 @@ namespace {
 // no listed folder holds it.
 std::string folderOf(const std::string& path, const LayerList& layers) {
   std::string best;
-  for (std::string::size_type slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
+  for (std::string::size_type slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     const std::string prefix = path.substr(0, slash);
     if (layers.count(prefix)) best = prefix;
   }
@@ -48,8 +47,7 @@ bool isSource(const fs::path& p) {
   return ext == ".h" || ext == ".cpp";
 }
 
-void checkFile(const fs::path& root, const fs::path& file, const LayerList& layers,
-               std::vector<LayerFault>& faults) {
+void checkFile(const fs::path& root, const fs::path& file, const LayerList& layers, std::vector<LayerFault>& faults) {
   static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
   const std::string relative = fs::relative(file, root).generic_string();
   const std::string own = folderOf(relative, layers);
@@ -67,8 +65,8 @@ void checkFile(const fs::path& root, const fs::path& file, const LayerList& laye
       faults.push_back({relative, number, relative + " includes \"" + target + "\", which is in no listed folder"});
     } else if (folder != own && layers.at(folder) >= layers.at(own)) {
       const char* where = layers.at(folder) == layers.at(own) ? "on the same layer as" : "above";
-      faults.push_back({relative, number,
-                        relative + " includes \"" + target + "\": " + folder + " is " + where + " " + own});
+      faults.push_back(
+          {relative, number, relative + " includes \"" + target + "\": " + folder + " is " + where + " " + own});
     }
   }
 }

@@ -152,7 +152,8 @@ TEST_P(AgainstScan, SamePassesTimesWithinASecond) {
       // pass it hardly changes from one second to the next), any second of it is right.
       EXPECT_TRUE(std::llabs(got[i].tcaUnix - want[i].tcaUnix) <= 1 ||
                   std::fabs(got[i].maxElevation - want[i].maxElevation) < 0.01f)
-          << got[i].tcaUnix - want[i].tcaUnix << " " << got[i].maxElevation << " " << want[i].maxElevation << " " << got[i].aosUnix - span.startUnix << " " << got[i].losUnix - got[i].aosUnix;
+          << got[i].tcaUnix - want[i].tcaUnix << " " << got[i].maxElevation << " " << want[i].maxElevation << " "
+          << got[i].aosUnix - span.startUnix << " " << got[i].losUnix - got[i].aosUnix;
       EXPECT_EQ(got[i].inProgressAtStart, want[i].inProgressAtStart);
       EXPECT_EQ(got[i].inProgressAtEnd, want[i].inProgressAtEnd);
       ++compared;
@@ -179,12 +180,9 @@ struct LeoCase {
 
 TEST(PassFinder, LowOrbitPassesAsChecked) {
   const LeoCase cases[] = {
-      {0, 42, 17, 0, 47, 41, 0, 53, 3, 65.66f},
-      {2, 18, 50, 2, 24, 1, 2, 29, 9, 30.36f},
-      {3, 56, 31, 3, 59, 35, 4, 2, 39, 3.94f},
-      {19, 1, 33, 19, 5, 59, 19, 10, 26, 12.19f},
-      {20, 36, 35, 20, 41, 54, 20, 47, 17, 63.21f},
-      {22, 13, 10, 22, 18, 30, 22, 23, 51, 47.05f},
+      {0, 42, 17, 0, 47, 41, 0, 53, 3, 65.66f},     {2, 18, 50, 2, 24, 1, 2, 29, 9, 30.36f},
+      {3, 56, 31, 3, 59, 35, 4, 2, 39, 3.94f},      {19, 1, 33, 19, 5, 59, 19, 10, 26, 12.19f},
+      {20, 36, 35, 20, 41, 54, 20, 47, 17, 63.21f}, {22, 13, 10, 22, 18, 30, 22, 23, 51, 47.05f},
   };
   const engine::ObserverSite o = engine::setUpObserver(kC, sampleStation());
   const passes::Span span{utc(2018, 1, 21), utc(2018, 1, 21, 23, 0, 0)};

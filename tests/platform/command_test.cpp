@@ -19,16 +19,22 @@ struct CopyCase {
   std::vector<std::pair<std::string, std::string>> before;  // name, bytes
   int status;
   std::vector<std::string> after;  // directory listing
-  std::string saved;              // bytes of the destination, as looked up
+  std::string saved;               // bytes of the destination, as looked up
 };
 
 TEST(CopyDosFile, CopiesWithTheDosNameLookup) {
   const std::string bulletin = "line\r\n\x1A tail";
   const CopyCase cases[] = {
-      {"new destination gets the upper-case name", {{"nasadata.orb", bulletin}}, 0,
-       {"NASADATA.SAV", "nasadata.orb"}, bulletin},
-      {"existing destination keeps its name", {{"NASADATA.ORB", bulletin}, {"nasadata.sav", "old"}}, 0,
-       {"NASADATA.ORB", "nasadata.sav"}, bulletin},
+      {"new destination gets the upper-case name",
+       {{"nasadata.orb", bulletin}},
+       0,
+       {"NASADATA.SAV", "nasadata.orb"},
+       bulletin},
+      {"existing destination keeps its name",
+       {{"NASADATA.ORB", bulletin}, {"nasadata.sav", "old"}},
+       0,
+       {"NASADATA.ORB", "nasadata.sav"},
+       bulletin},
       {"missing source leaves the destination", {{"NASADATA.SAV", "old"}}, 1, {"NASADATA.SAV"}, "old"},
       {"empty source copies empty", {{"NASADATA.ORB", ""}}, 0, {"NASADATA.ORB", "NASADATA.SAV"}, ""},
   };
@@ -60,8 +66,8 @@ struct RunFixture : ::testing::Test {
   }
   // A program that records where it ran from and its first argument.
   static void script(const TempFolder& d, const std::string& name, const std::string& tag, int status) {
-    d.write(name, "#!/bin/sh\nprintf '%s|%s|%s' '" + tag + "' \"$1\" \"$#\" > ran.txt\nexit " +
-                      std::to_string(status) + "\n");
+    d.write(name, "#!/bin/sh\nprintf '%s|%s|%s' '" + tag + "' \"$1\" \"$#\" > ran.txt\nexit " + std::to_string(status) +
+                      "\n");
     ::chmod((d.path / name).c_str(), 0755);
   }
 };

@@ -23,8 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempFolder;
 using platform::DosError;
+using test_support::TempFolder;
 
 using platform_test::codeOf;
 
@@ -50,11 +50,17 @@ struct NameCase {
 
 TEST(DosNameRule, UpperCaseNameFirstThenTheFirstInByteOrder) {
   const NameCase cases[] = {
-      {"the upper-case name beats a lower-case one asked for", {"nasadata.orb", "NASADATA.ORB"}, "nasadata.orb",
+      {"the upper-case name beats a lower-case one asked for",
+       {"nasadata.orb", "NASADATA.ORB"},
+       "nasadata.orb",
        "NASADATA.ORB"},
-      {"the upper-case name beats the spelling asked for", {"satnames.ORB", "SATNAMES.ORB"}, "satnames.ORB",
+      {"the upper-case name beats the spelling asked for",
+       {"satnames.ORB", "SATNAMES.ORB"},
+       "satnames.ORB",
        "SATNAMES.ORB"},
-      {"no upper-case name: first in byte order", {"nasadata.sav", "NaSaData.Sav", "Nasadata.sav"}, "NASADATA.SAV",
+      {"no upper-case name: first in byte order",
+       {"nasadata.sav", "NaSaData.Sav", "Nasadata.sav"},
+       "NASADATA.SAV",
        "NaSaData.Sav"},
       {"a single other spelling", {"satkepn.dat"}, "SATKEPN.DAT", "satkepn.dat"},
   };
@@ -185,8 +191,10 @@ TEST(Replacement, LeftoversOfEndedWritersAreRemoved) {
                                          ".nasadata.orb.4194305.aaaaaa"};
   const std::vector<std::string> kept = {".SATKEPN.DAT." + self + ".Ab3dE9",  // its writer still runs
                                          ".SATKEPN.DAT.Ab3dE9",               // no writer named
-                                         ".SATKEPN.DAT.4194305.short", ".SATKEPN.DAT.x4194305.aaaaaa",
-                                         "SATKEPN.DAT.4194305.aaaaaa", ".notes.4194305.aaaaaa.txt"};
+                                         ".SATKEPN.DAT.4194305.short",
+                                         ".SATKEPN.DAT.x4194305.aaaaaa",
+                                         "SATKEPN.DAT.4194305.aaaaaa",
+                                         ".notes.4194305.aaaaaa.txt"};
   for (const auto& n : gone) dir.write(n, "half");
   for (const auto& n : kept) dir.write(n, "keep");
   fs::create_directory(dir.path / (".SATKEPN.DAT." + ended + ".dirdir"));  // not a file: not ours
@@ -212,9 +220,8 @@ TEST(FileLock, HeldByAnotherIsPermissionDeniedAfterTheWait) {
   TempFolder dir;
   platform::FileLock held = platform::takeLock(dir.path, "SATKEPN.LCK", std::chrono::milliseconds(100));
   // Another process, as elconv and vellor are to each other.
-  int code = answerWithin5s([&] {
-    return codeOf([&] { platform::takeLock(dir.path, "SATKEPN.LCK", std::chrono::milliseconds(300)); });
-  });
+  int code = answerWithin5s(
+      [&] { return codeOf([&] { platform::takeLock(dir.path, "SATKEPN.LCK", std::chrono::milliseconds(300)); }); });
   EXPECT_EQ(code, platform::kPermissionDenied);
   platform::releaseLock(held);
 }

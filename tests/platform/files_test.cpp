@@ -17,8 +17,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::TempFolder;
 using platform::DosError;
+using test_support::TempFolder;
 
 struct DosFilesTest : ::testing::Test {
   TempFolder dir;
@@ -148,10 +148,9 @@ struct ErrnoCase {
 
 TEST(ErrorCodes, ErrnoMapsToTheDosCode) {
   const ErrnoCase cases[] = {
-      {ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61},       {EFBIG, 61},  {EACCES, 70}, {EPERM, 70},
-      {EROFS, 70},  {ENOTDIR, 76}, {ELOOP, 76},       {EIO, 57},    {ENAMETOOLONG, 64},
-      {EINVAL, 64}, {EBUSY, 75},   {ETXTBSY, 75},     {EISDIR, 75}, {ENXIO, 68},  {ENODEV, 68},
-      {EAGAIN, 57}, {0, 57},
+      {ENOENT, 53},  {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},        {EACCES, 70}, {EPERM, 70}, {EROFS, 70},
+      {ENOTDIR, 76}, {ELOOP, 76},  {EIO, 57},    {ENAMETOOLONG, 64}, {EINVAL, 64}, {EBUSY, 75}, {ETXTBSY, 75},
+      {EISDIR, 75},  {ENXIO, 68},  {ENODEV, 68}, {EAGAIN, 57},       {0, 57},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::errorCodeForErrno(c.err), c.code) << c.err;
 }
@@ -173,8 +172,14 @@ TEST(TextReader, DeliversLinesAsTheTextModeLibraryDid) {
       {"no final line end", "ab\r\ncd", {"ab\n", "cd"}},
       {"lone cr kept", "a\rb\r\n", {"a\rb\n"}},
       {"empty lines", "\r\n\n", {"\n", "\n"}},
-      {"ctrl-z ends the text", "ab\r\n\x1A" "cd\r\n", {"ab\n"}},
-      {"ctrl-z inside a line", "ab\x1A" "cd", {"ab"}},
+      {"ctrl-z ends the text",
+       "ab\r\n\x1A"
+       "cd\r\n",
+       {"ab\n"}},
+      {"ctrl-z inside a line",
+       "ab\x1A"
+       "cd",
+       {"ab"}},
       {"empty", "", {}},
       {"150 characters", l150 + "\r\n", {std::string(119, 'x'), std::string(31, 'x') + "\n"}},
       {"119 characters", l119 + "\n", {l119, "\n"}},

@@ -57,8 +57,8 @@ struct FontFiles : ::testing::Test {
   void SetUp() override { std::filesystem::create_directories(dir); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return dir / name;
   }
 };
@@ -71,14 +71,10 @@ TEST(PsfParsing, AcceptsOnlyWholeEightByEightFonts) {
     std::vector<std::uint8_t> bytes;
     bool accepted;
   } cases[] = {
-      {"PSF1 of 256 glyphs", psf1(8, 256), true},
-      {"PSF1 of 512 glyphs", psf1(8, 512), true},
-      {"PSF1 of height 16", psf1(16, 256), false},
-      {"PSF2 8 x 8", psf2(8, 8, 256), true},
-      {"PSF2 8 x 16", psf2(8, 16, 256), false},
-      {"PSF2 of 128 glyphs", psf2(8, 8, 128), false},
-      {"no magic", {1, 2, 3, 4, 5, 6}, false},
-      {"empty", {}, false},
+      {"PSF1 of 256 glyphs", psf1(8, 256), true},  {"PSF1 of 512 glyphs", psf1(8, 512), true},
+      {"PSF1 of height 16", psf1(16, 256), false}, {"PSF2 8 x 8", psf2(8, 8, 256), true},
+      {"PSF2 8 x 16", psf2(8, 16, 256), false},    {"PSF2 of 128 glyphs", psf2(8, 8, 128), false},
+      {"no magic", {1, 2, 3, 4, 5, 6}, false},     {"empty", {}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(parsePsf8x8(c.bytes).has_value(), c.accepted) << c.what;
   auto cut = psf1(8, 256);

@@ -49,10 +49,11 @@ TEST(CgaAddressing, EvenRowsInTheFirstBankOddRowsFrom2000h) {
     std::size_t offset;
     std::uint8_t mask;
   } cases[] = {
-      {0, 0, 0x0000, 0x80},   {7, 0, 0x0000, 0x01},   {8, 0, 0x0001, 0x80},
-      {0, 1, 0x2000, 0x80},   {0, 2, 0x0050, 0x80},   {0, 3, 0x2050, 0x80},
-      {639, 0, 0x004F, 0x01}, {639, 198, 0x1F3F, 0x01}, {639, 199, 0x3F3F, 0x01},
-      {477, 67, 0x2000 + 80 * 33 + 59, 0x04},
+      {0, 0, 0x0000, 0x80},     {7, 0, 0x0000, 0x01},
+      {8, 0, 0x0001, 0x80},     {0, 1, 0x2000, 0x80},
+      {0, 2, 0x0050, 0x80},     {0, 3, 0x2050, 0x80},
+      {639, 0, 0x004F, 0x01},   {639, 198, 0x1F3F, 0x01},
+      {639, 199, 0x3F3F, 0x01}, {477, 67, 0x2000 + 80 * 33 + 59, 0x04},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pixelOffset(c.x, c.y), c.offset) << c.x << "," << c.y;
@@ -78,8 +79,8 @@ TEST(Lines, EndPointsIncludedOnePixelPerStepOfTheLongerAxisAndCloseToTheTrueLine
   struct Case {
     int x1, y1, x2, y2;
   } cases[] = {
-      {4, 0, 4, 4},      {0, 2, 8, 2},   {8, 2, 0, 2},     {10, 10, 10, 10}, {0, 0, 639, 199},
-      {639, 199, 0, 0},  {5, 5, 25, 15}, {25, 15, 5, 5},   {3, 40, 10, 0},   {100, 50, 90, 150},
+      {4, 0, 4, 4},     {0, 2, 8, 2},   {8, 2, 0, 2},   {10, 10, 10, 10}, {0, 0, 639, 199},
+      {639, 199, 0, 0}, {5, 5, 25, 15}, {25, 15, 5, 5}, {3, 40, 10, 0},   {100, 50, 90, 150},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "(" << c.x1 << "," << c.y1 << ")-(" << c.x2 << "," << c.y2 << ")");
@@ -94,8 +95,7 @@ TEST(Lines, EndPointsIncludedOnePixelPerStepOfTheLongerAxisAndCloseToTheTrueLine
     for (auto [x, y] : lit) {
       majors.insert(dx >= dy ? x : y);
       // Distance from the true line, measured along the shorter axis.
-      const double along = dx >= dy ? (dx ? double(x - c.x1) / (c.x2 - c.x1) : 0.0)
-                                    : double(y - c.y1) / (c.y2 - c.y1);
+      const double along = dx >= dy ? (dx ? double(x - c.x1) / (c.x2 - c.x1) : 0.0) : double(y - c.y1) / (c.y2 - c.y1);
       const double ideal = dx >= dy ? c.y1 + along * (c.y2 - c.y1) : c.x1 + along * (c.x2 - c.x1);
       EXPECT_LE(std::abs((dx >= dy ? y : x) - ideal), 0.5 + 1e-9) << x << "," << y;
     }
@@ -205,14 +205,20 @@ TEST_F(MarkImages, FlashRestoreAndRetireSequenceOverAMap) {
     PutAction action;
     std::array<int, 5> expected;
   } steps[] = {
-      {"flash: PRESET lights all but the cross", &icon, PutAction::Preset,
+      {"flash: PRESET lights all but the cross",
+       &icon,
+       PutAction::Preset,
        {~kIcon[0] & 0x1FF, ~kIcon[1] & 0x1FF, 0, ~kIcon[3] & 0x1FF, ~kIcon[4] & 0x1FF}},
       {"XOR of the icon lights the whole block", &icon, PutAction::Xor, {0x1FF, 0x1FF, 0x1FF, 0x1FF, 0x1FF}},
       {"PSET of the background restores the map", &background, PutAction::Pset, map},
-      {"XOR of the icon stands it over the map", &icon, PutAction::Xor,
+      {"XOR of the icon stands it over the map",
+       &icon,
+       PutAction::Xor,
        {map[0] ^ kIcon[0], map[1] ^ kIcon[1], map[2] ^ kIcon[2], map[3] ^ kIcon[3], map[4] ^ kIcon[4]}},
       {"retiring: XOR removes the large cross", &icon, PutAction::Xor, map},
-      {"OR leaves the small cross", &track, PutAction::Or,
+      {"OR leaves the small cross",
+       &track,
+       PutAction::Or,
        {map[0] | kTrack[0], map[1] | kTrack[1], map[2] | kTrack[2], map[3] | kTrack[3], map[4] | kTrack[4]}},
       {"AND keeps only the small cross's own pixels", &track, PutAction::And, kTrack},
   };
@@ -245,8 +251,7 @@ TEST_F(GraphicsFixture, GetTakesCornersInAnyOrderAndTheWholeMapArea) {
 }
 
 struct MemoryImages : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("graphics-bload-" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("graphics-bload-" + std::to_string(::getpid()));
   DosFiles files;
   GraphicsScreen g;
   void SetUp() override {
@@ -255,8 +260,8 @@ struct MemoryImages : ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                      static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(dir / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
 };
 

@@ -73,8 +73,8 @@ TEST_F(GraphicsText, LineEndOnRow24ScrollsThePixelsWithTheText) {
   printText(s, "A");
   locate(s, 25, 1);
   printText(s, "A");
-  pset(s.graphics, 100, 8);   // text row 2, goes to row 1
-  pset(s.graphics, 100, 0);   // text row 1, scrolled away
+  pset(s.graphics, 100, 8);  // text row 2, goes to row 1
+  pset(s.graphics, 100, 0);  // text row 1, scrolled away
   locate(s, 24, 5);
   endLine(s);
   EXPECT_EQ(cellPixels(s.graphics, 23, 1), kGlyphA);

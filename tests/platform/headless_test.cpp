@@ -23,8 +23,7 @@ TEST_F(HeadlessFixture, StartsWithABlankScreenAndTheDefaultClock) {
 
 TEST_F(HeadlessFixture, TypedBytesBecomeKeysInOrder) {
   h.type("Ab\r\x1b\b");
-  const Key want[] = {asciiKey('A'), asciiKey('b'), asciiKey(kEnterCode), asciiKey(kEscCode),
-                      asciiKey(kBackspaceCode)};
+  const Key want[] = {asciiKey('A'), asciiKey('b'), asciiKey(kEnterCode), asciiKey(kEscCode), asciiKey(kBackspaceCode)};
   for (const Key& k : want) EXPECT_EQ(waitKey(h.pc), k);
 }
 

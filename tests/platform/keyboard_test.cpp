@@ -74,8 +74,8 @@ struct TrapCase {
   const char* what;
   TrapState stateAtPress;
   TrapState stateWhenServed;
-  bool queued;           // the press went into the buffer
-  bool servedAfterwards; // takePendingTrap answers it in the second state
+  bool queued;            // the press went into the buffer
+  bool servedAfterwards;  // takePendingTrap answers it in the second state
 };
 
 TEST(Keyboard, TrappingStates) {

@@ -61,12 +61,9 @@ struct PauseCase {
 
 TEST_F(PcFixture, PauseEndsAtAKeyAndLeavesItQueued) {
   const PauseCase cases[] = {
-      {"key during the pause", 1000, false, 3, true, 1000},
-      {"key at once", 0, false, 3, true, 0},
-      {"key already typed ahead", -1, true, 3, true, 0},
-      {"no key: the full pause", -1, false, 3, false, 3000},
-      {"key after the pause", 5000, false, 3, false, 3000},
-      {"fraction of a second", -1, false, 0.5, false, 500},
+      {"key during the pause", 1000, false, 3, true, 1000}, {"key at once", 0, false, 3, true, 0},
+      {"key already typed ahead", -1, true, 3, true, 0},    {"no key: the full pause", -1, false, 3, false, 3000},
+      {"key after the pause", 5000, false, 3, false, 3000}, {"fraction of a second", -1, false, 0.5, false, 500},
   };
   for (const PauseCase& c : cases) {
     HeadlessPc pc{std::filesystem::temp_directory_path()};

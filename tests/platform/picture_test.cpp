@@ -85,8 +85,9 @@ TEST_F(PictureFixture, TheCursorCoversItsScanLinesTwiceOverInTheCellsForeground)
     int start, end;
     std::vector<int> rows;  // cell rows lit
   };
-  for (const Case& c : {Case{6, 7, {12, 13, 14, 15}}, Case{0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-                        Case{7, 0, {0, 1, 14, 15}}, Case{12, 13, {}}}) {
+  for (const Case& c :
+       {Case{6, 7, {12, 13, 14, 15}}, Case{0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        Case{7, 0, {0, 1, 14, 15}}, Case{12, 13, {}}}) {
     setCursorShape(s, c.start, c.end);
     const Picture p = rasterise(s, &face, {});
     for (int y = 0; y < 16; ++y) {
@@ -131,9 +132,9 @@ TEST(BlinkPhase, CharactersCycleEvery32FramesAndTheCursorEvery16) {
     BlinkPhase phase;
   };
   // Frame n starts at n * 1000 / 60 ms.
-  for (const Case& c : {Case{0, {true, true}}, Case{133, {true, true}}, Case{134, {true, false}},
-                        Case{267, {false, true}}, Case{533, {false, false}}, Case{534, {true, true}},
-                        Case{-1, {false, false}}}) {
+  for (const Case& c :
+       {Case{0, {true, true}}, Case{133, {true, true}}, Case{134, {true, false}}, Case{267, {false, true}},
+        Case{533, {false, false}}, Case{534, {true, true}}, Case{-1, {false, false}}}) {
     EXPECT_EQ(blinkPhaseAt(c.ms), c.phase) << c.ms << " ms";
   }
 }

@@ -38,11 +38,11 @@ TEST_F(ScreenFixture, InitialScreenIsBlankGreyOnBlackWithCursorHome) {
 
 struct PrintCase {
   const char* what;
-  int row, col;       // LOCATE before printing
-  int length;         // characters printed
-  bool lineEnd;       // PRINT's line end after the text
+  int row, col;  // LOCATE before printing
+  int length;    // characters printed
+  bool lineEnd;  // PRINT's line end after the text
   int wantRow, wantCol;
-  int wantScrolls;    // how many rows the labelled screen moved up
+  int wantScrolls;  // how many rows the labelled screen moved up
 };
 
 class PrintMovesCursor : public ScreenFixture, public ::testing::WithParamInterface<PrintCase> {};
@@ -65,19 +65,18 @@ TEST_P(PrintMovesCursor, CursorAndScrolling) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PrintMovesCursor,
-    ::testing::Values(
-        PrintCase{"text leaves cursor behind it", 5, 10, 3, false, 5, 13, 0},
-        PrintCase{"line end goes to next row", 5, 10, 3, true, 6, 1, 0},
-        PrintCase{"column 80 wraps to next row", 5, 78, 3, false, 6, 1, 0},
-        PrintCase{"long text wraps once", 5, 1, 85, false, 6, 6, 0},
-        PrintCase{"wrap on row 24 scrolls", 24, 79, 2, false, 24, 1, 1},
-        PrintCase{"line end on row 23 does not scroll", 23, 1, 1, true, 24, 1, 0},
-        PrintCase{"line end on row 24 scrolls", 24, 1, 1, true, 24, 1, 1},
-        PrintCase{"two wraps from row 24 scroll twice", 24, 1, 161, false, 24, 2, 2},
-        PrintCase{"row 25 stays in column 80", 25, 75, 10, false, 25, 80, 0},
-        PrintCase{"line end on row 25 scrolls rows 1-24", 25, 5, 2, true, 24, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, PrintMovesCursor,
+                         ::testing::Values(PrintCase{"text leaves cursor behind it", 5, 10, 3, false, 5, 13, 0},
+                                           PrintCase{"line end goes to next row", 5, 10, 3, true, 6, 1, 0},
+                                           PrintCase{"column 80 wraps to next row", 5, 78, 3, false, 6, 1, 0},
+                                           PrintCase{"long text wraps once", 5, 1, 85, false, 6, 6, 0},
+                                           PrintCase{"wrap on row 24 scrolls", 24, 79, 2, false, 24, 1, 1},
+                                           PrintCase{"line end on row 23 does not scroll", 23, 1, 1, true, 24, 1, 0},
+                                           PrintCase{"line end on row 24 scrolls", 24, 1, 1, true, 24, 1, 1},
+                                           PrintCase{"two wraps from row 24 scroll twice", 24, 1, 161, false, 24, 2, 2},
+                                           PrintCase{"row 25 stays in column 80", 25, 75, 10, false, 25, 80, 0},
+                                           PrintCase{"line end on row 25 scrolls rows 1-24", 25, 5, 2, true, 24, 1,
+                                                     1}));
 
 TEST_F(ScreenFixture, ScrolledRowIsBlankInCurrentColour) {
   labelRows();

@@ -16,14 +16,14 @@ namespace {
 constexpr double kWholeTicks = 36.4;
 
 struct Note {
-  double hz;       // 0 for a rest
-  int length;      // 1 whole, 4 quarter, ...
+  double hz;   // 0 for a rest
+  int length;  // 1 whole, 4 quarter, ...
   bool background;
 };
 
 // Musical pitches (scientific names; octave 3 here is scientific octave 4).
-constexpr double kC3 = 130.813, kD3 = 146.832, kE3 = 164.814, kF3 = 174.614, kG3 = 195.998,
-                 kA3 = 220.000, kCs4 = 277.183, kC5 = 523.251, kA4 = 440.000;
+constexpr double kC3 = 130.813, kD3 = 146.832, kE3 = 164.814, kF3 = 174.614, kG3 = 195.998, kA3 = 220.000,
+                 kCs4 = 277.183, kC5 = 523.251, kA4 = 440.000;
 
 std::vector<Tone> staccato(const std::vector<Note>& notes) {
   std::vector<Tone> tones;
@@ -57,15 +57,22 @@ struct TuneCase {
 TEST(Tunes, ProgramTunesInSequence) {
   const std::vector<TuneCase> sequence = {
       {"L3 O2 G L5 A L4 GFED L2 C",
-       {{kG3, 3, false}, {kA3, 5, false}, {kG3, 4, false}, {kF3, 4, false}, {kE3, 4, false},
-        {kD3, 4, false}, {kC3, 2, false}},
-       2, 2, false},
-      {"CGCGCG",
-       {{kC3, 2, false}, {kG3, 2, false}, {kC3, 2, false}, {kG3, 2, false}, {kC3, 2, false},
-        {kG3, 2, false}},
-       2, 2, false},
-      {"AFCEG", {{kA3, 2, false}, {kF3, 2, false}, {kC3, 2, false}, {kE3, 2, false}, {kG3, 2, false}}, 2, 2,
+       {{kG3, 3, false},
+        {kA3, 5, false},
+        {kG3, 4, false},
+        {kF3, 4, false},
+        {kE3, 4, false},
+        {kD3, 4, false},
+        {kC3, 2, false}},
+       2,
+       2,
        false},
+      {"CGCGCG",
+       {{kC3, 2, false}, {kG3, 2, false}, {kC3, 2, false}, {kG3, 2, false}, {kC3, 2, false}, {kG3, 2, false}},
+       2,
+       2,
+       false},
+      {"AFCEG", {{kA3, 2, false}, {kF3, 2, false}, {kC3, 2, false}, {kE3, 2, false}, {kG3, 2, false}}, 2, 2, false},
       {"CEGC", {{kC3, 2, false}, {kE3, 2, false}, {kG3, 2, false}, {kC3, 2, false}}, 2, 2, false},
       {"MB O2 A8D8G8A8", {{kA3, 8, true}, {kD3, 8, true}, {kG3, 8, true}, {kA3, 8, true}}, 2, 2, true},
       // N38 takes the length in force (2); L42 only sets it for the next time.
@@ -86,8 +93,12 @@ TEST(Tunes, ProgramTunesInSequence) {
 TEST(Tunes, FreshStateIsOctave4QuarterNotesInForeground) {
   MusicState state;
   expectTones(parseTune(state, "CGCGCG"),
-              staccato({{kC5, 4, false}, {783.991, 4, false}, {kC5, 4, false}, {783.991, 4, false},
-                        {kC5, 4, false}, {783.991, 4, false}}),
+              staccato({{kC5, 4, false},
+                        {783.991, 4, false},
+                        {kC5, 4, false},
+                        {783.991, 4, false},
+                        {kC5, 4, false},
+                        {783.991, 4, false}}),
               "CGCGCG");
 }
 
@@ -118,7 +129,7 @@ TEST(Tunes, NotationElements) {
       {"MS O3 A", {{kA4, q * 3 / 4}, {0, q / 4}}},
       {"O3 > A", {{kA4 * 2, q * 7 / 8}, {0, q / 8}}},
       {"O3 < A", {{kA4 / 2, q * 7 / 8}, {0, q / 8}}},
-      {"O0 < A", {{55.0, q * 7 / 8}, {0, q / 8}}},   // octave 0 is the lowest
+      {"O0 < A", {{55.0, q * 7 / 8}, {0, q / 8}}},     // octave 0 is the lowest
       {"O6 > C", {{2093.00, q * 7 / 8}, {0, q / 8}}},  // octave 6 the highest
       {"L8 O3 A A4", {{kA4, q / 2 * 7 / 8}, {0, q / 2 / 8}, {kA4, q * 7 / 8}, {0, q / 8}}},
       {"O 3 A 2", {{kA4, 2 * q * 7 / 8}, {0, 2 * q / 8}}},
@@ -132,8 +143,8 @@ TEST(Tunes, NotationElements) {
 }
 
 TEST(Tunes, InvalidTunesFailAndKeepTheState) {
-  for (const char* bad : {"O7", "O", "L0", "L65", "N85", "P0", "T31", "T256", "MX", "X", "C65", "O0 C-",
-                          "O6 B#", "AB!", "L"}) {
+  for (const char* bad :
+       {"O7", "O", "L0", "L65", "N85", "P0", "T31", "T256", "MX", "X", "C65", "O0 C-", "O6 B#", "AB!", "L"}) {
     MusicState state;
     state.octave = 2;
     state.length = 8;

@@ -30,7 +30,7 @@ struct Dialogue : ::testing::Test {
   std::unique_ptr<platform::HeadlessPc> h;
   std::unique_ptr<state::Vellor> v;
   std::deque<platform::PrinterPort> ports;  // what the print service answers, in turn
-  std::vector<std::string> jobs;           // what it was sent
+  std::vector<std::string> jobs;            // what it was sent
   prediction::PrinterService printer;
 
   void SetUp() override {
@@ -105,12 +105,9 @@ TEST_F(Dialogue, DateEntriesOutOfRangeAreAskedAgainWithTheirMessage) {
     int cursorCol;        // on row 13, waiting for the entry again
   };
   const std::vector<Case> cases = {
-      {"1989\r", " enter YEAR 1990 or later !", 22},
-      {"90\r", " enter YEAR 1990 or later !", 22},
-      {"1990\r13\r", " MONTHS INVALID, ENTER 1-12 !", 44},
-      {"1990\r0\r", " MONTHS INVALID, ENTER 1-12 !", 43},
-      {"1990\r4\r32\r", " DAY INVALID, ENTER 1-31 !", 54},
-      {"1990\r4\r0\r", " DAY INVALID, ENTER 1-31 !", 53},
+      {"1989\r", " enter YEAR 1990 or later !", 22},       {"90\r", " enter YEAR 1990 or later !", 22},
+      {"1990\r13\r", " MONTHS INVALID, ENTER 1-12 !", 44}, {"1990\r0\r", " MONTHS INVALID, ENTER 1-12 !", 43},
+      {"1990\r4\r32\r", " DAY INVALID, ENTER 1-31 !", 54}, {"1990\r4\r0\r", " DAY INVALID, ENTER 1-31 !", 53},
   };
   for (const Case& c : cases) {
     TearDown();
@@ -172,17 +169,17 @@ TEST_F(Dialogue, EntriesTheRunCannotUseAreRefusedAndAskedAgain) {
   struct Case {
     const char* what;
     std::string keys;
-    int row;              // where the message stands
+    int row;  // where the message stands
     const char* message;
-    int promptRow;        // the prompt asked again, the cursor after it
+    int promptRow;  // the prompt asked again, the cursor after it
     const char* prompt;
   };
   const std::string date = "1990\r4\r15\r";
   const std::vector<Case> cases = {
-      {"a step below a second", date + "12\r30\r24\r0\r1e-20\r", 18, " TIMESTEP INVALID, ENTER 1/60 MIN. OR MORE !",
+      {"a step below a second", date + "12\r30\r24\r0\r1e-20\r", 18, " TIMESTEP INVALID, ENTER 1/60 MIN. OR MORE !", 17,
+       "Timestep    in Min.  ="},
+      {"a step of 1e15 minutes", date + "12\r30\r24\r0\r1e15\r", 18, " TIMESTEP INVALID, ENTER AT MOST 52596000 MIN. !",
        17, "Timestep    in Min.  ="},
-      {"a step of 1e15 minutes", date + "12\r30\r24\r0\r1e15\r", 18,
-       " TIMESTEP INVALID, ENTER AT MOST 52596000 MIN. !", 17, "Timestep    in Min.  ="},
       {"a span of 1e15 hours", date + "12\r30\r1e15\r0\r", 17, "enter a SPAN of at most 876600 HOURS !", 16,
        "Timespan in Hours    ="},
       {"a span just over 100 years", date + "12\r30\r876600\r1\r", 17, "enter a SPAN of at most 876600 HOURS !", 16,
@@ -382,9 +379,7 @@ TEST_F(Dialogue, DriveEntriesAreCheckedAndTheFileGoesToTheMappedFolder) {
     run(std::string(kLowOrbitDay) + "F" + "1\r" + "\r" + c.entries + "N");
     fs::path where = (c.mapD ? other : dir) / "SATDATA.TXT";
     EXPECT_EQ(readFile(where), golden("low_orbit_day.TXT")) << c.entries;
-    EXPECT_EQ(at(20, 33, 45),
-              std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + c.letter + ": ***")
-        << dump();
+    EXPECT_EQ(at(20, 33, 45), std::string("*** DATA SAVED in SATDATA.TXT ON DRIVE ") + c.letter + ": ***") << dump();
   }
 }
 

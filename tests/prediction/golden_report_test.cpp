@@ -26,7 +26,6 @@ namespace {
 
 using namespace test_support;
 
-
 struct GoldenReport : ::testing::Test {
   fs::path dir;
   std::unique_ptr<platform::HeadlessPc> h;
@@ -80,9 +79,9 @@ struct GoldenReport : ::testing::Test {
     std::size_t line = static_cast<std::size_t>(std::count(want.begin(), want.begin() + at, '\n')) + 1;
     std::size_t from = want.rfind('\n', at == 0 ? 0 : at - 1);
     from = from == std::string::npos ? 0 : from + 1;
-    ADD_FAILURE() << name << " differs from line " << line << ":\n  want: "
-                  << want.substr(from, want.find('\n', from) - from) << "\n  got:  "
-                  << bytes.substr(from, bytes.find('\n', from) - from);
+    ADD_FAILURE() << name << " differs from line " << line
+                  << ":\n  want: " << want.substr(from, want.find('\n', from) - from)
+                  << "\n  got:  " << bytes.substr(from, bytes.find('\n', from) - from);
   }
 
   static int countOf(const std::string& text, const std::string& what) {

@@ -39,8 +39,7 @@ TEST(ReportTimeField, FloorsTheSecondsOfTheDayFraction) {
       // the running sum lies just below 12:30:00, so the floor shows 29:59
       {105.0 + 12.0 / 24.0 + 30.0 / 1440.0, 105, "1229:59"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(prediction::timeOfDayField(c.T, c.day), c.want) << "T = " << c.T;
+  for (const Case& c : cases) EXPECT_EQ(prediction::timeOfDayField(c.T, c.day), c.want) << "T = " << c.T;
 }
 
 engine::TrackPoint point(float az, float el, float doppler) {
@@ -62,18 +61,13 @@ TEST(ReportDataRow, FillsTheColumnsOfTheSixtyThreeCharacterRow) {
     const char* want;
   };
   const std::vector<Case> cases = {
-      {point(123.4f, 5.5f, -3456.4f),
-       "1200:00   123     6  -3456     1234      813  -45.3  360.0    7"},
+      {point(123.4f, 5.5f, -3456.4f), "1200:00   123     6  -3456     1234      813  -45.3  360.0    7"},
       // 359.6 degrees of azimuth shows as 360, an elevation of -2.4 as -2
-      {point(359.6f, -2.4f, 0.0f),
-       "1200:00   360    -2      0     1234      813  -45.3  360.0    7"},
+      {point(359.6f, -2.4f, 0.0f), "1200:00   360    -2      0     1234      813  -45.3  360.0    7"},
       // +10000 Hz fits the five places; a minus takes one, so -10000 overflows
-      {point(10.0f, 10.0f, 10000.0f),
-       "1200:00    10    10  10000     1234      813  -45.3  360.0    7"},
-      {point(10.0f, 10.0f, -10000.0f),
-       "1200:00    10    10  %-10000     1234      813  -45.3  360.0    7"},
-      {point(10.0f, 10.0f, -9999.0f),
-       "1200:00    10    10  -9999     1234      813  -45.3  360.0    7"},
+      {point(10.0f, 10.0f, 10000.0f), "1200:00    10    10  10000     1234      813  -45.3  360.0    7"},
+      {point(10.0f, 10.0f, -10000.0f), "1200:00    10    10  %-10000     1234      813  -45.3  360.0    7"},
+      {point(10.0f, 10.0f, -9999.0f), "1200:00    10    10  -9999     1234      813  -45.3  360.0    7"},
   };
   for (const Case& c : cases) EXPECT_EQ(prediction::dataRow(90.5, 90, c.p), c.want);
   EXPECT_EQ(prediction::dataRow(90.5, 90, cases[0].p).size(), 63u);
@@ -88,8 +82,7 @@ TEST(ReportPageYear, FollowsTheCalendarWalkIntoTheNextYear) {
       {367, 92, 93}, {470, 89, 90}, {730, 90, 91}, {731, 90, 92},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(prediction::yearOfWalk(c.day, c.epochYear), c.want)
-        << "day " << c.day << " of " << c.epochYear;
+    EXPECT_EQ(prediction::yearOfWalk(c.day, c.epochYear), c.want) << "day " << c.day << " of " << c.epochYear;
 }
 
 TEST(RequestFrom, BuildsTheDayNumbersAndTheStartLabel) {
@@ -154,9 +147,8 @@ TEST_F(Channels, TabCountsTheChannelsOwnColumn) {
   prediction::writeText(pc, ch, "x");
   prediction::tabTo(pc, ch, 22);  // exactly one blank
   prediction::writeText(pc, ch, std::string(prediction::kFourLineFeeds) + "y");
-  prediction::tabTo(pc, ch, 3);   // a line feed starts the row again
-  EXPECT_EQ(ch.pending, "Parameter          Reference\r\n" + std::string(19, ' ') + "x " +
-                            "\n\n\n\ny ");
+  prediction::tabTo(pc, ch, 3);  // a line feed starts the row again
+  EXPECT_EQ(ch.pending, "Parameter          Reference\r\n" + std::string(19, ' ') + "x " + "\n\n\n\ny ");
   EXPECT_EQ(pc.screen.cursorRow, 1) << "the printer channel never writes to the screen";
 }
 
@@ -191,8 +183,8 @@ TEST(ReportPageYear, EndsForEveryDayNumber) {
   for (float day : {1000.0f, 1461.0f, 1462.0f, 2922.0f, 36525.0f, 100000.0f, 1234567.0f})
     for (float year : {89.0f, 90.0f, 92.0f, 99.0f})
       EXPECT_EQ(prediction::yearOfWalk(day, year), plainWalk(day, year)) << "day " << day << " of " << year;
-  for (float day : {6.9e11f, 1e16f, 1e20f, 3e38f, 3.4e38f, 1.0115893622291078e+37f, std::numeric_limits<float>::infinity(),
-                    std::numeric_limits<float>::quiet_NaN()})
+  for (float day : {6.9e11f, 1e16f, 1e20f, 3e38f, 3.4e38f, 1.0115893622291078e+37f,
+                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
     EXPECT_TRUE(std::isfinite(prediction::yearOfWalk(day, 90)) || !std::isfinite(day)) << day;
 }
 

@@ -50,12 +50,12 @@ TEST(NameListLine, EntriesPaddedAndReplacementsKept) {
   const ListLineCase cases[] = {
       {"\"RS-10\"\n", 1, "RS-10      ", std::nullopt},
       {"\"METEOR 2-17\" \"MET-17\"\n", 1, "METEOR 2-17", "MET-17"},
-      {"\"ISS (ZARYA)\"\n", 1, "ISS (ZARYA)", std::nullopt},          // 11: kept as it is
-      {"\"OSCAR 10 XYZ\"\n", 1, "OSCAR 10 XYZ", std::nullopt},        // 12: kept
+      {"\"ISS (ZARYA)\"\n", 1, "ISS (ZARYA)", std::nullopt},    // 11: kept as it is
+      {"\"OSCAR 10 XYZ\"\n", 1, "OSCAR 10 XYZ", std::nullopt},  // 12: kept
       {"\"12345678901\"\n", 1, "12345678901", std::nullopt},
-      {"\"A\" \"\"\n", 1, "A          ", std::nullopt},                 // empty replacement is none
-      {"\"A\" and \"B\" and \"C\"\n", 1, "A          ", "B"},          // a third field is ignored
-      {"\"RS-10\n", 1, "RS-10      ", std::nullopt},                 // missing quote: the line end is no part
+      {"\"A\" \"\"\n", 1, "A          ", std::nullopt},        // empty replacement is none
+      {"\"A\" and \"B\" and \"C\"\n", 1, "A          ", "B"},  // a third field is ignored
+      {"\"RS-10\n", 1, "RS-10      ", std::nullopt},           // missing quote: the line end is no part
       {"comment without quotes\n", 0, "", std::nullopt},
       {"\"\" \"MET-17\"\n", 0, "", std::nullopt},
       {"\n", 0, "", std::nullopt},
@@ -101,13 +101,20 @@ struct FindCase {
 TEST(Findname, ExactPrefixOfThePaddedName) {
   const FindCase cases[] = {
       {"short name, short line", {"RS-10"}, "RS-10\n", 0, "RS-10      "},
-      {"short name, padded line", {"RS-10"}, "RS-10                   \n", 0,
+      {"short name, padded line",
+       {"RS-10"},
+       "RS-10                   \n",
+       0,
        "RS-10                   " + std::string(13, ' ')},
       {"RS-10 does not match RS-10/11", {"RS-10"}, "RS-10/11\n", -1, "RS-10/11   "},
       {"RS-10/11 matches", {"RS-10", "RS-10/11"}, "RS-10/11\n", 1, "RS-10/11   "},
       {"case matters", {"rs-10"}, "RS-10\n", -1, "RS-10      "},
       {"first in list order", {"NOAA 9", "NOAA 9"}, "NOAA 9\n", 0, "NOAA 9     "},
-      {"long name is a prefix", {"ISS (ZARYA)"}, "ISS (ZARYA) MODULE\n", 0, "ISS (ZARYA) MODULE" + std::string(13, ' ')},
+      {"long name is a prefix",
+       {"ISS (ZARYA)"},
+       "ISS (ZARYA) MODULE\n",
+       0,
+       "ISS (ZARYA) MODULE" + std::string(13, ' ')},
       {"11-character line", {"ABCDEFGHIJK"}, "ABCDEFGHIJK\n", 0, "ABCDEFGHIJK" + std::string(13, ' ')},
       {"last line without line end loses its last character", {"MIR"}, "MIRX", 0, "MIR        "},
       {"longer than the line", {"METEOR 2-17 A"}, "METEOR 2-17\n", -1, "METEOR 2-17" + std::string(13, ' ')},
@@ -130,8 +137,8 @@ TEST(Untab, EveryTabBecomesOneBlank) {
 
 TEST(FollowUp, LetterLSelectsGetbul) {
   const std::pair<std::optional<std::string>, const char*> cases[] = {
-      {std::nullopt, "elconv"}, {"", "elconv"}, {"new", "elconv"},
-      {"l", "getbul"},          {"L", "getbul"}, {"load", "getbul"}, {"xl", "elconv"},
+      {std::nullopt, "elconv"}, {"", "elconv"},     {"new", "elconv"}, {"l", "getbul"},
+      {"L", "getbul"},          {"load", "getbul"}, {"xl", "elconv"},
   };
   for (const auto& [arg, program] : cases) EXPECT_EQ(preparer::followUpProgram(arg), program) << arg.value_or("(none)");
 }

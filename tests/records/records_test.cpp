@@ -28,22 +28,20 @@ ElementRecord sampleRecord() {
 
 // The same record written out by hand from the IEEE 754 bit patterns.
 const RecordBytes kSampleBytes = bytesOf({
-    'O', 'S', 'C', 'A', 'R', '_', '1', '3', ' ', ' ',  // name, blank-padded
-    0x5A, 0x00,                                        // 90
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x5A, 0x40,    // 105.5
-    0x00, 0x00, 0x64, 0x42,                            // 57.0
-    0x00, 0x00, 0x80, 0x3E,                            // 0.25
-    0x00, 0x00, 0x00, 0x3F,                            // 0.5
-    0x00, 0x00, 0x34, 0x43,                            // 180.0
-    0x00, 0x00, 0x80, 0xBF,                            // -1.0
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,    // 2.0
-    0x00, 0x00, 0x80, 0x44,                            // 1024.0
-    0x00, 0xD0, 0x11, 0x43,                            // 145.8125
+    'O',  'S',  'C',  'A',  'R',  '_',  '1',  '3',  ' ', ' ',  // name, blank-padded
+    0x5A, 0x00,                                                // 90
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x60, 0x5A, 0x40,            // 105.5
+    0x00, 0x00, 0x64, 0x42,                                    // 57.0
+    0x00, 0x00, 0x80, 0x3E,                                    // 0.25
+    0x00, 0x00, 0x00, 0x3F,                                    // 0.5
+    0x00, 0x00, 0x34, 0x43,                                    // 180.0
+    0x00, 0x00, 0x80, 0xBF,                                    // -1.0
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40,            // 2.0
+    0x00, 0x00, 0x80, 0x44,                                    // 1024.0
+    0x00, 0xD0, 0x11, 0x43,                                    // 145.8125
 });
 
-TEST(ElementRecord, EncodesToTheHandWrittenBytes) {
-  EXPECT_EQ(records::encodeRecord(sampleRecord()), kSampleBytes);
-}
+TEST(ElementRecord, EncodesToTheHandWrittenBytes) { EXPECT_EQ(records::encodeRecord(sampleRecord()), kSampleBytes); }
 
 TEST(ElementRecord, DecodesTheHandWrittenBytes) {
   ElementRecord r = records::decodeRecord(kSampleBytes);
@@ -96,7 +94,7 @@ struct YearCase {
 
 TEST(ElementRecord, YearIsRoundedHalfToEven) {
   const YearCase cases[] = {
-      {90.0f, 90}, {90.4f, 90}, {90.5f, 90}, {91.5f, 92}, {90.6f, 91},
+      {90.0f, 90}, {90.4f, 90}, {90.5f, 90},       {91.5f, 92},         {90.6f, 91},
       {-0.5f, 0},  {-1.5f, -2}, {32767.0f, 32767}, {-32768.0f, -32768},
   };
   for (const auto& c : cases) {
@@ -146,8 +144,8 @@ struct ListingCase {
 
 TEST(ElementRecord, ListingEndsBelow33OrAbove90) {
   const ListingCase cases[] = {
-      {0, true}, {' ', true}, {'!', false}, {'0', false}, {'A', false},
-      {'Z', false}, {'[', true}, {'a', true}, {200, true},
+      {0, true},    {' ', true}, {'!', false}, {'0', false}, {'A', false},
+      {'Z', false}, {'[', true}, {'a', true},  {200, true},
   };
   for (const auto& c : cases) {
     RecordBytes b{};
@@ -188,7 +186,7 @@ TEST(Station, EncodesToTheHandWrittenBytes) {
 
 TEST(Station, FieldsAreCutAndHeightRoundedToSingle) {
   records::GroundStation s;
-  s.callSign = "abcdefghijkl";                 // 12 characters, lower case kept
+  s.callSign = "abcdefghijkl";               // 12 characters, lower case kept
   s.location = "A LOCATION OF 25 LETTERS.";  // 25 characters
   s.height = 987.6;
   records::GroundStation back = records::decodeStation(records::encodeStation(s));

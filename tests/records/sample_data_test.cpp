@@ -91,13 +91,11 @@ TEST_P(SampleMapPlaces, CoastlinesLieWhereTheProjectionPutsThem) {
 INSTANTIATE_TEST_SUITE_P(
     World, SampleMapPlaces,
     ::testing::Values(Place{"Cape_Verde", 14.7, -17.5, true}, Place{"Gibraltar", 36.0, -5.6, true},
-                      Place{"Cape_of_Good_Hope", -34.4, 18.5, true},
-                      Place{"Cape_Horn", -56.0, -67.3, true}, Place{"Cape_York", -10.7, 142.5, true},
-                      Place{"Florida_tip", 25.1, -80.9, true},
-                      Place{"Gulf_of_Guinea", 0.0, 0.0, false},
-                      Place{"mid_Atlantic", 0.0, -30.0, false},
-                      Place{"mid_Pacific", 0.0, -150.0, false},
-                      Place{"Sahara", 23.0, 10.0, false}, Place{"Brazil_inland", -10.0, -50.0, false}),
+                      Place{"Cape_of_Good_Hope", -34.4, 18.5, true}, Place{"Cape_Horn", -56.0, -67.3, true},
+                      Place{"Cape_York", -10.7, 142.5, true}, Place{"Florida_tip", 25.1, -80.9, true},
+                      Place{"Gulf_of_Guinea", 0.0, 0.0, false}, Place{"mid_Atlantic", 0.0, -30.0, false},
+                      Place{"mid_Pacific", 0.0, -150.0, false}, Place{"Sahara", 23.0, 10.0, false},
+                      Place{"Brazil_inland", -10.0, -50.0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SampleStation, IsTheMunichClubStation) {

@@ -66,7 +66,8 @@ TEST(RigEndpoint, HostAndPortForms) {
 }
 
 TEST(RigEndpoint, UnusableTextsSayWhy) {
-  for (const char* text : {"127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:x", "127.0.0.1:", "[::1", "[::1]x", "::1:4533"}) {
+  for (const char* text :
+       {"127.0.0.1:0", "127.0.0.1:65536", "127.0.0.1:x", "127.0.0.1:", "[::1", "[::1]x", "::1:4533"}) {
     std::string why;
     EXPECT_FALSE(rig::parseEndpoint(text, rig::kRigctldPort, why)) << text;
     EXPECT_NE(why.find(text), std::string::npos) << why;
@@ -114,7 +115,10 @@ TEST(RigSession, NeverAnsweringDaemonNeverBlocks) {
 
 TEST(RigSession, RefusedThenAcceptedSaysEachOnce) {
   int port = 0;
-  { Listener gone; port = gone.port; }  // closed: connects are refused
+  {
+    Listener gone;
+    port = gone.port;
+  }  // closed: connects are refused
   rig::Session s = sessionOn(port);
   runFor(s, 1500);  // several back-offs
   ASSERT_EQ(s.messages.size(), 1u);

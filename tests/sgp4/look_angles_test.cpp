@@ -39,8 +39,13 @@ TEST(LookAngles, directionsOnTheHorizonFrame) {
   struct Row {
     double up, north, east, azimuth, elevation;
   } rows[] = {
-      {500, 0, 0, 0, 90},     {0, 1000, 0, 0, 0},  {0, 0, 1000, 90, 0}, {0, -1000, 0, 180, 0},
-      {0, 0, -1000, 270, 0},  {1000, 1000, 0, 0, 45}, {0, 1000, -1, 360 - 0.0572958, 0},
+      {500, 0, 0, 0, 90},
+      {0, 1000, 0, 0, 0},
+      {0, 0, 1000, 90, 0},
+      {0, -1000, 0, 180, 0},
+      {0, 0, -1000, 270, 0},
+      {1000, 1000, 0, 0, 45},
+      {0, 1000, -1, 360 - 0.0572958, 0},
   };
   for (const Row& r : rows) {
     sgp4::LookAngles a = sgp4::lookAngles(pointAbove(o, r.up, r.north, r.east), o);
@@ -87,8 +92,8 @@ namespace {
 TEST(Geodetic, roundTripsTheStationPositions) {
   struct Row {
     double lat, lon, heightKm;
-  } rows[] = {{48.15, 11.58, 0.52}, {-33.9, 151.2, 400.0}, {89.99, -45.0, 35786.0}, {0.0, 180.0, 0.0},
-              {-89.5, 10.0, 800.0}};
+  } rows[] = {
+      {48.15, 11.58, 0.52}, {-33.9, 151.2, 400.0}, {89.99, -45.0, 35786.0}, {0.0, 180.0, 0.0}, {-89.5, 10.0, 800.0}};
   for (const Row& r : rows) {
     sgp4::Geodetic g = sgp4::geodeticOf(sgp4::observerAt({r.lat, r.lon, r.heightKm}).positionKm);
     EXPECT_NEAR(g.latitudeDeg, r.lat, 1e-9);

@@ -9,8 +9,8 @@
 
 namespace {
 
-elements::ElementSet setOf(int year, double day, double incl, double raan, double ecc, double argp, double m,
-                           double n, double bstar) {
+elements::ElementSet setOf(int year, double day, double incl, double raan, double ecc, double argp, double m, double n,
+                           double bstar) {
   elements::ElementSet e;
   e.epochYear = year;
   e.epochDay = day;
@@ -30,7 +30,7 @@ struct Visible {
 
 // Every run of whole seconds at or above the minimum, with its highest second.
 std::vector<Visible> scan(const sgp4::Satellite& s, const sgp4::Observer& o, std::int64_t a, std::int64_t b,
-                      double minEl) {
+                          double minEl) {
   std::vector<Visible> runs;
   bool up = false;
   double best = -1e9;
@@ -56,12 +56,12 @@ struct Case {
 
 TEST(PassSearch, findsWhatASecondBySecondScanFinds) {
   const Case cases[] = {
-      {"low orbit (UO-11), horizon", setOf(2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881, 162.7059,
-                                           14.82974769, 0.14796e-4), 0.0, 36},
-      {"low orbit (UO-11), 10 degrees", setOf(2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881,
-                                              162.7059, 14.82974769, 0.14796e-4), 10.0, 36},
-      {"Molniya 2-14", setOf(2006, 176.33215444, 64.1586, 279.0717, 0.6877146, 264.7651, 20.2257, 2.00491383,
-                             0.11873e-3), 0.0, 48},
+      {"low orbit (UO-11), horizon",
+       setOf(2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881, 162.7059, 14.82974769, 0.14796e-4), 0.0, 36},
+      {"low orbit (UO-11), 10 degrees",
+       setOf(2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881, 162.7059, 14.82974769, 0.14796e-4), 10.0, 36},
+      {"Molniya 2-14",
+       setOf(2006, 176.33215444, 64.1586, 279.0717, 0.6877146, 264.7651, 20.2257, 2.00491383, 0.11873e-3), 0.0, 48},
   };
   sgp4::Observer o = sgp4::observerAt({48.15, 11.58, 0.52});
   for (const Case& c : cases) {
@@ -86,8 +86,7 @@ TEST(PassSearch, findsWhatASecondBySecondScanFinds) {
 
 TEST(PassSearch, geostationaryInViewIsOnePassOverTheWholeSpan) {
   // METEOSAT-11 at 0 degrees east, seen from Munich.
-  sgp4::Satellite s = sgp4::initialise(
-      setOf(2018, 20.5, 0.9, 20.0, 0.0001, 180.0, 160.0, 1.00270000, 0.0));
+  sgp4::Satellite s = sgp4::initialise(setOf(2018, 20.5, 0.9, 20.0, 0.0001, 180.0, 160.0, 1.00270000, 0.0));
   sgp4::Observer o = sgp4::observerAt({48.15, 11.58, 0.52});
   auto start = static_cast<std::int64_t>(sgp4::epochUnixSeconds(s));
   sgp4::PassSearch found = sgp4::findPasses(s, o, start, start + 86400, 0.0);

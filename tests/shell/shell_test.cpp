@@ -27,8 +27,7 @@ namespace scan = platform::scan;
 const std::string kStation = test_support::stationFile("DK1XY", "BONN", 60, 352.9f, 50.73f);
 
 std::vector<Tone> chimeTones() {
-  return {{990, 3}, {platform::kRestFrequencyHz, 1}, {990, 1}, {platform::kRestFrequencyHz, 1},
-          {990, 4}};
+  return {{990, 3}, {platform::kRestFrequencyHz, 1}, {990, 1}, {platform::kRestFrequencyHz, 1}, {990, 4}};
 }
 std::vector<Tone> errorBeepTones() {
   std::vector<Tone> t;
@@ -67,16 +66,13 @@ struct Shell : ::testing::Test {
     h.type("q");
   }
   // The program up to the point where it waits for a key the script lacks.
-  void runUntilItWaits() {
-    EXPECT_THROW(shell::runVellor(pc), platform::ScriptExhausted);
-  }
+  void runUntilItWaits() { EXPECT_THROW(shell::runVellor(pc), platform::ScriptExhausted); }
   std::string rowFrom(int row, int col) const {
     std::string s = platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1));
     return s.substr(0, s.find_last_not_of(' ') + 1);
   }
   std::string cells(int row, int col, int width) const {
-    return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1),
-                                                    static_cast<std::size_t>(width));
+    return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
   }
   void expectColour(int row, int col, int fg, int bg) const {
     EXPECT_EQ(platform::foregroundAt(pc.screen, row, col), fg) << "row " << row << " col " << col;
@@ -103,9 +99,8 @@ struct Shell : ::testing::Test {
 void expectMissingFilesTune(const std::vector<Tone>& log) {
   const std::vector<int> notes = {32, 34, 32, 30, 29, 27, 25};
   const double whole = 36.4, sounding = 7.0 / 8.0;
-  const std::vector<double> ticks = {whole / 3 * sounding, whole / 5 * sounding,
-                                     whole / 4 * sounding, whole / 4 * sounding,
-                                     whole / 4 * sounding, whole / 4 * sounding,
+  const std::vector<double> ticks = {whole / 3 * sounding, whole / 5 * sounding, whole / 4 * sounding,
+                                     whole / 4 * sounding, whole / 4 * sounding, whole / 4 * sounding,
                                      whole / 2 * sounding};
   std::vector<Tone> played;
   for (const Tone& t : log)
@@ -196,8 +191,7 @@ TEST_F(Shell, AFailureInAPathFallsToTheTrapWithLocation180) {
 // --- the main menu ---
 
 TEST_F(Shell, TheMenuShowsItsTextsColoursAndPromptAndChimes) {
-  for (int i = 0; i < platform::kTrapKeys; ++i)
-    platform::setTrap(pc.keyboard, i, platform::TrapState::On);
+  for (int i = 0; i < platform::kTrapKeys; ++i) platform::setTrap(pc.keyboard, i, platform::TrapState::On);
   pc.screen.keyLineVisible = true;
   platform::setScreenMode(pc.screen, platform::kGraphicsMode);
   runUntilItWaits();
@@ -243,9 +237,9 @@ TEST_F(Shell, TheMenuShowsItsTextsColoursAndPromptAndChimes) {
 
 TEST_F(Shell, AnInvalidKeyBeepsAndTheMenuChimesAndPromptsAgain) {
   const std::vector<Key> keys = {
-      extendedKey(scan::kF1), extendedKey(scan::kUp),   extendedKey(scan::kLeft),
-      extendedKey(scan::kF7), extendedKey(scan::kF10),  asciiKey('\r'),
-      asciiKey('x'),          asciiKey('1'),            asciiKey(' '),
+      extendedKey(scan::kF1), extendedKey(scan::kUp),  extendedKey(scan::kLeft),
+      extendedKey(scan::kF7), extendedKey(scan::kF10), asciiKey('\r'),
+      asciiKey('x'),          asciiKey('1'),           asciiKey(' '),
   };
   for (Key k : keys) {
     SCOPED_TRACE("code " + std::to_string(k.code) + " scan " + std::to_string(k.scan));
@@ -307,8 +301,7 @@ TEST_F(Shell, TrackingComesBackToTheMenu) {
 
 TEST_F(Shell, LeavingMaintenanceRunsTheFileChecksAgain) {
   // The map goes while the maintenance menu is on the screen.
-  whenShown(11, 35, "(R) Return to MAIN MENUE",
-            [this] { std::filesystem::remove(dir.path / "SATMAP.DAT"); });
+  whenShown(11, 35, "(R) Return to MAIN MENUE", [this] { std::filesystem::remove(dir.path / "SATMAP.DAT"); });
   h.type("ur");
   keyAfterHalt();
   EXPECT_NE(run(), 0);
@@ -317,8 +310,7 @@ TEST_F(Shell, LeavingMaintenanceRunsTheFileChecksAgain) {
 }
 
 TEST_F(Shell, LeavingTheStationEditorOnlyRedrawsTheMenu) {
-  whenShown(3, 29, "  GROUNDSTATION DATA  ",
-            [this] { std::filesystem::remove(dir.path / "SATMAP.DAT"); });
+  whenShown(3, 29, "  GROUNDSTATION DATA  ", [this] { std::filesystem::remove(dir.path / "SATMAP.DAT"); });
   h.type("gn");
   h.idle(6000);
   h.type("\x1b");

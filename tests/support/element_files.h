@@ -13,8 +13,7 @@
 namespace test_support {
 
 inline records::ElementRecord satellite(const std::string& name, float year = 90) {
-  return elementSet(name, year, 105.5, 57.0f, 120.25f, 0.6f, 190.5f, 45.0f, 2.05870021, 4321,
-                                  145.81f);
+  return elementSet(name, year, 105.5, 57.0f, 120.25f, 0.6f, 190.5f, 45.0f, 2.05870021, 4321, 145.81f);
 }
 
 inline std::string record(const std::string& name, float year = 90) {
@@ -40,8 +39,8 @@ inline std::string slotOf(const std::string& file, int n) {
   return s;
 }
 
-inline std::string stationFile(const std::string& callSign, const std::string& location,
-                               double height_m, float westLongitude, float latitude) {
+inline std::string stationFile(const std::string& callSign, const std::string& location, double height_m,
+                               float westLongitude, float latitude) {
   return text(records::encodeStation(groundStation(callSign, location, height_m, westLongitude, latitude)));
 }
 

@@ -3,8 +3,8 @@
 namespace test_support {
 
 records::ElementRecord elementSet(const std::string& name, float epochYear, double epochDay, float inclination,
-                               float raan, float eccentricity, float argPerigee, float meanAnomaly,
-                               double meanMotion, float epochOrbit, float beaconFreq) {
+                                  float raan, float eccentricity, float argPerigee, float meanAnomaly,
+                                  double meanMotion, float epochOrbit, float beaconFreq) {
   records::ElementRecord e;
   e.name = name;
   e.epochYear = epochYear;
@@ -21,7 +21,7 @@ records::ElementRecord elementSet(const std::string& name, float epochYear, doub
 }
 
 records::GroundStation groundStation(const std::string& callSign, const std::string& location, double height_m,
-                                  float westLongitude, float latitude) {
+                                     float westLongitude, float latitude) {
   records::GroundStation s;
   s.callSign = callSign;
   s.location = location;
@@ -33,13 +33,13 @@ records::GroundStation groundStation(const std::string& callSign, const std::str
 }
 
 records::ElementRecord lowOrbit() {
-  return elementSet("UO-14", 90, 103.45678912, 98.6612f, 178.2345f, 0.0011f, 210.3456f, 149.6543f,
-                    14.29257461, 1234, 435.07f);
+  return elementSet("UO-14", 90, 103.45678912, 98.6612f, 178.2345f, 0.0011f, 210.3456f, 149.6543f, 14.29257461, 1234,
+                    435.07f);
 }
 
 records::ElementRecord highEccentricity() {
-  return elementSet("AO-13", 90, 101.87654321, 57.1234f, 300.5678f, 0.6905f, 205.4321f, 12.3456f,
-                    2.09701234, 1490, 145.812f);
+  return elementSet("AO-13", 90, 101.87654321, 57.1234f, 300.5678f, 0.6905f, 205.4321f, 12.3456f, 2.09701234, 1490,
+                    145.812f);
 }
 
 records::ElementRecord equatorial() {

@@ -10,12 +10,12 @@ namespace test_support {
 // The fields in the order of the record: angles in degrees, the epoch day
 // with its fraction, the mean motion in revolutions a day, the beacon in MHz.
 records::ElementRecord elementSet(const std::string& name, float epochYear, double epochDay, float inclination,
-                               float raan, float eccentricity, float argPerigee, float meanAnomaly,
-                               double meanMotion, float epochOrbit, float beaconFreq);
+                                  float raan, float eccentricity, float argPerigee, float meanAnomaly,
+                                  double meanMotion, float epochOrbit, float beaconFreq);
 
 // A station with its label formed as the file's reader forms it.
 records::GroundStation groundStation(const std::string& callSign, const std::string& location, double height_m,
-                                  float westLongitude, float latitude);
+                                     float westLongitude, float latitude);
 
 // Element sets of the kinds the prediction reports must cope with (epoch 1990).
 records::ElementRecord lowOrbit();          // a polar 800 km orbit, 14.3 revolutions a day

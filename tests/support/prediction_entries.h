@@ -13,8 +13,8 @@
 namespace test_support {
 
 inline prediction::RequestEntries entries(float year, float month, float day, double hour, float minute,
-                                   double spanHours, float spanMinutes, float stepMinutes,
-                                   float minimumElevation = 0) {
+                                          double spanHours, float spanMinutes, float stepMinutes,
+                                          float minimumElevation = 0) {
   prediction::RequestEntries in;
   in.startYear = year;
   in.month = month;
@@ -30,8 +30,7 @@ inline prediction::RequestEntries entries(float year, float month, float day, do
 }
 
 // SATKEPN.DAT holding `records` and the END record.
-inline void writeElementFile(const std::filesystem::path& dir,
-                             const std::vector<records::ElementRecord>& records) {
+inline void writeElementFile(const std::filesystem::path& dir, const std::vector<records::ElementRecord>& records) {
   std::ofstream out(dir / "SATKEPN.DAT", std::ios::binary);
   for (const records::ElementRecord& r : records) {
     records::RecordBytes b = records::encodeRecord(r);

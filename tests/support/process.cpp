@@ -33,11 +33,15 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
     for (const auto& [k, v] : opt.env) ::setenv(k.c_str(), v.c_str(), 1);
     if (opt.fileSizeLimit) {
       ::signal(SIGXFSZ, opt.fileSizeSignalIgnored ? SIG_IGN : SIG_DFL);
-      struct rlimit lim {*opt.fileSizeLimit, *opt.fileSizeLimit};
+      struct rlimit lim {
+        *opt.fileSizeLimit, *opt.fileSizeLimit
+      };
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
     if (opt.memoryLimit) {
-      struct rlimit lim {*opt.memoryLimit, *opt.memoryLimit};
+      struct rlimit lim {
+        *opt.memoryLimit, *opt.memoryLimit
+      };
       ::setrlimit(RLIMIT_AS, &lim);
     }
     std::vector<std::string> argvText{exe.filename().string()};
@@ -65,7 +69,9 @@ ProcessResult runProcess(const std::filesystem::path& exe, const std::filesystem
       break;
     }
     if (open) {
-      struct pollfd p {pipeFds[0], POLLIN, 0};
+      struct pollfd p {
+        pipeFds[0], POLLIN, 0
+      };
       int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
       if (ready > 0) {
         ssize_t n = ::read(pipeFds[0], buf, sizeof buf);

@@ -21,13 +21,13 @@ struct ProcessResult {
 
 struct ProcessOptions {
   std::vector<std::string> args;
-  std::map<std::string, std::string> env;  // set in the child
-  std::optional<rlim_t> fileSizeLimit;     // bytes
-  bool fileSizeSignalIgnored = true;       // false: the program has to cope with SIGXFSZ itself
-  std::optional<rlim_t> memoryLimit;       // bytes of address space
-  std::optional<std::filesystem::path> standardOutput;  // this file instead of the capture (e.g. /dev/full)
+  std::map<std::string, std::string> env;                        // set in the child
+  std::optional<rlim_t> fileSizeLimit;                           // bytes
+  bool fileSizeSignalIgnored = true;                             // false: the program has to cope with SIGXFSZ itself
+  std::optional<rlim_t> memoryLimit;                             // bytes of address space
+  std::optional<std::filesystem::path> standardOutput;           // this file instead of the capture (e.g. /dev/full)
   std::chrono::milliseconds timeout = std::chrono::seconds(60);  // then the program is killed (status 137)
-  bool mergeStderr = false;                // standard error into `out` as well
+  bool mergeStderr = false;                                      // standard error into `out` as well
 };
 
 // Standard input is /dev/null; standard error is the test's unless merged.

@@ -38,19 +38,29 @@ void applySgr(const std::string& params, Cell& pen) {
   const std::vector<int> p = sgrNumbers(params);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const int v = p[i];
-    if (v == 0) pen = Cell{};
-    else if (v == 5) pen.blink = true;
-    else if (v == 1) pen.bold = true;
-    else if (v == 22) pen.bold = false;
-    else if (v == 25) pen.blink = false;
+    if (v == 0)
+      pen = Cell{};
+    else if (v == 5)
+      pen.blink = true;
+    else if (v == 1)
+      pen.bold = true;
+    else if (v == 22)
+      pen.bold = false;
+    else if (v == 25)
+      pen.blink = false;
     else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
       (v == 38 ? pen.fg : pen.bg) = p[i + 2];
       i += 2;
-    } else if (v >= 30 && v <= 37) pen.fg = v - 30;
-    else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-    else if (v >= 40 && v <= 47) pen.bg = v - 40;
-    else if (v == 39) pen.fg = -1;
-    else if (v == 49) pen.bg = -1;
+    } else if (v >= 30 && v <= 37)
+      pen.fg = v - 30;
+    else if (v >= 90 && v <= 97)
+      pen.fg = v - 90 + 8;
+    else if (v >= 40 && v <= 47)
+      pen.bg = v - 40;
+    else if (v == 39)
+      pen.fg = -1;
+    else if (v == 49)
+      pen.bg = -1;
   }
 }
 
@@ -71,16 +81,12 @@ TmuxSession::TmuxSession(const std::string& command, const TerminalOptions& opt)
 
 TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
-std::string TmuxSession::tmux(const std::string& args) const {
-  return commandOutput("tmux -L " + socket + " " + args);
-}
+std::string TmuxSession::tmux(const std::string& args) const { return commandOutput("tmux -L " + socket + " " + args); }
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t main"); }
 std::string TmuxSession::screenWithColours() const { return tmux("capture-pane -p -e -N -t main"); }
 void TmuxSession::press(const std::string& keys) const { tmux("send-keys -t main " + keys); }
-void TmuxSession::type(const std::string& literal) const {
-  tmux("send-keys -t main -l -- " + shellQuote(literal));
-}
+void TmuxSession::type(const std::string& literal) const { tmux("send-keys -t main -l -- " + shellQuote(literal)); }
 std::string TmuxSession::format(const std::string& f) const {
   return tmux("display-message -p -t main " + shellQuote(f));
 }

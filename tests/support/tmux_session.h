@@ -17,8 +17,8 @@ struct TerminalOptions {
   int columns = 80;
   int rows = 25;
   std::string term = "xterm-256color";
-  std::map<std::string, std::string> env;  // exported before the command, besides TERM
-  std::filesystem::path folder;            // working folder of the command; empty: the test's
+  std::map<std::string, std::string> env;                     // exported before the command, besides TERM
+  std::filesystem::path folder;                               // working folder of the command; empty: the test's
   std::chrono::milliseconds wait = std::chrono::seconds(20);  // the default of the waits
 };
 

@@ -25,11 +25,11 @@ struct DayCase {
 
 TEST(ClockDayNumber, MovesOntoTheEpochScale) {
   const DayCase cases[] = {
-      {{1991, 1, 1, 0, 0, 0}, 90, 366.0},          // 1990 has 365 days
-      {{1993, 1, 1, 0, 0, 0}, 92, 367.0},          // after a leap epoch year
-      {{2001, 1, 1, 0, 0, 0}, 0, 367.0},           // 2000 is a leap year
-      {{2000, 1, 1, 0, 0, 0}, 99, 366.0},          // the year before 00 is 99
-      {{1990, 1, 1, 0, 0, 0}, 90, 1.0},            // same year: unchanged
+      {{1991, 1, 1, 0, 0, 0}, 90, 366.0},  // 1990 has 365 days
+      {{1993, 1, 1, 0, 0, 0}, 92, 367.0},  // after a leap epoch year
+      {{2001, 1, 1, 0, 0, 0}, 0, 367.0},   // 2000 is a leap year
+      {{2000, 1, 1, 0, 0, 0}, 99, 366.0},  // the year before 00 is 99
+      {{1990, 1, 1, 0, 0, 0}, 90, 1.0},    // same year: unchanged
       {{1990, 4, 15, 12, 30, 0}, 89, 470.5208333333333},
       {{1990, 1, 1, 6, 0, 36}, 90, 1.0 + 0.25 + 36.0 / 86400.0},  // seconds count
   };
@@ -46,7 +46,7 @@ struct ColourCase {
 
 TEST(TableLine, ColourAndBeepByElevation) {
   const ColourCase cases[] = {
-      {0.0f, 12, false}, {0.5f, 28, true},   {1.0f, 12, false}, {-0.1f, 3, false},
+      {0.0f, 12, false},  {0.5f, 28, true},   {1.0f, 12, false},  {-0.1f, 3, false},
       {0.001f, 28, true}, {0.999f, 28, true}, {45.0f, 12, false}, {-90.0f, 3, false},
   };
   for (const ColourCase& c : cases) {
@@ -65,8 +65,8 @@ TEST(Speed, F7CyclesThroughTheDigits) {
 }
 
 TEST(Names, CentredInColumnsOneToTwelve) {
-  const std::pair<std::string, int> cases[] = {
-      {"ISS", 6}, {"FO-29", 4}, {"NOAA_15", 4}, {"METEOR-M2", 2}, {"ABCDEFGHIJ", 2}, {"AB", 6}};
+  const std::pair<std::string, int> cases[] = {{"ISS", 6},       {"FO-29", 4},      {"NOAA_15", 4},
+                                               {"METEOR-M2", 2}, {"ABCDEFGHIJ", 2}, {"AB", 6}};
   for (const auto& [name, col] : cases) EXPECT_EQ(tracking::nameColumn(name), col) << name;
 }
 
@@ -91,7 +91,7 @@ struct ProjectionCase {
 
 TEST(Projection, MapPixelOfLatitudeAndWestLongitude) {
   const ProjectionCase cases[] = {
-      {0, 90, 320, 67},   {90, 360, 477, 3},   {-90, 90, 320, 131}, {0, 270, 6, 67},
+      {0, 90, 320, 67},     {90, 360, 477, 3}, {-90, 90, 320, 131},   {0, 270, 6, 67},
       {0, 270.5f, 633, 67}, {0, 180, 163, 67}, {0, 270.01f, 634, 67}, {48.1f, 348.4f, 497, 33},
   };
   for (const ProjectionCase& c : cases) {
@@ -238,8 +238,8 @@ TEST_F(Marks, SavedMapComesBackWithItsTracks) {
 // off the map, so that no drawing overflows an int with it; NaN counts as 0.
 TEST(Projection, ValuesFarOffTheMapAreClamped) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  const std::pair<float, float> cases[] = {{0, 1e30f}, {0, -1e30f}, {1e30f, 0}, {-1e30f, 0}, {nan, nan},
-                                           {inf, -inf}, {0, 1e6f}, {95, 370}};
+  const std::pair<float, float> cases[] = {{0, 1e30f}, {0, -1e30f}, {1e30f, 0}, {-1e30f, 0},
+                                           {nan, nan}, {inf, -inf}, {0, 1e6f},  {95, 370}};
   for (auto [lat, lon] : cases) {
     const tracking::MapPixel p = tracking::projectToMap(lat, lon);
     EXPECT_LE(std::abs(p.x), 1000000) << lat << " " << lon;

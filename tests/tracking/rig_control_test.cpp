@@ -18,18 +18,19 @@ struct AzimuthCase {
 
 TEST(RigControl, AzimuthWithinTheRotatorsTravel) {
   const AzimuthCase cases[] = {
-      {10, 0, 360, std::nullopt, 10},      // plain
+      {10, 0, 360, std::nullopt, 10},       // plain
       {350, -180, 180, std::nullopt, -10},  // a rotator counting from south through north
-      {10, -180, 450, 355.0, 370},         // overlap: on from 355 through north, no turn back
-      {200, -180, 450, 10.0, -160},        // the nearer of 200 and -160 to where it stands
-      {352, 0, 350, std::nullopt, 350},    // outside the travel: the nearer limit
+      {10, -180, 450, 355.0, 370},          // overlap: on from 355 through north, no turn back
+      {200, -180, 450, 10.0, -160},         // the nearer of 200 and -160 to where it stands
+      {352, 0, 350, std::nullopt, 350},     // outside the travel: the nearer limit
       {5, 10, 350, std::nullopt, 10},
   };
   for (const AzimuthCase& c : cases) {
     rig::RotatorLimits l;
     l.minAzimuth = c.minAz;
     l.maxAzimuth = c.maxAz;
-    EXPECT_EQ(tracking::rotatorAzimuth(c.azimuth, l, c.last), c.sent) << c.azimuth << " in " << c.minAz << ".." << c.maxAz;
+    EXPECT_EQ(tracking::rotatorAzimuth(c.azimuth, l, c.last), c.sent)
+        << c.azimuth << " in " << c.minAz << ".." << c.maxAz;
   }
   rig::RotatorLimits l;
   l.minElevation = 0;

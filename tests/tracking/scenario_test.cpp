@@ -131,7 +131,7 @@ TEST_F(Tracking, ClockAnswers) {
   const ClockAnswer cases[] = {
       {"", "", {1990, 4, 15, 12, 30, 0, 0}},  // kept, the time in whole seconds
       {"25-04-90", "01:02:03", {1990, 4, 25, 1, 2, 3, 0}},
-      {"01-06-18", "", {2018, 6, 1, 12, 30, 0, 0}},           // 00-56 are 20xx
+      {"01-06-18", "", {2018, 6, 1, 12, 30, 0, 0}},             // 00-56 are 20xx
       {"32-01-90", "25:00:00", {1990, 4, 15, 12, 30, 0, 500}},  // refused: unchanged, no message
       {"hello", "12", {1990, 4, 15, 12, 0, 0, 0}},
   };
@@ -143,8 +143,8 @@ TEST_F(Tracking, ClockAnswers) {
     h->exhaustedAfterMs = 0;
     // Stop at the first wait after the entries: the clock as they left it.
     EXPECT_THROW(tracking::runTrackingPath(*v), platform::ScriptExhausted);
-    platform::CivilTime now = platform::civilFromUnixMs(
-        platform::unixMsFromCivil(platform::pcClockNow(h->pc)) - h->idleAfterScriptMs);
+    platform::CivilTime now =
+        platform::civilFromUnixMs(platform::unixMsFromCivil(platform::pcClockNow(h->pc)) - h->idleAfterScriptMs);
     EXPECT_EQ(now.year, c.want.year) << c.date;
     EXPECT_EQ(now.month, c.want.month) << c.date;
     EXPECT_EQ(now.day, c.want.day) << c.date;
@@ -212,8 +212,10 @@ TEST_F(Tracking, TableScreenAndLines) {
     // The elevation field (columns 21-23) decides the line's colour.
     const bool below = at(r, 21, 3).find('-') != std::string::npos;
     const int fg = platform::foregroundAt(h->pc.screen, r, 18);
-    if (below) EXPECT_EQ(fg, 3) << row(r);
-    else EXPECT_TRUE(fg == 12 || fg == 28) << row(r);
+    if (below)
+      EXPECT_EQ(fg, 3) << row(r);
+    else
+      EXPECT_TRUE(fg == 12 || fg == 28) << row(r);
   }
   EXPECT_EQ(platform::foregroundAt(h->pc.screen, 3, 44), 3);
   EXPECT_FALSE(h->pc.screen.cursorVisible);
@@ -309,8 +311,8 @@ TEST_F(Tracking, ChoiceOfOneSatellite) {
   h->idle(5000);
   runUntilIdle();
   ASSERT_TRUE(platform::inGraphicsMode(h->pc.screen));
-  EXPECT_EQ(tonesOf(1800, 1), 2);       // F9 and F10
-  EXPECT_GE(tonesOf(990, 1), 8);        // the error beep for the unknown name
+  EXPECT_EQ(tonesOf(1800, 1), 2);  // F9 and F10
+  EXPECT_GE(tonesOf(990, 1), 8);   // the error beep for the unknown name
   EXPECT_EQ(at(25, 4, 5), "GAMMA") << dump();
   EXPECT_EQ(at(25, 73, 8), "SELECTED");
 }
@@ -324,9 +326,8 @@ struct ChoiceCase {
 
 TEST_F(Tracking, ChoiceAnswersStayOnRow25) {
   const ChoiceCase cases[] = {
-      {"GAM,MA\r", false},   {"BETA,2\r", false},   {",\r", false},
-      {"  GAMMA  \r", true}, {"\"GAMMA\"\r", true}, {"GAMMAX\b\r", true},
-      {"GA,\bMMA\r", true},
+      {"GAM,MA\r", false},   {"BETA,2\r", false},  {",\r", false},       {"  GAMMA  \r", true},
+      {"\"GAMMA\"\r", true}, {"GAMMAX\b\r", true}, {"GA,\bMMA\r", true},
   };
   for (const ChoiceCase& c : cases) {
     TearDown();

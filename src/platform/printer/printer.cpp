@@ -63,8 +63,7 @@ PrinterPort readPrinterPort() {
   std::string state = optionOf(*dest, "printer-state");
   std::string accepting = optionOf(*dest, "printer-is-accepting-jobs");
   int ippState = state.empty() ? kIppIdle : std::atoi(state.c_str());
-  port.status = statusForPrinterState(ippState, optionOf(*dest, "printer-state-reasons"),
-                                      accepting != "false");
+  port.status = statusForPrinterState(ippState, optionOf(*dest, "printer-state-reasons"), accepting != "false");
   return port;
 }
 
@@ -73,13 +72,11 @@ void printRawJob(const std::string& destination, std::string_view bytes, const s
   http_t* http = CUPS_HTTP_DEFAULT;
   int job = cupsCreateJob(http, destination.c_str(), title.c_str(), 0, nullptr);
   if (job == 0) throw DosError(kDeviceFault, std::string("print job refused: ") + cupsLastErrorString());
-  if (cupsStartDocument(http, destination.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
+  if (cupsStartDocument(http, destination.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE) {
     cupsCancelJob2(http, destination.c_str(), job, 0);
     throw DosError(kDeviceFault, std::string("print job refused: ") + cupsLastErrorString());
   }
-  bool written = bytes.empty() ||
-                 cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
+  bool written = bytes.empty() || cupsWriteRequestData(http, bytes.data(), bytes.size()) == HTTP_STATUS_CONTINUE;
   ipp_status_t finished = cupsFinishDocument(http, destination.c_str());
   if (!written || finished > IPP_STATUS_OK_CONFLICTING)
     throw DosError(kDeviceFault, std::string("print job failed: ") + cupsLastErrorString());

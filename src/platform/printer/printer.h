@@ -12,9 +12,9 @@ namespace platform {
 // Status register bits that count (port base + 1, AND E0h): bit 7 not busy,
 // bit 6 acknowledge high, bit 5 paper end.
 constexpr std::uint8_t kPrinterStatusMask = 0xE0;
-constexpr std::uint8_t kPrinterReady = 192;      // not busy, acknowledge high
-constexpr std::uint8_t kPrinterBusy = 64;        // busy, acknowledge high
-constexpr std::uint8_t kPrinterPaperEnd = 96;    // busy, paper end
+constexpr std::uint8_t kPrinterReady = 192;        // not busy, acknowledge high
+constexpr std::uint8_t kPrinterBusy = 64;          // busy, acknowledge high
+constexpr std::uint8_t kPrinterPaperEnd = 96;      // busy, paper end
 constexpr std::uint8_t kPrinterSwitchedOff = 128;  // not busy, acknowledge low
 
 struct PrinterPort {

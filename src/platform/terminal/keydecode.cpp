@@ -20,8 +20,32 @@ constexpr char kEsc = 27;
 
 // --- keys with their PC codes ------------------------------------------------
 
-enum class Named { F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12, Up, Down, Left, Right, Home, End,
-                   PageUp, PageDown, Insert, Delete, ShiftTab, Other };
+enum class Named {
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  ShiftTab,
+  Other
+};
 
 struct Modifiers {
   bool shift = false, alt = false, ctrl = false;
@@ -95,8 +119,8 @@ enum class Status { Complete, Incomplete };
 
 struct Parsed {
   Status status = Status::Incomplete;
-  std::size_t length = 0;   // bytes used when complete
-  std::optional<Key> key;   // none: bytes that are no key (a terminal report, bad UTF-8)
+  std::size_t length = 0;  // bytes used when complete
+  std::optional<Key> key;  // none: bytes that are no key (a terminal report, bad UTF-8)
 };
 
 Parsed complete(std::size_t length, std::optional<Key> key) { return {Status::Complete, length, key}; }
@@ -115,10 +139,14 @@ Utf8 utf8At(std::string_view s, std::size_t at) {
   if (lead < 0x80) return {Status::Complete, 1, lead};
   std::size_t length = 0;
   char32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, value = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, value = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, value = lead & 0x07;
-  else return {Status::Complete, 1, std::nullopt};
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2, value = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    length = 3, value = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    length = 4, value = lead & 0x07;
+  else
+    return {Status::Complete, 1, std::nullopt};
   for (std::size_t i = 1; i < length; ++i) {
     if (at + i >= s.size()) return {};
     const auto next = static_cast<unsigned char>(s[at + i]);
@@ -155,10 +183,12 @@ int numberAt(const std::vector<int>& numbers, std::size_t i, int fallback) {
 // console and PuTTY, 7 and 8 as on rxvt).
 Named tildeKey(int n) {
   switch (n) {
-    case 1: case 7: return Named::Home;
+    case 1:
+    case 7: return Named::Home;
     case 2: return Named::Insert;
     case 3: return Named::Delete;
-    case 4: case 8: return Named::End;
+    case 4:
+    case 8: return Named::End;
     case 5: return Named::PageUp;
     case 6: return Named::PageDown;
     case 11: return Named::F1;
@@ -328,9 +358,12 @@ void endPending(KeyDecoder& d, std::vector<Key>& keys) {
       d.pending.erase(0, 1);  // the start of a UTF-8 character that never ended
       continue;
     }
-    if (s.size() == 1) keys.push_back(asciiKey(kEscCode));
-    else if (s.size() == 2) keys.push_back(altKeyOf(static_cast<unsigned char>(s[1])));  // Alt+O, Alt+[
-    else keys.push_back(extendedKey(scan::kForeign));  // a sequence cut short
+    if (s.size() == 1)
+      keys.push_back(asciiKey(kEscCode));
+    else if (s.size() == 2)
+      keys.push_back(altKeyOf(static_cast<unsigned char>(s[1])));  // Alt+O, Alt+[
+    else
+      keys.push_back(extendedKey(scan::kForeign));  // a sequence cut short
     d.pending.clear();
   }
 }

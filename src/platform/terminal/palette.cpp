@@ -6,10 +6,22 @@
 namespace platform {
 
 const std::array<Rgb, 16> kPcPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 namespace {
@@ -21,9 +33,22 @@ constexpr std::array<short, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::array<std::uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
 
 constexpr std::array<Rgb, 16> kXtermBase = {{
-    {0, 0, 0}, {205, 0, 0}, {0, 205, 0}, {205, 205, 0}, {0, 0, 238}, {205, 0, 205}, {0, 205, 205},
-    {229, 229, 229}, {127, 127, 127}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {92, 92, 255},
-    {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+    {0, 0, 0},
+    {205, 0, 0},
+    {0, 205, 0},
+    {205, 205, 0},
+    {0, 0, 238},
+    {205, 0, 205},
+    {0, 205, 205},
+    {229, 229, 229},
+    {127, 127, 127},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {92, 92, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
 }};
 
 int distance2(Rgb a, Rgb b) {
@@ -66,8 +91,7 @@ short terminalColourOf(int pcColour, ColourDepth depth) {
       return static_cast<short>(nearestXterm256(kPcPalette[static_cast<std::size_t>(pcColour)]));
     case ColourDepth::Sixteen:
       return static_cast<short>(kAnsiOfPc[static_cast<std::size_t>(pcColour & 7)] + (pcColour & 8));
-    default:
-      return kAnsiOfPc[static_cast<std::size_t>(pcColour & 7)];
+    default: return kAnsiOfPc[static_cast<std::size_t>(pcColour & 7)];
   }
 }
 
@@ -78,9 +102,7 @@ CellStyle styleOf(std::uint8_t attribute, ColourDepth depth) {
   style.blink = (attribute & 0x80) != 0;
   switch (depth) {
     case ColourDepth::Full256:
-    case ColourDepth::Sixteen:
-      style.pair = static_cast<short>(1 + foreground + 16 * background);
-      break;
+    case ColourDepth::Sixteen: style.pair = static_cast<short>(1 + foreground + 16 * background); break;
     case ColourDepth::Eight:
       // Pair 0 is black on black here (the terminal's default colours are
       // set so), which fits the 64 combinations into the 64 pairs that
@@ -88,9 +110,7 @@ CellStyle styleOf(std::uint8_t attribute, ColourDepth depth) {
       style.pair = static_cast<short>((foreground & 7) + 8 * background);
       style.bold = foreground >= 8;
       break;
-    case ColourDepth::None:
-      style.bold = foreground >= 8;
-      break;
+    case ColourDepth::None: style.bold = foreground >= 8; break;
   }
   return style;
 }

@@ -41,9 +41,9 @@ constexpr std::size_t kReadChunk = 4096;  // bytes taken from the terminal at a 
 // Signals whose default action ends the program (SIGKILL and SIGSTOP
 // cannot be caught; the real-time signals are added at run time). SIGUSR1
 // is not among them: the program uses it itself (a snapshot of the screen).
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE,
-                                  SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 struct TerminalSession {
   bool active = false;
@@ -55,7 +55,7 @@ struct TerminalSession {
   std::shared_ptr<const Font8x16> face;  // for snapshots, read at the first one
   KeyDecoder keys;
   std::int64_t lastPresentMs = 0;
-  bool tooSmall = false;  // the last present showed the size notice instead of the screen
+  bool tooSmall = false;    // the last present showed the size notice instead of the screen
   bool handled[NSIG] = {};  // signals that restore the terminal
   struct sigaction saved[NSIG] = {};
   struct sigaction savedWinch = {};
@@ -64,14 +64,12 @@ struct TerminalSession {
 TerminalSession session;
 
 std::int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 std::int64_t utcMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -181,8 +179,8 @@ void drawGraphicsCell(const TextScreen& s, int row, int col) {
 // tracking's key line) without a word. The program goes on meanwhile.
 void drawSizeNotice() {
   const std::string wanted = std::to_string(kNeededCols) + " x " + std::to_string(kNeededRows);
-  std::string notice = "Please make this terminal at least " + wanted + " characters (it is " +
-                       std::to_string(COLS) + " x " + std::to_string(LINES) + ")";
+  std::string notice = "Please make this terminal at least " + wanted + " characters (it is " + std::to_string(COLS) +
+                       " x " + std::to_string(LINES) + ")";
   if (static_cast<int>(notice.size()) > COLS) notice = "At least " + wanted + " please";
   if (static_cast<int>(notice.size()) > COLS) notice = wanted;
   if (static_cast<int>(notice.size()) > COLS) notice.resize(static_cast<std::size_t>(std::max(COLS, 0)));
@@ -227,9 +225,8 @@ void presentNow(const Pc& pc) {
 }
 
 void repaintAfterResize() {
-  struct winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    resize_term(ws.ws_row, ws.ws_col);
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
   clear();
   session.tooSmall = false;  // drawn anew either way
   if (session.pc != nullptr) presentNow(*session.pc);
@@ -359,7 +356,7 @@ std::vector<int> endingSignals() {
 std::vector<int> signalsEndingTheProgram() {
   std::vector<int> ending;
   for (int sig : endingSignals()) {
-    struct sigaction current{};
+    struct sigaction current {};
     if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ending.push_back(sig);
   }
   return ending;
@@ -369,12 +366,12 @@ std::vector<int> signalsEndingTheProgram() {
 // the program was started with ignored (nohup) or that the program handles
 // itself keeps its action.
 void installSignalHandlers(const std::vector<int>& ending) {
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onEndingSignal;
   for (int sig : ending)
     if (sigaction(sig, &sa, &session.saved[sig]) == 0) session.handled[sig] = true;
-  struct sigaction winch{};
+  struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = onWinch;
   winch.sa_flags = SA_RESTART;

@@ -97,9 +97,7 @@ std::optional<Key> pcKeyOfKeyPress(SDL_Keycode key, std::uint16_t modifiers) {
   return namedKey(key, modifiers);
 }
 
-bool pressSwallowsText(SDL_Keycode key, std::uint16_t modifiers) {
-  return combinationKey(key, modifiers).has_value();
-}
+bool pressSwallowsText(SDL_Keycode key, std::uint16_t modifiers) { return combinationKey(key, modifiers).has_value(); }
 
 std::vector<Key> pcKeysOfText(std::string_view utf8) {
   std::vector<Key> keys;

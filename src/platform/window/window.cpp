@@ -28,7 +28,7 @@ namespace platform {
 namespace {
 
 constexpr const char* kWindowTitle = "vellor";
-constexpr std::int64_t kPollPresentMs = 16;  // a polling program is shown once a frame at most
+constexpr std::int64_t kPollPresentMs = 16;               // a polling program is shown once a frame at most
 constexpr int kBlinkStepFrames = kCursorBlinkFrames / 2;  // the shortest blink half, in frames
 
 struct WindowSession {
@@ -39,7 +39,7 @@ struct WindowSession {
   std::shared_ptr<const Font8x16> face;
   Audio audio;
   Pc* pc = nullptr;
-  Picture shown;          // the picture on the window now
+  Picture shown;             // the picture on the window now
   bool swallowText = false;  // the next text event belongs to an Alt or Ctrl press
   bool fullScreen = false;
   std::int64_t lastPresentMs = 0;
@@ -49,14 +49,12 @@ struct WindowSession {
 WindowSession session;
 
 std::int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 std::int64_t utcMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 

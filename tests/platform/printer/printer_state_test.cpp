@@ -22,8 +22,7 @@ TEST_P(PrinterStateMapping, GivesTheStatusByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     PrinterState, PrinterStateMapping,
-    ::testing::Values(StateCase{platform::kIppIdle, "none", true, 192},
-                      StateCase{platform::kIppIdle, "", true, 192},
+    ::testing::Values(StateCase{platform::kIppIdle, "none", true, 192}, StateCase{platform::kIppIdle, "", true, 192},
                       StateCase{platform::kIppProcessing, "none", true, 64},
                       StateCase{platform::kIppProcessing, "toner-low-warning", true, 64},
                       StateCase{platform::kIppIdle, "media-empty", true, 96},

@@ -32,12 +32,9 @@ struct WaveCase {
 
 TEST(SpeakerWave, SquareWaveOfTheToneForItsLength) {
   const WaveCase cases[] = {
-      {"990 Hz for one second", {990, 18.2}, 44100, 1980},
-      {"chime tone of 3 ticks", {990, 3}, 7269, 326},
-      {"800 Hz beep", {800, 4.55, false, true}, 11025, 400},
-      {"rest of SOUND is silent", {32000, 1}, 2423, 0},
-      {"silent part of a note", {0, 1.1375}, 2756, 0},
-      {"no length", {990, 0}, 0, 0},
+      {"990 Hz for one second", {990, 18.2}, 44100, 1980},   {"chime tone of 3 ticks", {990, 3}, 7269, 326},
+      {"800 Hz beep", {800, 4.55, false, true}, 11025, 400}, {"rest of SOUND is silent", {32000, 1}, 2423, 0},
+      {"silent part of a note", {0, 1.1375}, 2756, 0},       {"no length", {990, 0}, 0, 0},
   };
   for (const WaveCase& c : cases) {
     double phase = 0;

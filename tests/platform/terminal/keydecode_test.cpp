@@ -122,7 +122,9 @@ TEST(KeyDecoder, ByteSequencesToPcKeysWholeSplitAndLate) {
       {"a sequence broken by a control code", esc("[1\r"), {kForeign, asciiKey(13)}},
       {"a sequence cut short", esc("[1;"), {kForeign}},
       // several keys in one read, as a paste or a fast typist gives them
-      {"keys in a row", esc("[A") + "x" + esc("OP") + "\r", {extendedKey(72), asciiKey('x'), extendedKey(59), asciiKey(13)}},
+      {"keys in a row",
+       esc("[A") + "x" + esc("OP") + "\r",
+       {extendedKey(72), asciiKey('x'), extendedKey(59), asciiKey(13)}},
       {"Esc then an arrow", esc("\x1b[B"), {kEsc, extendedKey(80)}},
   };
   for (const ByteCase& c : cases) {
@@ -171,8 +173,8 @@ TEST(KeyDecoder, EscDelayFromTheEnvironment) {
     const char* value;
     int want;
   };
-  const Case cases[] = {{nullptr, 100}, {"", 100}, {"250", 250}, {"0", 0}, {"2000", 2000},
-                        {"2001", 100}, {"-5", 100}, {"25ms", 100}, {"fast", 100}};
+  const Case cases[] = {{nullptr, 100}, {"", 100},   {"250", 250},  {"0", 0},     {"2000", 2000},
+                        {"2001", 100},  {"-5", 100}, {"25ms", 100}, {"fast", 100}};
   for (const Case& c : cases) EXPECT_EQ(escDelayFrom(c.value), c.want) << (c.value ? c.value : "unset");
   KeyDecoder d;
   d.escDelayMs = 0;

@@ -11,8 +11,7 @@ TEST(Palette, XtermIndicesNearestToTheCgaColours) {
   // Expected from the xterm cube levels 0, 95, 135, 175, 215, 255 and the
   // greys 8 + 10 n: #AA is nearest to 175, #55 to 95.
   const int want[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-  for (int pc = 0; pc < 16; ++pc)
-    EXPECT_EQ(terminalColourOf(pc, ColourDepth::Full256), want[pc]) << "PC colour " << pc;
+  for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(terminalColourOf(pc, ColourDepth::Full256), want[pc]) << "PC colour " << pc;
 }
 
 TEST(Palette, XtermCubeAndGreys) {

@@ -36,8 +36,8 @@ TEST(WindowKeys, KeyPressesGiveThePcKeysTheTerminalGives) {
            Case{SDLK_1, KMOD_LALT, extendedKey(120)},
            Case{SDLK_0, KMOD_LALT, extendedKey(129)},
            Case{SDLK_c, KMOD_LCTRL, asciiKey(3)},
-           Case{SDLK_a, 0, std::nullopt},           // typed text brings it
-           Case{SDLK_a, KMOD_RALT, std::nullopt},   // AltGr types text
+           Case{SDLK_a, 0, std::nullopt},          // typed text brings it
+           Case{SDLK_a, KMOD_RALT, std::nullopt},  // AltGr types text
            Case{SDLK_F11, 0, std::nullopt},
            Case{SDLK_LSHIFT, KMOD_LSHIFT, std::nullopt},
        }) {

@@ -30,8 +30,8 @@ TEST(TestLists, AListNamesFilesEachWayTheProjectWritesThem) {
             (std::set<std::string>{"tests/by_name_test.cpp", "tests/listed/own_folder_test.cpp",
                                    "tests/listed/root_test.cpp", "tests/root_test.cpp", "tests/top_test.cpp"}));
   EXPECT_EQ(test_support::namedSources(root, root / "tests/listed/CMakeLists.txt"),
-            (std::set<std::string>{"tests/listed/beside_test.cpp", "tests/listed/fixture_test.cpp", "tests/listed/stem_test.cpp",
-                                   "tests/other/beside_test.cpp"}));
+            (std::set<std::string>{"tests/listed/beside_test.cpp", "tests/listed/fixture_test.cpp",
+                                   "tests/listed/stem_test.cpp", "tests/other/beside_test.cpp"}));
 }
 
 }  // namespace

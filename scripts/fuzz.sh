@@ -31,10 +31,11 @@ for t in "${targets[@]}"; do
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
     cp tests/fixtures/elements/*.json "$corpus/"
-    cp /usr/lib/python3/dist-packages/sgp4/sample_omm.* "$corpus/" 2>/dev/null || true
+    cp tests/fixtures/sgp4/sample_omm.* "$corpus/"
   else
     max_len=8192
     find tests/fixtures/elements -type f -name '*.tle' -exec cp {} "$corpus/" \;
+    cp tests/fixtures/sgp4/SGP4-VER.TLE "$corpus/"
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi
   echo "fuzz_$t: ${seconds}s"

@@ -27,7 +27,7 @@ using test_support::TempFolder;
 
 const fs::path kSource = SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/fixtures/elements";
-const fs::path kSgp4Samples = "/usr/lib/python3/dist-packages/sgp4";
+const fs::path kSgp4Samples = kSource / "tests/fixtures/sgp4";  // python3-sgp4's OMM samples
 
 const std::string kIss1 = "1 25544U 98067A   26354.51782528  .00016717  00000-0  30571-3 0  9999";
 const std::string kIss2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579490001";

@@ -5,10 +5,7 @@
 
 #include "cli/command.h"
 #include "platform/command_line_io.h"
-
-#ifndef VELLOR_VERSION
-#define VELLOR_VERSION "0"
-#endif
+#include "platform/program.h"
 
 namespace cli {
 
@@ -48,15 +45,13 @@ CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
       text);
 }
 
-const char* versionText() { return "vellor " VELLOR_VERSION; }
-
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App vellor{
       "Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
       "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
       "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
       "vellor"};
-  vellor.set_version_flag("--version", versionText(), "Print the version and exit");
+  vellor.set_version_flag("--version", platform::versionText("vellor"), "Print the version and licence and exit");
   vellor.require_subcommand(0, 1);  // none with --init
   CommandAction action;
   for (AddCommand add : kSubcommands) add(vellor, action);
@@ -73,7 +68,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     out << vellor.help("", CLI::AppFormatMode::All);
     return kDone;
   } catch (const CLI::CallForVersion&) {
-    out << versionText() << "\n";
+    out << platform::versionText("vellor");
     return kDone;
   } catch (const CLI::ParseError& e) {
     err << commandName(vellor) << ": " << e.what() << " (see " << commandName(vellor) << " --help)\n";

@@ -11,6 +11,7 @@
 #include "platform/command.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/program.h"
 
 namespace getbul {
 
@@ -217,7 +218,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
       ->check(CLI::Range(1L, 3600L));
   app.add_option("--connect-timeout", opt.connectTimeout, "seconds to wait for a connection (default 20)")
       ->check(CLI::Range(1L, 600L));
-  app.set_version_flag("--version", "getbul " + std::string(kVersion));
+  app.set_version_flag("--version", platform::versionText("getbul"));
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them from the back
   try {
     app.parse(reversed);
@@ -226,7 +227,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
     status = 0;
     return false;
   } catch (const CLI::CallForVersion&) {
-    *run.out << "getbul " << kVersion << "\n";
+    *run.out << platform::versionText("getbul");
     status = 0;
     return false;
   } catch (const CLI::ParseError& e) {
@@ -254,7 +255,7 @@ bool writeBulletin(const fs::path& dataDir, const std::string& text, std::ostrea
 
 }  // namespace
 
-std::string userAgent() { return "getbul/" + std::string(kVersion) + " (vellor satellite tracking)"; }
+std::string userAgent() { return "getbul/" + std::string(platform::version()) + " (vellor satellite tracking)"; }
 
 std::vector<std::string> readSourceList(std::string_view text) {
   std::vector<std::string> sources;
@@ -297,7 +298,7 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
   // Never "- Current NASA Prediction": bulsel must take this bulletin as a
   // full one and keep it as NASADATA.SAV.
-  std::string text = "getbul " + std::string(kVersion) + ": " + std::to_string(sets.size()) + " element sets from " +
+  std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) + " element sets from " +
                      std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
   text += std::string(kSyncLine) + "\n";
   for (const elements::ElementSet& s : sets) {

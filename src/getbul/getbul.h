@@ -18,14 +18,13 @@
 
 namespace getbul {
 
-constexpr std::string_view kVersion = "1.0.0";
 constexpr std::string_view kSourceListName = "getbul.sources";  // in the data folder
 constexpr std::string_view kCacheFolderName = "getbul-cache";   // in the data folder
 // CelesTrak asks that a group be fetched at most once in two hours.
 constexpr std::time_t kCacheHoldSeconds = 2 * 60 * 60;
 constexpr std::string_view kSyncLine = "- Current Two-Line Element Sets -";
 
-std::string userAgent();  // "getbul/1.0.0 (vellor satellite tracking)"
+std::string userAgent();  // "getbul/1.1.0 (vellor satellite tracking)", the version of platform::version()
 
 // The sources of a source list: one a line, blanks around it cut, "#" to the
 // end of the line a comment, empty lines skipped.

@@ -15,6 +15,7 @@
 
 #include "cli/cli.h"
 #include "platform/headless.h"
+#include "platform/program.h"
 #include "prediction/prediction.h"
 #include "in_sample_folder.h"
 #include "support/temp_folder.h"
@@ -129,7 +130,7 @@ TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
   }
   EXPECT_NE(run({"passes", "--help"}).out.find("EAST positive"), std::string::npos);
   EXPECT_NE(run({"--help"}).out.find("predict"), std::string::npos);
-  EXPECT_EQ(run({"--version"}).out, std::string(cli::versionText()) + "\n");
+  EXPECT_EQ(run({"--version"}).out, platform::versionText("vellor"));
 }
 
 TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {

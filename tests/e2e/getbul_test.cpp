@@ -13,6 +13,7 @@
 
 #include "records/element_record.h"
 #include "elements/readers.h"
+#include "platform/program.h"
 #include "support/elements.h"
 #include "support/http_server.h"
 #include "support/process.h"
@@ -202,7 +203,7 @@ TEST(Getbul, HelpVersionAndBadOptionsChangeNothing) {
   EXPECT_NE(help.out.find("getbul.sources"), std::string::npos);
   ProcessResult version = getbul(data.path, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "getbul 1.0.0\n");
+  EXPECT_EQ(version.out, platform::versionText("getbul"));
   for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--timeout", "soon"}, {"--timeout"}}) {
     ProcessResult r = getbul(data.path, bad);
     EXPECT_EQ(r.status, 2) << bad[0];
@@ -251,7 +252,8 @@ TEST(Getbul, TheCacheKeepsToTheTwoHourRule) {
 
   ASSERT_EQ(getbul(data.path, args).status, 0);
   EXPECT_EQ(requestCount(server), 1);
-  EXPECT_NE(server.requests().find("\tgetbul/1.0.0 (vellor satellite tracking)\t-"), std::string::npos);
+  EXPECT_NE(server.requests().find("\tgetbul/" + std::string(platform::version()) + " (vellor satellite tracking)\t-"),
+            std::string::npos);
 
   ProcessResult again = getbul(data.path, args);  // within two hours: no request
   EXPECT_EQ(again.status, 0);

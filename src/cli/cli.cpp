@@ -48,10 +48,16 @@ CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App vellor{
       "Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
-      "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
-      "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
+      "Without a subcommand vellor is the interactive program, in the terminal (at least 80 x 25)\n"
+      "or with --window in a window of its own; vellor --init DIR makes a data folder to start it in.",
       "vellor"};
   vellor.set_version_flag("--version", platform::versionText("vellor"), "Print the version and licence and exit");
+  // Taken by the main program before this parser (vellor --window alone);
+  // listed here so that --help shows it, refused beside a subcommand.
+  bool window = false;
+  vellor.add_flag("--window", window,
+                  "Start the interactive program in a window of its own instead of the terminal\n"
+                  "(also VELLOR_DISPLAY=window)");
   vellor.require_subcommand(0, 1);  // none with --init
   CommandAction action;
   for (AddCommand add : kSubcommands) add(vellor, action);
@@ -76,6 +82,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   }
   CommandIo io{out, err, platform::standardErrorIsTerminal()};
   try {
+    if (window) throw UsageError("--window is for the interactive program, which takes no subcommand or other option");
     if (!action) throw UsageError("A subcommand is required");
     return action(io);
   } catch (const UsageError& e) {

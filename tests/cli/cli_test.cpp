@@ -133,6 +133,21 @@ TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
   EXPECT_EQ(run({"--version"}).out, platform::versionText("vellor"));
 }
 
+// --help names the interactive program's --window and the data folder's
+// --init; --window beside a subcommand or --init is a usage error.
+TEST_F(CommandLine, HelpListsWindowAndInitAndWindowTakesNothingElse) {
+  const std::string help = run({"--help"}).out;
+  EXPECT_NE(help.find("\n  --window "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --init DIR "), std::string::npos) << help;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--window", "passes"}, {"passes", "--window"}, {"--window", "--init", "x"}}) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+    EXPECT_NE(r.err.find("--window is for the interactive program"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "x"));
+  }
+}
+
 TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   Outcome text = run(kDay), csv = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "csv"}),
           json = run({"passes", "--start", "2018-01-21T00:00:00Z", "--format", "json"});

@@ -19,9 +19,9 @@ std::string_view version();
 std::string versionText(std::string_view program);
 
 struct FolderProgram {
-  std::string_view name;  // "elconv"
-  std::string_view help;  // the whole text of --help, ended by "\n"
-  int doneStatus = 0;     // the status of a good run
+  std::string_view name;    // "elconv"
+  std::string_view help;    // the whole text of --help, ended by "\n"
+  int doneStatus = 0;       // the status of a good run
   int unwrittenStatus = 1;  // a good run's status when its messages could not be written
 };
 

@@ -20,8 +20,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -31,6 +34,7 @@
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/window_size.h"
 
 namespace platform {
 namespace {
@@ -38,6 +42,10 @@ namespace {
 constexpr std::int64_t kPollPresentMs = 40;  // a polling program is shown this often
 constexpr int kNeededRows = kTextRows, kNeededCols = kTextCols;
 constexpr std::size_t kReadChunk = 4096;  // bytes taken from the terminal at a time
+// How long a terminal asked for the PC's screen may take to follow (xterm
+// under X takes a few ms), and how often its size is looked at meanwhile.
+constexpr auto kResizeWait = std::chrono::milliseconds(500);
+constexpr auto kResizeLook = std::chrono::milliseconds(10);
 // Signals whose default action ends the program (SIGKILL and SIGSTOP
 // cannot be caught; the real-time signals are added at run time). SIGUSR1
 // is not among them: the program uses it itself (a snapshot of the screen).
@@ -56,6 +64,8 @@ struct TerminalSession {
   KeyDecoder keys;
   std::int64_t lastPresentMs = 0;
   bool tooSmall = false;    // the last present showed the size notice instead of the screen
+  TerminalSize sizeBefore;  // the terminal's size before it was asked for the PC's
+  std::string giveBack;     // the request that gives it back; empty when nothing was asked
   bool handled[NSIG] = {};  // signals that restore the terminal
   struct sigaction saved[NSIG] = {};
   struct sigaction savedWinch = {};
@@ -193,6 +203,54 @@ void drawSizeNotice() {
 }
 
 bool terminalTooSmall() { return LINES < kNeededRows || COLS < kNeededCols; }
+
+// --- the terminal's size -----------------------------------------------------
+
+std::optional<TerminalSize> sizeNow() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return std::nullopt;
+  return TerminalSize{ws.ws_row, ws.ws_col};
+}
+
+// Straight to the terminal, past curses; safe in a signal handler.
+void writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Mend: on DOS the program set the 80 x 25 text mode itself; here a smaller
+// terminal is first asked to become 80 x 25 (CSI 8 ; 25 ; 80 t), and only
+// where it does not follow does the size notice show (docs/fidelity.md).
+// Waits until the size changes, for a bounded time, so that curses starts
+// at the new size and no notice flashes up first.
+void askForThePcScreen() {
+  const std::optional<TerminalSize> now = sizeNow();
+  if (!now) return;
+  const TerminalSize wanted = sizeToAskFor(*now, {kNeededRows, kNeededCols});
+  if (wanted == *now) return;
+  session.sizeBefore = *now;
+  session.giveBack = windowSizeRequest(*now);
+  writeToTerminal(windowSizeRequest(wanted));
+  const auto until = std::chrono::steady_clock::now() + kResizeWait;
+  while (std::chrono::steady_clock::now() < until) {
+    const std::optional<TerminalSize> size = sizeNow();
+    if (size && !(*size == *now)) return;
+    std::this_thread::sleep_for(kResizeLook);
+  }
+}
+
+// The size the terminal had before it was asked for the PC's, where it
+// followed the request (and now stands otherwise).
+void giveTheSizeBack() {
+  if (session.giveBack.empty()) return;
+  const std::optional<TerminalSize> size = sizeNow();
+  if (size && !(*size == session.sizeBefore)) writeToTerminal(session.giveBack);
+  session.giveBack.clear();
+}
 
 void presentNow(const Pc& pc) {
   if (!session.active) return;
@@ -336,6 +394,7 @@ void onEndingSignal(int sig) {
   if (session.active) {
     session.active = false;
     endwin();
+    writeToTerminal(session.giveBack);  // the size before the start; ignored where it never changed
   }
   // The signal's own action now ends the program, with the status a shell
   // shows for it.
@@ -411,6 +470,7 @@ void restoreTerminal(bool detachPc) {
   closeWakePipe();
   closeAudio(session.audio);
   endwin();
+  giveTheSizeBack();
   if (session.screen != nullptr) {
     delscreen(session.screen);
     session.screen = nullptr;
@@ -434,8 +494,10 @@ void startTerminal(Pc& pc) {
   // Audio first: a sound library's complaints about a missing device must
   // not land on the curses screen.
   openAudio(session.audio);
+  askForThePcScreen();
   session.screen = newterm(sibling.empty() ? term.c_str() : sibling.c_str(), stdout, stdin);
   if (session.screen == nullptr) {
+    giveTheSizeBack();
     closeAudio(session.audio);
     throw TerminalUnusable("the terminal TERM=" + term + " cannot be used");
   }

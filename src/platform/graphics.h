@@ -27,7 +27,6 @@
 
 namespace platform {
 
-struct TextScreen;
 struct DosFiles;
 
 constexpr int kGraphicsWidth = 640;   // pixels
@@ -83,15 +82,7 @@ struct GraphicsImage {
   std::vector<std::uint8_t> rows;
 };
 
-// --- the mode and the registers -------------------------------------------
-// BASIC SCREEN mode: kGraphicsMode clears the pixel buffer, the cells
-// (blanks in the current colour) and homes the cursor, sets the colour
-// select register to 3Fh (white foreground) and reads the 8 x 8 face when
-// none is held yet; kTextMode returns to a cleared text screen. The CRT
-// registers keep what was written to them. Any other mode throws
-// DosError(5).
-void setScreenMode(TextScreen& s, int mode);
-bool inGraphicsMode(const TextScreen& s);
+// --- the registers -----------------------------------------------------------
 // OUT port, value for the adapter's ports (3D9h, 3D4h, 3D5h); other ports
 // are ignored.
 void writePort(GraphicsScreen& g, std::uint16_t port, std::uint8_t value);
@@ -153,10 +144,6 @@ void drawGlyph(GraphicsScreen& g, int row, int col, std::uint8_t code, int color
 // Moves pixel rows 8-191 (text rows 2-24) up by one text row and clears
 // pixel rows 184-191 (text row 24), as a scroll of the text screen does.
 void scrollPixelsUp(GraphicsScreen& g);
-// True when the cell should be shown as its character: it holds a
-// non-blank code and its pixels are that character's glyph (or, without a
-// face, still blank). Pixels drawn over a character make it a picture.
-bool cellShowsText(const TextScreen& s, int row, int col);
 
 // --- presentation ----------------------------------------------------------------
 // The braille code point (U+2800 + dots) for an 8 x 8 cell: each of the 8
@@ -165,9 +152,5 @@ bool cellShowsText(const TextScreen& s, int row, int col);
 char32_t brailleForCell(const std::array<std::uint8_t, 8>& pixels);
 // The same as UTF-8; a blank for an empty cell.
 std::string brailleUtf8(const std::array<std::uint8_t, 8>& pixels);
-// The 25 rows as the terminal shows them in graphics mode, one row a line,
-// trailing blanks cut: text cells as their characters, other cells as
-// braille (for tests and failure messages).
-std::string graphicsDump(const TextScreen& s);
 
 }  // namespace platform

@@ -75,4 +75,22 @@ std::string rowText(const TextScreen& s, int row);
 // (CP437 graphics as their Unicode glyphs; for test failures).
 std::string screenDump(const TextScreen& s);
 
+// --- the mode, and the cells in graphics mode ----------------------------------
+// BASIC SCREEN mode: kGraphicsMode clears the pixel buffer, the cells
+// (blanks in the current colour) and homes the cursor, sets the colour
+// select register to 3Fh (white foreground) and reads the 8 x 8 face when
+// none is held yet; kTextMode returns to a cleared text screen. The CRT
+// registers keep what was written to them. Any other mode throws
+// DosError(5).
+void setScreenMode(TextScreen& s, int mode);
+bool inGraphicsMode(const TextScreen& s);
+// True when the cell should be shown as its character: it holds a
+// non-blank code and its pixels are that character's glyph (or, without a
+// face, still blank). Pixels drawn over a character make it a picture.
+bool cellShowsText(const TextScreen& s, int row, int col);
+// The 25 rows as the terminal shows them in graphics mode, one row a line,
+// trailing blanks cut: text cells as their characters, other cells as
+// braille (for tests and failure messages).
+std::string graphicsDump(const TextScreen& s);
+
 }  // namespace platform

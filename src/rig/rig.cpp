@@ -392,16 +392,4 @@ void closeSession(Session& s) {
 
 bool connected(const Session& s) { return s.phase == Phase::Ready || s.phase == Phase::Awaiting; }
 
-std::int64_t monotonicMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-std::int64_t systemUnixMs() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 }  // namespace rig

@@ -27,10 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/picture.h"
 #include "platform/snapshot.h"
-#include "platform/terminal/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo.h"
@@ -72,16 +73,6 @@ struct TerminalSession {
 };
 
 TerminalSession session;
-
-std::int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::int64_t utcMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Only the character type follows the environment: numbers keep the C
 // locale's decimal point everywhere in the programs.
@@ -258,7 +249,7 @@ void presentNow(const Pc& pc) {
     if (!session.tooSmall) drawSizeNotice();
     session.tooSmall = true;
     refresh();
-    session.lastPresentMs = steadyMs();
+    session.lastPresentMs = monotonicMs();
     return;
   }
   if (session.tooSmall) clear();  // the whole screen again, from the text model
@@ -279,7 +270,7 @@ void presentNow(const Pc& pc) {
     curs_set(0);
   }
   refresh();
-  session.lastPresentMs = steadyMs();
+  session.lastPresentMs = monotonicMs();
 }
 
 void repaintAfterResize() {
@@ -296,7 +287,7 @@ void repaintAfterResize() {
 // stays as it is.
 void takeSnapshot(const Pc& pc) {
   if (session.face == nullptr) session.face = loadCp437Font8x16();
-  saveSnapshot(rasterise(pc.screen, session.face.get(), blinkPhaseAt(steadyMs())), pc.files.workDir, utcMs());
+  saveSnapshot(rasterise(pc.screen, session.face.get(), blinkPhaseAt(monotonicMs())), pc.files.workDir, systemUnixMs());
 }
 
 // F12 takes a snapshot and goes no further, so no screen ever sees it
@@ -331,10 +322,10 @@ std::size_t drainInput(Pc& pc) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) throw std::runtime_error("the terminal's input has ended");
     const std::vector<Key> decoded =
-        decodeBytes(session.keys, std::string_view(buf, static_cast<std::size_t>(n)), steadyMs());
+        decodeBytes(session.keys, std::string_view(buf, static_cast<std::size_t>(n)), monotonicMs());
     keys += deliver(pc, decoded);
   }
-  return keys + deliver(pc, decodeTimeout(session.keys, steadyMs()));
+  return keys + deliver(pc, decodeTimeout(session.keys, monotonicMs()));
 }
 
 void drainWakePipe() {
@@ -349,12 +340,12 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
   if (takeSnapshotRequest()) takeSnapshot(pc);
   if (drainInput(pc) > 0) return;
   if (timeoutMs == 0) {
-    if (steadyMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
+    if (monotonicMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
     return;
   }
   // Bytes of an unfinished key end the wait when their delay runs out.
   std::int64_t wait = timeoutMs;
-  const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, steadyMs());
+  const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, monotonicMs());
   if (untilKeyEnds >= 0 && (wait < 0 || untilKeyEnds < wait)) wait = untilKeyEnds;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
   const int ready = poll(fds, 2, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
@@ -528,8 +519,8 @@ void startTerminal(Pc& pc) {
   session.pc = &pc;
   pc.host.present = [](const Pc& p) { presentNow(p); };
   pc.host.waitInput = [](Pc& p, std::int64_t timeoutMs) { waitInputNow(p, timeoutMs); };
-  pc.host.monotonicMs = steadyMs;
-  pc.host.utcNowMs = utcMs;
+  pc.host.monotonicMs = monotonicMs;
+  pc.host.utcNowMs = systemUnixMs;
   pc.host.sound = soundNow;
   pc.host.bell = ringBell;
   pc.host.canSound = canSound;

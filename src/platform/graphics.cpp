@@ -237,7 +237,7 @@ void drawGlyph(GraphicsScreen& g, int row, int col, std::uint8_t code, int color
 }
 
 void scrollPixelsUp(GraphicsScreen& g) {
-  const int firstLine = kCellPixels;                   // text row 2
+  const int firstLine = kCellPixels;                         // text row 2
   const int lastLine = kCellPixels * kScrolledCellRows - 1;  // text row 24
   for (int y = firstLine; y <= lastLine; ++y) {
     const std::size_t to = pixelOffset(0, y - kCellPixels), from = pixelOffset(0, y);

@@ -1,6 +1,7 @@
 // The command-line modes of vellor: what every subcommand shares. Each
 // subcommand lives in a file of its own (`<name>_command.cpp`) with one
-// function that adds it to the program's parser; commands.cpp lists them.
+// function that adds it to the program's parser; kSubcommands of cli.cpp
+// lists them.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <functional>

@@ -6,6 +6,8 @@
 # ../share/vellor/sample from its own folder (vellor --init), so the tree
 # works wherever it is put; the build tree has the same shape (build/bin and
 # build/share/vellor/sample), so build/bin/vellor --init works as well.
+# Mend: on DOS the programs ran from the folder they were copied to; here they install under a
+# prefix or as a Debian package, each with a manual page (docs/fidelity.md, Installed programs).
 include(GNUInstallDirs)
 # cpack (and `make install`) install what is built and never build first:
 # build the programs, then package, as `cmake --install` does anyway. The

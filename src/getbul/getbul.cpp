@@ -291,6 +291,8 @@ Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
   return m;
 }
 
+// Mend: on DOS bulsel l started a program outside the system; here getbul is ours and writes a full
+// bulletin of its own header (docs/fidelity.md, getbul).
 std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount) {
   char when[32];
   std::tm utc{};

@@ -88,6 +88,8 @@ void syncDirectory(const fs::path& dir) {
 // into. The name is looked at before it is opened, so a device is never
 // opened at all; the open descriptor is looked at again, in case the name
 // changed in between. Throws DosError.
+// Mend: on DOS a data file was a file; here a FIFO or device is refused with error 75 and never
+// replaced (docs/fidelity.md, FIFOs, devices, links to devices).
 int openDataFile(const fs::path& path, int flags, mode_t mode = 0) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -116,6 +118,8 @@ std::size_t runLength(const std::uint8_t* run, std::size_t reach) {
 
 }  // namespace
 
+// Mend: on DOS a bulletin was read whole into memory; here in 64 KB pieces (docs/fidelity.md,
+// Large bulletins).
 bool readNextPiece(TextReader& r) {
   if (r.fd < 0) return false;
   r.buffer.resize(kReadChunkBytes);
@@ -157,6 +161,8 @@ bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
+// Mend: on DOS a report went to drive A to J; here a letter is the folder VELLOR_DRIVE_<L> names,
+// C the working directory (docs/fidelity.md, Drives).
 DosFiles dosFilesFromEnvironment() {
   DosFiles files;
   std::error_code ec;
@@ -172,6 +178,8 @@ DosFiles dosFilesFromEnvironment() {
   return files;
 }
 
+// Mend: on DOS a name had one file whatever its case; here the upper-case file wins, else the first
+// match in byte order (docs/fidelity.md, One name, one file).
 std::optional<fs::path> findDosName(const fs::path& dir, std::string_view dosName) {
   if (!isPlainName(dosName)) return std::nullopt;
   std::error_code ec;
@@ -471,6 +479,8 @@ void closeOutput(OutputFile& f) {
   if (::close(fd) != 0 && errno != EINTR) throwErrno(errno, f.path.string());
 }
 
+// Mend: on DOS there was no temporary to leave behind; here a killed run's is removed at the next
+// start (docs/fidelity.md, Leftovers of killed runs).
 void removeStaleTemporaries(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -482,11 +492,15 @@ void removeStaleTemporaries(const fs::path& dir) {
   }
 }
 
+// Mend: on DOS there was no file size limit; here SIGXFSZ (ulimit -f) is ignored, so the write fails
+// as on a full disk (docs/fidelity.md, A file size limit).
 void prepareFiles(const fs::path& workDir) {
   ::signal(SIGXFSZ, SIG_IGN);
   removeStaleTemporaries(workDir);
 }
 
+// Mend: on DOS one program ran at a time; here maintenance and elconv take turns on SATKEPN.LCK
+// (docs/fidelity.md, elconv during catalogue maintenance).
 FileLock takeLock(const fs::path& dir, std::string_view dosName, std::chrono::milliseconds wait) {
   const fs::path path = dosPath(dir, dosName);
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -524,6 +538,8 @@ void releaseLock(FileLock& lock) {
   lock.fd = -1;
 }
 
+// Mend: on DOS elconv and bulsel ended with 0 when their messages were lost; here that run fails
+// (docs/fidelity.md, Standard output).
 bool standardOutputWritten() {
   std::cout.flush();
   bool ok = std::cout.good();

@@ -89,6 +89,8 @@ void beep(Pc& pc) {
   waitFor(pc, ticksToMs(kBeepTicks));
 }
 
+// Mend: on DOS the speaker was always there; here without an audio device the terminal's bell
+// rings for the error beep and BEEP (docs/fidelity.md, Sound without a device).
 void bellWhenSilent(Pc& pc) {
   if (!pc.host.canSound || !pc.host.canSound()) ringBell(pc);
 }

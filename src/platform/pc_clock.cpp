@@ -48,6 +48,8 @@ std::string twoDigitField(int v) {
   return buf;
 }
 
+// Mend: on DOS setting the date and time set the PC's clock; here only the program's offset to the
+// system's UTC moves, for this run (docs/fidelity.md, Clock).
 void setPcClockTo(Pc& pc, const CivilTime& t) { pc.clock.offsetMs = unixMsFromCivil(t) - hostUtcMs(pc); }
 
 }  // namespace

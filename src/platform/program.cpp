@@ -18,6 +18,8 @@ std::string versionText(std::string_view program) {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
+// Mend: on DOS any argument of elconv was ignored and "--help" made bulsel run; here --help and
+// --version print and change no file (docs/fidelity.md, elconv --help, bulsel --help).
 int runFolderProgram(const FolderProgram& program, const std::optional<std::string>& argument, std::ostream& out,
                      const std::function<int(const std::filesystem::path& folder)>& run) {
   if (argument == "--help") {

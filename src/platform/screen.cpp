@@ -87,6 +87,8 @@ void setColor(TextScreen& s, int foreground, int background, int border) {
   s.border = border;
 }
 
+// Mend: on DOS a position or colour outside the screen wrote outside its memory; here it is BASIC's
+// "Illegal function call" (docs/fidelity.md, Out-of-range screen calls).
 void locate(TextScreen& s, int row, int col) {
   if (!inScreen(row, col)) throwDosError(kIllegalFunctionCall, "LOCATE outside the screen");
   s.cursorRow = row;

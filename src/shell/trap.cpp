@@ -17,7 +17,7 @@ constexpr std::string_view kMissingFilesTune = "L3 O2 G L5 A L4 GFED L2 C";
 constexpr std::string_view kMissingFilesRule = "Files SATKEPN, SATBODN and SATMAP must be in default drive !";
 
 // Mend: on DOS the halt only returned to DOS; here, after the key, a folder
-// without an element file also learns how to make a data folder (docs/fidelity.md).
+// without an element file also learns how to make a data folder (docs/fidelity.md, The halt's text).
 constexpr std::string_view kDataFolderHint =
     "vellor: this folder holds no SATKEPN.DAT, so it is not a data folder; make one with\n"
     "  vellor --init DIR   (the sample's satellites and station; --station LAT,LON,HEIGHT_M for yours)\n"

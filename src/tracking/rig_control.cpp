@@ -176,6 +176,8 @@ RigControl makeRigControl(const RigSettings& settings) {
 
 bool configured(const RigSettings& s) { return s.rotctld.has_value() || s.rigctld.has_value(); }
 
+// Mend: on DOS the range rate existed only as the report's step difference; here the radio's
+// correction takes a rate fitted over 61 s (docs/fidelity.md, Range rate of the Doppler correction).
 double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
                        std::int64_t unixSeconds) {
   // Odd moments only: with symmetric weights the constant and square terms

@@ -106,6 +106,8 @@ void checkUsable(const std::string& term, const Description& d) {
 // bright foregrounds (SGR 90-97): its 256-colour sibling describes the same
 // terminal with colours 8-15 sent as 90-97, so only that sibling is opened
 // and only its 16 first colours are used.
+// Mend: on DOS the light colours were the PC's own; here an 8-colour xterm, screen or tmux gets
+// them as SGR 90-97 rather than bold (docs/fidelity.md, Light colours on 8-colour terminals).
 std::string brightSiblingOf(const std::string& term, const Description& d) {
   if (d.colours != 8) return {};
   constexpr std::string_view kFamilies[] = {"xterm", "screen", "tmux"};
@@ -215,7 +217,7 @@ void writeToTerminal(std::string_view bytes) {
 
 // Mend: on DOS the program set the 80 x 25 text mode itself; here a smaller
 // terminal is first asked to become 80 x 25 (CSI 8 ; 25 ; 80 t), and only
-// where it does not follow does the size notice show (docs/fidelity.md).
+// where it does not follow does the size notice show (docs/fidelity.md, Small terminals).
 // Waits until the size changes, for a bounded time, so that curses starts
 // at the new size and no notice flashes up first.
 void askForThePcScreen() {
@@ -415,6 +417,8 @@ std::vector<int> signalsEndingTheProgram() {
 // Every signal that would end the program restores the terminal first; one
 // the program was started with ignored (nohup) or that the program handles
 // itself keeps its action.
+// Mend: on DOS there were no signals; here every one that ends the program gives the terminal
+// back first (docs/fidelity.md, Signals).
 void installSignalHandlers(const std::vector<int>& ending) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
@@ -499,6 +503,8 @@ void startTerminal(Pc& pc) {
     std::atexit(stopAtExit);
     atExitInstalled = true;
   }
+  // Mend: on DOS Ctrl-C was a break; here the terminal is raw and it is key code 3 (docs/fidelity.md,
+  // Ctrl-C).
   raw();
   noecho();
   nonl();

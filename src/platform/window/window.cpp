@@ -84,6 +84,8 @@ void uploadPicture(const Picture& p) {
 
 // Rasterises the model at the blink phase of now; the window is drawn
 // again only when the picture changed (or `force`).
+// Mend: on DOS a CGA monitor showed text in 8 x 8 cells at 640 x 200; here text has the 8 x 16 face
+// at 640 x 400 and graphics rows are doubled, in a 16-pixel border (docs/fidelity.md, Window).
 void presentNow(const Pc& pc, bool force = false) {
   if (!session.active) return;
   const std::int64_t now = monotonicMs();

@@ -300,8 +300,9 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
   // Never "- Current NASA Prediction": bulsel must take this bulletin as a
   // full one and keep it as NASADATA.SAV.
-  std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) + " element sets from " +
-                     std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
+  std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) +
+                     " element sets from " + std::to_string(sourceCount) +
+                     (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
   text += std::string(kSyncLine) + "\n";
   for (const elements::ElementSet& s : sets) {
     std::string name = s.name.substr(0, kNameLineLimit);

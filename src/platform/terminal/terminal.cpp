@@ -45,7 +45,7 @@ constexpr int kNeededRows = kTextRows, kNeededCols = kTextCols;
 constexpr std::size_t kReadChunk = 4096;  // bytes taken from the terminal at a time
 // How long a terminal asked for the PC's screen may take to follow (xterm
 // under X takes a few ms), and how often its size is looked at meanwhile.
-constexpr auto kResizeWait = std::chrono::milliseconds(500);
+constexpr std::int64_t kResizeWaitMs = 500;
 constexpr auto kResizeLook = std::chrono::milliseconds(10);
 // Signals whose default action ends the program (SIGKILL and SIGSTOP
 // cannot be caught; the real-time signals are added at run time). SIGUSR1
@@ -228,8 +228,8 @@ void askForThePcScreen() {
   session.sizeBefore = *now;
   session.giveBack = windowSizeRequest(*now);
   writeToTerminal(windowSizeRequest(wanted));
-  const auto until = std::chrono::steady_clock::now() + kResizeWait;
-  while (std::chrono::steady_clock::now() < until) {
+  const std::int64_t untilMs = monotonicMs() + kResizeWaitMs;
+  while (monotonicMs() < untilMs) {
     const std::optional<TerminalSize> size = sizeNow();
     if (size && !(*size == *now)) return;
     std::this_thread::sleep_for(kResizeLook);

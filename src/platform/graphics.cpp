@@ -21,7 +21,6 @@ constexpr int kCellPixels = 8;
 constexpr int kCellRows = kGraphicsHeight / kCellPixels;
 constexpr int kCellCols = kGraphicsWidth / kCellPixels;
 constexpr int kScrolledCellRows = kCellRows - 1;
-constexpr std::uint8_t kBlank = 0x20;
 
 int rowBytes(int width) { return (width + 7) / 8; }
 

@@ -20,7 +20,7 @@ struct GroundStation {
 };
 
 StationBytes encodeStation(const GroundStation& station);  // fields padded with blanks or cut
-GroundStation decodeStation(const StationBytes& bytes);  // label formed too
+GroundStation decodeStation(const StationBytes& bytes);    // label formed too
 std::string stationLabel(const std::string& callSign, const std::string& location);
 
 }  // namespace records

@@ -217,6 +217,20 @@ std::vector<std::string> brokenLinks(const fs::path& docDir) {
   return broken;
 }
 
+// The installed Markdown files that give commands or paths of the source
+// tree (build/, scripts/) without saying that they are the source tree's.
+std::vector<std::string> sourceTreeWithoutSaying(const fs::path& docDir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(docDir)) {
+    if (e.path().extension() != ".md") continue;
+    const std::string text = test_support::readFile(e.path());
+    const bool namesTheTree = text.find("build/") != std::string::npos || text.find("scripts/") != std::string::npos;
+    if (namesTheTree && text.find("source tree") == std::string::npos)
+      found.push_back(fs::relative(e.path(), docDir).string());
+  }
+  return found;
+}
+
 // Every program of an installed tree says the one version of the build and
 // its licence; the docs are there with their pictures, the copyright file,
 // the changelog and the gzipped manual pages.
@@ -233,6 +247,7 @@ void expectInstalledFiles(const fs::path& prefix) {
   for (const char* file : {"README.md", "copyright", "changelog.gz", "docs/fidelity.md", "docs/images"})
     EXPECT_TRUE(fs::exists(doc / file)) << file;
   EXPECT_EQ(brokenLinks(doc), std::vector<std::string>{});
+  EXPECT_EQ(sourceTreeWithoutSaying(doc), std::vector<std::string>{});
   EXPECT_EQ(test_support::readFile(doc / "copyright")
                 .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
             0u);

@@ -217,7 +217,7 @@ void checkFileExists(const DosFiles& files, std::string_view dosName) {
 RandomFile openRandomFile(const DosFiles& files, std::string_view dosName, int recordLength) {
   if (recordLength <= 0) throwDosError(kIllegalFunctionCall, "Bad record length");
   fs::path path = dosPath(files.workDir, dosName);
-  return RandomFile{openDataFile(path, O_RDWR | O_CREAT, 0666), recordLength, path};
+  return RandomFile{openDataFile(path, files.readOnly ? O_RDONLY : O_RDWR | O_CREAT, 0666), recordLength, path};
 }
 
 void readRecord(RandomFile& f, int n, std::span<std::uint8_t> out) {

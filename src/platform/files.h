@@ -20,6 +20,10 @@ struct DosFiles {
   // Drive letter (upper case) to directory: C is workDir unless named;
   // others from VELLOR_DRIVE_<L>. An unmapped letter cannot be opened.
   std::map<char, std::filesystem::path> drives;
+  // The data files are only read (the command-line modes): a random-access
+  // file is opened for reading only and never created, so a folder one may
+  // only read serves as well.
+  bool readOnly = false;
 };
 
 // Work dir = the process's current directory, drives from the environment.
@@ -50,7 +54,8 @@ struct RandomFile {
   int recordLength = 0;
   std::filesystem::path path;
 };
-// Opens for reading and writing; creates an empty file when missing.
+// Opens for reading and writing; creates an empty file when missing. With
+// files.readOnly: for reading only, and a missing file is DosError(53).
 RandomFile openRandomFile(const DosFiles& files, std::string_view dosName, int recordLength);
 // Record n counted from 1; bytes past the end of the file read as zero.
 void readRecord(RandomFile& f, int n, std::span<std::uint8_t> out);

@@ -161,7 +161,39 @@ TEST_F(MaintenanceInTerminal, AdditionAfterElconvRanMeanwhileIsInTheNewFile) {
   EXPECT_FALSE(fs::exists(dir_ / "SATKEPN.LCK"));
 }
 
-}  // namespace
+// The case as a user meets it: U, C, FO-29, Y, and while the form
+// is typed elconv puts another bulletin's ISS in slot 1; the change, Y,
+// is not written over ISS, and the notice says so in place of the other.
+TEST(MaintenanceMeanwhile, ChangeAfterElconvReplacedTheSlotIsNotFiled) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "no tmux";
+  test_support::TempFolder dir(fs::path(SOURCE_DIR) / "sample");
+  test_support::TmuxSession t(test_support::shellQuote(VELLOR_PATH),
+                              test_support::TerminalOptions{.env = {}, .folder = dir.path});
+  ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>")) << t.screen();
+  t.type("U");
+  ASSERT_TRUE(t.waitForText("(C) Change elements")) << t.screen();
+  t.type("C");
+  ASSERT_TRUE(t.waitForText("WHICH SATELLITE ?")) << t.screen();
+  t.type("FO-29");
+  t.press("Enter");
+  ASSERT_TRUE(t.waitForText("CHANGE ELEMENTS OF THIS SATELLITE ? (Y/N)")) << t.screen();
+  t.type("Y");
+  ASSERT_TRUE(t.waitForText("SATELLITE DESIGNATION  =")) << t.screen();
+  for (int field = 0; field < 11; ++field) t.press("Enter");
+  ASSERT_TRUE(t.waitForText("ALL CORRECT ? (Y/N)")) << t.screen();
+  dir.write("NASADATA.ORB",
+            "- Current NASA Prediction *** \r\nISS\r\n"
+            "1 25544U 98067A   18020.87500000  .00000000  00000-0  00000-0 0  9999\r\n"
+            "2 25544  51.6412 300.1234 0003456  90.1234 270.5678 15.54123456 12349\r\n");
+  ASSERT_EQ(test_support::runProcess(ELCONV_PATH, dir.path).status, 0);
+  const std::string replaced = dir.read("SATKEPN.DAT");
+  t.type("Y");
+  ASSERT_TRUE(t.waitForText("CHANGES NOT filed: the catalogue was changed meanwhile")) << t.screen();
+  EXPECT_EQ(t.screen().find("CHANGES are filed"), std::string::npos) << t.screen();
+  EXPECT_EQ(dir.read("SATKEPN.DAT"), replaced);
+  EXPECT_EQ(dir.read("SATKEPN.DAT").substr(0, 10), "ISS       ");
+  ASSERT_TRUE(t.waitForText("select    <A,D,C,L,R> -->")) << t.screen();
+}
 
 // --- a deletion killed in the middle ---
 
@@ -244,3 +276,5 @@ TEST(MaintenanceKilled, DeletionKilledAnywhereLeavesTheOldFileOrTheNew) {
     for (const std::string& name : dir.names()) EXPECT_NE(name.rfind(".SATKEPN.DAT.", 0), 0u) << name << " left behind";
   }
 }
+
+}  // namespace

@@ -138,14 +138,21 @@ void startNext(Session& s, std::int64_t nowMs) {
   writeSome(s, nowMs);
 }
 
+// The number of "RPRT n" when it is an int; a code beyond an int, or no
+// number at all, is one that no table holds.
+std::optional<int> codeOf(const std::string& text) {
+  long long code = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+  if (ec != std::errc{} || end != text.data() + text.size() || code < std::numeric_limits<int>::min() ||
+      code > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(code);
+}
+
 // The meaning of an answer's code, from the text as the daemon wrote it.
 std::string meaningOf(const Reply& r) {
-  long long code = 0;
-  const auto [end, ec] = std::from_chars(r.reportText.data(), r.reportText.data() + r.reportText.size(), code);
-  if (ec != std::errc{} || end != r.reportText.data() + r.reportText.size() || code < std::numeric_limits<int>::min() ||
-      code > std::numeric_limits<int>::max())
-    return "not a code known to this program";
-  return reportMeaning(static_cast<int>(code));
+  const std::optional<int> code = codeOf(r.reportText);
+  return code ? reportMeaning(*code) : "not a code known to this program";
 }
 
 // An error answer, said once for each command word and code until the
@@ -163,17 +170,6 @@ void sayReport(Session& s, const Reply& r) {
   say(s, r.command + ": RPRT " + r.reportText + " (" + meaningOf(r) + ")");
 }
 
-// The number of "RPRT n": a code that does not fit an int, or is no
-// number at all, is one that no table holds.
-int reportCode(const std::string& text) {
-  long long code = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
-  if (ec != std::errc{} || end != text.data() + text.size() || code < std::numeric_limits<int>::min() ||
-      code > std::numeric_limits<int>::max())
-    return kUnreadableReport;
-  return static_cast<int>(code);
-}
-
 // A whole reply is there once a line "RPRT n" has come; its body is the
 // lines before. Lines already looked through are not looked at again.
 bool takeReply(Session& s) {
@@ -184,7 +180,7 @@ bool takeReply(Session& s) {
     const std::string line = trimmed(std::string_view(s.received).substr(lineStart, end - lineStart));
     if (line.rfind("RPRT ", 0) == 0) {
       Reply r{s.current, 0, trimmed(line.substr(5)), s.received.substr(0, lineStart)};
-      r.report = reportCode(r.reportText);
+      r.report = codeOf(r.reportText).value_or(kUnreadableReport);
       answered(s);
       sayReport(s, r);
       s.replies.push_back(std::move(r));

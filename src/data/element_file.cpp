@@ -152,14 +152,14 @@ void findByName(MaintenanceState& m) {
 
 void openGap(MaintenanceState& m, int position) {
   FileChange change(m);
-  if (position < records::kCatalogueSlots) {
+  if (position >= records::kCatalogueSlots) {
+    readSlot(m, position);  // nothing moves
+  } else {
     std::vector<std::uint8_t> bytes = slotsOfFile(m);
     for (int j = records::kCatalogueSlots - 1; j >= position; --j) copySlotIn(bytes, j, j + 1);
     platform::replaceAllBytes(m.file, bytes);
-    platform::closeFile(m.file);
-    m.file = platform::openRandomFile(m.files, kElementFileName, records::kRecordBytes);  // the new file
+    std::copy_n(slotIn(bytes, position), records::kRecordBytes, m.buffer.begin());
   }
-  readSlot(m, position);
   m.editedFrom = m.buffer;
 }
 

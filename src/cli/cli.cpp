@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "cli/command.h"
@@ -45,6 +47,12 @@ CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
       text);
 }
 
+namespace {
+
+int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace
+
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App vellor{
       "Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
@@ -54,11 +62,30 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   vellor.set_version_flag("--version", platform::versionText("vellor"), "Print the version and licence and exit");
   // Taken by the main program before this parser (vellor --window alone);
   // listed here so that --help shows it, refused beside a subcommand.
-  bool window = false;
-  vellor.add_flag("--window", window,
-                  "Start the interactive program in a window of its own instead of the terminal\n"
-                  "(also VELLOR_DISPLAY=window)");
+  vellor.add_flag("--window")
+      ->description(
+          "Start the interactive program in a window of its own instead of the terminal\n"
+          "(also VELLOR_DISPLAY=window)");
   vellor.require_subcommand(0, 1);  // none with --init
+  // Mend: before, output that could not be written ended with status 0; here one line and status 1
+  // (docs/fidelity.md, Output of vellor's subcommands).
+  const int status = parseAndRun(vellor, argc, argv, out, err);
+  // What went to standard output must be there (a full disk, a file size
+  // limit): a result cut short is a failed run. A run that failed already
+  // has said its one line.
+  errno = 0;
+  out.flush();
+  if (out.good() || status != kDone) return status;
+  const int why = errno;  // known when the last of the output failed here, at the flush
+  err << commandName(vellor) << ": cannot write standard output";
+  if (why != 0) err << ": " << std::strerror(why);
+  err << "\n";
+  return kFailed;
+}
+
+namespace {
+
+int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CommandAction action;
   for (AddCommand add : kSubcommands) add(vellor, action);
   if (argc > 1 && argv[1][0] != '-' && !isSubcommand(vellor, argv[1])) {
@@ -82,7 +109,8 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   }
   CommandIo io{out, err, platform::standardErrorIsTerminal()};
   try {
-    if (window) throw UsageError("--window is for the interactive program, which takes no subcommand or other option");
+    if (vellor.count("--window") > 0)
+      throw UsageError("--window is for the interactive program, which takes no subcommand or other option");
     if (!action) throw UsageError("A subcommand is required");
     return action(io);
   } catch (const UsageError& e) {
@@ -96,5 +124,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     return kFailed;
   }
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -33,24 +33,29 @@ TEST(SunTeme, directionAgreesWithAstropy) {
   // aberration (20 arcsec) or with the equation of the equinoxes turned
   // the wrong way (up to 32 arcsec) this fails.
   ASSERT_EQ(sun_test::reference().suns.size(), 7u);
-  double worst = 0;
+  double worst = 0, worstDec = 0, worstKm = 0;
   for (const sun_test::SunRow& row : sun_test::reference().suns) {
     sun::Vector teme = sun::sunTemeKm(row.unix);
     double off = angleBetween(teme, row.unitTeme);
     worst = std::max(worst, off);
     EXPECT_LT(off, 1.0 * kArcsec) << "at " << row.unix;
     // The declination of date is the same in TEME and in the true frame.
-    EXPECT_NEAR(std::asin(teme[2] / norm(teme)) / kDeg, row.declinationDeg, 1.0 / 3600.0) << "at " << row.unix;
+    double dec = std::asin(teme[2] / norm(teme)) / kDeg;
+    EXPECT_NEAR(dec, row.declinationDeg, 1.0 / 3600.0) << "at " << row.unix;
+    worstDec = std::max(worstDec, std::fabs(dec - row.declinationDeg) * 3600.0);
+    worstKm = std::max(worstKm, std::fabs(norm(teme) - row.distanceKm));
     // The distance: astropy's differs by under 10 km (1e-7 of it; it moves
     // the umbra's apex by 100 m).
     EXPECT_NEAR(norm(teme), row.distanceKm, 10.0) << "at " << row.unix;
   }
-  std::printf("worst TEME direction against astropy: %.3f arcsec\n", worst / kArcsec);
+  std::printf("worst against astropy: TEME direction %.3f arcsec, declination %.3f arcsec, distance %.1f km\n",
+              worst / kArcsec, worstDec, worstKm);
 }
 
 TEST(SunElevation, atTheStationAgreesWithAstropy) {
   // astropy with the real UT1 and polar motion; here UT1 = UTC (up to
   // 0.9 s, 0.004 degrees of the Earth's turn) and no polar motion.
+  double worstEl = 0, worstAz = 0;
   for (const sun_test::SunRow& row : sun_test::reference().suns) {
     sgp4::Observer o = sgp4::observerAt(station());
     sun::Vector s = sun::sunEarthFixedKm(row.unix);
@@ -60,7 +65,10 @@ TEST(SunElevation, atTheStationAgreesWithAstropy) {
     e.positionKm = s;
     double dAz = std::remainder(sgp4::lookAngles(e, o).azimuthDeg - row.azimuthDeg, 360.0);
     EXPECT_LT(std::fabs(dAz) * std::cos(row.elevationDeg * kDeg), 0.01) << "at " << row.unix;
+    worstEl = std::max(worstEl, std::fabs(sun::sunElevationDeg(o, s) - row.elevationDeg));
+    worstAz = std::max(worstAz, std::fabs(dAz) * std::cos(row.elevationDeg * kDeg));
   }
+  std::printf("worst elevation %.4f deg, azimuth across the sky %.4f deg\n", worstEl, worstAz);
 }
 
 TEST(SunTable, followsTheDirectComputation) {

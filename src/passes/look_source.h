@@ -93,9 +93,10 @@ struct OrbitFacts {
 
 struct LookSource {
   std::string name;         // as the catalogue or the element file gives it
-  int catalogueNumber = 0;  // NORAD number; 0 when the catalogue record is all there is
+  long catalogueNumber = 0;  // NORAD number; 0 when the catalogue record is all there is
   OrbitFacts orbit;
   double speedOfLightKmS = 0;                   // the engine's, for Doppler shifts
+  std::string engineLabel;  // "SGP4" or "the Kepler engine", for messages
   PositionError refused = PositionError::none;  // the set cannot be used at all: no instant has a position
   // Exactly one of the two is set.
   std::shared_ptr<const KeplerModel> kepler;
@@ -143,7 +144,7 @@ struct LookSample {
 // The Kepler engine on a catalogue record, with the sidereal base G0 of its
 // epoch year (engine::siderealBaseFor).
 LookSource keplerSource(const records::ElementRecord& e, float siderealBase, const records::GroundStation& station,
-                        const std::string& name, int catalogueNumber = 0);
+                        const std::string& name, long catalogueNumber = 0);
 // SGP4 on a full element set; a set SGP4 refuses gives a source whose
 // `refused` says why.
 LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStation& station);

@@ -26,31 +26,6 @@ double eastOfWest(double westDeg) {
   return east;
 }
 
-// The slope at the centre of a weighted least-squares cubic through the
-// Kepler engine's ranges from t - W to t + W, km/s. Odd moments only: with
-// symmetric weights (a Hann window, cos^2(pi k / (2 (W + 1)))) the constant
-// and square terms drop out of the slope; b and d of
-// r = a + b k + c k^2 + d k^3 solve [S2 S4; S4 S6] [b; d] = [sum w k r; sum w k^3 r].
-double keplerRangeRate(const KeplerModel& m, double unixSeconds) {
-  constexpr int W = kRangeRateHalfWindowS;
-  const double centre = lookAt(m.c, m.orbit, m.observer, unixSeconds).range;
-  double s2 = 0, s4 = 0, s6 = 0, a1 = 0, a3 = 0;
-  for (int k = -W; k <= W; ++k) {
-    if (k == 0) continue;
-    const double cosine = std::cos(M_PI * k / (2.0 * (W + 1)));
-    const double w = cosine * cosine;
-    // Relative to the centre, so that the sums keep the range's small changes.
-    const double r = lookAt(m.c, m.orbit, m.observer, unixSeconds + k).range - centre;
-    const double k2 = static_cast<double>(k) * k;
-    s2 += w * k2;
-    s4 += w * k2 * k2;
-    s6 += w * k2 * k2 * k2;
-    a1 += w * k * r;
-    a3 += w * k * k2 * r;
-  }
-  return (a1 * s6 - a3 * s4) / (s2 * s6 - s4 * s4);
-}
-
 // Seconds for which a 32-bit quantity of size `x` growing at `ratePerDay`
 // stands still: its last bit over the rate.
 double plateauSeconds(double x, double ratePerDay) {
@@ -110,16 +85,40 @@ engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit
   return p;
 }
 
-LookSource keplerSource(const records::ElementRecord& e, float siderealBase, const records::GroundStation& station,
-                        const std::string& name, long catalogueNumber) {
-  auto m = std::make_shared<KeplerModel>();
-  m->orbit = orbitOf(m->c, e, siderealBase);
-  m->observer = engine::setUpObserver(m->c, station);
+double keplerRangeRate(const KeplerModel& m, double unixSeconds) {
+  // Odd moments only: with symmetric weights the constant and square terms
+  // drop out of the slope; b and d of r = a + b k + c k^2 + d k^3 solve
+  // [S2 S4; S4 S6] [b; d] = [sum w k r; sum w k^3 r].
+  constexpr int W = kRangeRateHalfWindowS;
+  const double centre = lookAt(m.c, m.orbit, m.observer, unixSeconds).range;
+  double s2 = 0, s4 = 0, s6 = 0, a1 = 0, a3 = 0;
+  for (int k = -W; k <= W; ++k) {
+    if (k == 0) continue;
+    const double cosine = std::cos(M_PI * k / (2.0 * (W + 1)));
+    const double w = cosine * cosine;
+    // Relative to the centre, so that the sums keep the range's small changes.
+    const double r = lookAt(m.c, m.orbit, m.observer, unixSeconds + k).range - centre;
+    const double k2 = static_cast<double>(k) * k;
+    s2 += w * k2;
+    s4 += w * k2 * k2;
+    s6 += w * k2 * k2 * k2;
+    a1 += w * k * r;
+    a3 += w * k * k2 * r;
+  }
+  return (a1 * s6 - a3 * s4) / (s2 * s6 - s4 * s4);
+}
+
+namespace {
+
+LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& name, long catalogueNumber) {
+  const records::ElementRecord& e = m->orbit.elements;
   LookSource s;
   s.name = name;
   s.catalogueNumber = catalogueNumber;
   s.speedOfLightKmS = m->c.speedOfLightKmS;
   s.engineLabel = "the Kepler engine";
+  s.angleDecimals = 1;
+  s.beaconMHz = e.beaconFreq;
   const double n = e.meanMotion;  // rev/day
   const double ecc = e.eccentricity;
   if (!(ecc >= 0 && ecc < 1))
@@ -138,6 +137,25 @@ LookSource keplerSource(const records::ElementRecord& e, float siderealBase, con
   return s;
 }
 
+}  // namespace
+
+LookSource keplerSource(const records::ElementRecord& e, float siderealBase, const records::GroundStation& station,
+                        const std::string& name, long catalogueNumber) {
+  auto m = std::make_shared<KeplerModel>();
+  m->orbit = orbitOf(m->c, e, siderealBase);
+  m->observer = engine::setUpObserver(m->c, station);
+  return keplerSourceOf(std::move(m), name, catalogueNumber);
+}
+
+LookSource keplerSource(const engine::EngineConstants& c, const SatelliteOrbit& orbit,
+                        const engine::ObserverSite& observer, const std::string& name) {
+  auto m = std::make_shared<KeplerModel>();
+  m->c = c;
+  m->orbit = orbit;
+  m->observer = observer;
+  return keplerSourceOf(std::move(m), name, 0);
+}
+
 LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStation& station) {
   auto m = std::make_shared<Sgp4Model>();
   m->satellite = sgp4::initialise(set);
@@ -148,6 +166,7 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.catalogueNumber = set.catalogueNumber;
   s.speedOfLightKmS = kSgp4LightKmS;
   s.engineLabel = "SGP4";
+  s.angleDecimals = 2;
   s.refused = positionErrorOf(m->satellite.error);
   const sgp4::Satellite& sat = m->satellite;
   s.orbit.meanMotionRevPerDay = sat.n0 * 1440.0 / (2.0 * M_PI);

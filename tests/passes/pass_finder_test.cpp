@@ -288,8 +288,8 @@ TEST(PassFinder, TheTransferOrbitPeaksTwiceAndTheHigherIsTheTca) {
   ASSERT_EQ(p.culminations.size(), 2u);
   EXPECT_NEAR(static_cast<double>(p.culminations[0].unix), static_cast<double>(utc(2018, 1, 9, 1, 43, 14)), 1);
   EXPECT_NEAR(p.culminations[0].elevation, 44.577, 0.01);
-  // A slow top: the elevation changes by 1e-5 degree in 3 s there, and the
-  // frames differ by that much (UT1 is taken as UTC here).
+  // A slow top: the elevation changes by under 1e-6 degree in 3 s there,
+  // far less than the two programs' frames differ (UT1 is taken as UTC here).
   EXPECT_NEAR(static_cast<double>(p.culminations[1].unix), static_cast<double>(utc(2018, 1, 9, 6, 59, 53)), 3);
   EXPECT_NEAR(p.culminations[1].elevation, 27.985, 0.01);
   EXPECT_EQ(p.tcaUnix, p.culminations[0].unix);

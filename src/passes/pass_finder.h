@@ -9,9 +9,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "passes/look_source.h"
+#include "sun/pass_sunlight.h"
 
 namespace passes {
 
@@ -41,6 +43,7 @@ struct Pass {
   bool inProgressAtStart = false;                        // already up at the span's start: AOS is the start
   bool inProgressAtEnd = false;                          // still up at the span's end: LOS is the end
   std::vector<Culmination> culminations;                 // in time order; the highest is the TCA
+  std::optional<sun::PassSunlight> sunlight;             // when the runner is asked for it
 };
 
 enum class Visibility {
@@ -99,8 +102,7 @@ Visibility visibilityOf(const std::vector<Pass>& passes);
 // Every pass in the span, in time order. A pass already up at the start or
 // still up at the end is cut there and flagged. `lookups`, when given,
 // counts the engine's evaluations.
-SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation,
-                           std::size_t* lookups = nullptr);
+SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation, std::size_t* lookups = nullptr);
 
 // The same search in pieces of time, for a runner that writes passes as it
 // goes: a piece begins at `resumeUnix` and ends at its first sample at or

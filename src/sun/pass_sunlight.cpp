@@ -82,6 +82,14 @@ Edges edgesOf(const Margin& margin, double rateBound, double a, double b) {
   return e;
 }
 
+// The side of the edges at t: the sign at the start, turned at every edge
+// at or before t.
+bool negativeAt(const Edges& e, double t) {
+  bool negative = e.negativeAtStart;
+  for (double edge : e.times) negative = edge <= t ? !negative : negative;
+  return negative;
+}
+
 }  // namespace
 
 PassSunlight passSunlight(const PositionAt& position, const OrbitShape& orbit, const sgp4::Observer& observer,
@@ -97,7 +105,9 @@ PassSunlight passSunlight(const PositionAt& position, const OrbitShape& orbit, c
   PassSunlight out;
   out.sunlitAtAos = !shadow.negativeAtStart;
   out.sunlitAtLos = !shadow.negativeAtEnd;
-  out.sunlitAtTca = tcaUnix == aosUnix ? out.sunlitAtAos : umbra(tcaUnix) >= 0.0;
+  // From the edges, not a position of its own: the same answer to the
+  // edges' precision, and one position less.
+  out.sunlitAtTca = !negativeAt(shadow, tcaUnix);
 
   bool inShadow = shadow.negativeAtStart;
   if (inShadow) out.shadow.push_back({});
@@ -123,7 +133,7 @@ PassSunlight passSunlight(const PositionAt& position, const OrbitShape& orbit, c
   for (std::size_t k = 0; k + 1 < cuts.size() && !out.visible; ++k) {
     if (cuts[k + 1] <= cuts[k]) continue;
     double mid = 0.5 * (cuts[k] + cuts[k + 1]);
-    out.visible = twilight(mid) <= 0.0 && umbra(mid) >= 0.0;
+    out.visible = twilight(mid) <= 0.0 && !negativeAt(shadow, mid);
   }
   return out;
 }

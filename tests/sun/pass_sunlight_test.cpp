@@ -114,7 +114,7 @@ TEST(PassSunlight, aTableOfPassesAgainstTheScan) {
     }
   }
   // The cost that the pass lists pay per pass: a bound, not a timing.
-  EXPECT_LE(most, 40);
+  EXPECT_LE(most, 30);
   std::printf("at most %d positions for one pass\n", most);
 }
 

@@ -102,6 +102,7 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
       auto later = std::stable_partition(held.begin(), held.end(), [&](const Pass& p) { return p.aosUnix < blockEnd; });
       for (auto it = held.begin(); it != later; ++it) ready.push_back({i, std::move(*it)});
       held.erase(held.begin(), later);
+      if (held.empty()) std::vector<Pass>().swap(held);  // no capacity kept for 30,000 satellites
     }
     std::stable_sort(ready.begin(), ready.end(),
                      [](const ListedPass& a, const ListedPass& b) { return a.pass.aosUnix < b.pass.aosUnix; });

@@ -17,7 +17,7 @@
 namespace passes {
 
 // The length of a block, seconds.
-constexpr std::int64_t kBlockSeconds = 6 * 3600;
+constexpr std::int64_t kBlockSeconds = 3 * 3600;
 
 // Called on the calling thread about every 100 ms while the work runs, and
 // once at its end: the share done as (done, total) in units of one

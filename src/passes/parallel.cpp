@@ -125,17 +125,4 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
   return out;
 }
 
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
-                                           int workers) {
-  std::vector<SatellitePasses> out(sources.size());
-  std::vector<SatelliteSummary> summary = findAllPasses(
-      sources, span, minElevation, workers, [&](const ListedPass& lp) { out[lp.satellite].passes.push_back(lp.pass); });
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].visibility = summary[i].visibility;
-    out[i].error = summary[i].error;
-    out[i].noPositionFromUnix = summary[i].noPositionFromUnix;
-  }
-  return out;
-}
-
 }  // namespace passes

@@ -46,10 +46,6 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
                                             float minElevation, int workers, const PassSink& sink,
                                             const ProgressReport& progress = {});
 
-// The same, each source's passes collected in its own place.
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
-                                           int workers);
-
 int coreCount();
 
 }  // namespace passes

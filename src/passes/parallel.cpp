@@ -105,6 +105,7 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
       auto later = std::stable_partition(held.begin(), held.end(), [&](const Pass& p) { return p.aosUnix < blockEnd; });
       for (auto it = held.begin(); it != later; ++it) ready.push_back({i, std::move(*it)});
       held.erase(held.begin(), later);
+      if (held.empty()) std::vector<Pass>().swap(held);  // no capacity kept for 30,000 satellites
     }
     std::stable_sort(ready.begin(), ready.end(),
                      [](const ListedPass& a, const ListedPass& b) { return a.pass.aosUnix < b.pass.aosUnix; });
@@ -123,19 +124,6 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
                            : s.summary.passes == 1 && s.upThroughout ? Visibility::NeverSets
                                                                      : Visibility::Passes;
     out.push_back(s.summary);
-  }
-  return out;
-}
-
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
-                                           int workers) {
-  std::vector<SatellitePasses> out(sources.size());
-  std::vector<SatelliteSummary> summary = findAllPasses(
-      sources, span, minElevation, workers, [&](const ListedPass& lp) { out[lp.satellite].passes.push_back(lp.pass); });
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].visibility = summary[i].visibility;
-    out[i].error = summary[i].error;
-    out[i].noPositionFromUnix = summary[i].noPositionFromUnix;
   }
   return out;
 }

@@ -18,7 +18,7 @@
 namespace passes {
 
 // The length of a block, seconds.
-constexpr std::int64_t kBlockSeconds = 6 * 3600;
+constexpr std::int64_t kBlockSeconds = 3 * 3600;
 
 // Called on the calling thread about every 100 ms while the work runs, and
 // once at its end: the share done as (done, total) in units of one
@@ -48,10 +48,6 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
                                             float minElevation, int workers, const PassSink& sink,
                                             const ProgressReport& progress = {},
                                             const SunlightContext* sunlight = nullptr);
-
-// The same, each source's passes collected in its own place.
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
-                                           int workers);
 
 int coreCount();
 

@@ -188,13 +188,13 @@ struct Finder {
   // e to below the minimum and back takes at least 2 sqrt(2 (e - min) / K)
   // (K the curvature bound of the coarse step), so a step of
   // sqrt(2 m / K) with m half the height (at most kInPassMarginDeg, so that
-  // the culminations of a long pass stay resolved) skips none; the
-  // Kepler engine's staircase keeps the coarse step.
+  // the culminations of a long pass stay resolved; at most the longest jump)
+  // skips none; the Kepler engine's staircase keeps the coarse step.
   std::int64_t stepUp(double e) const {
     if (!smooth || !(curvatureDegS2 > 0)) return stepS;
     double margin = std::clamp((e - minElevation) / 2.0, kPeakMarginDeg, kInPassMarginDeg);
     double step = std::sqrt(2.0 * margin / curvatureDegS2);
-    return std::clamp(static_cast<std::int64_t>(std::floor(step)), stepS, std::int64_t{kLongestStepS});
+    return std::clamp(static_cast<std::int64_t>(std::floor(step)), stepS, static_cast<std::int64_t>(kLongestJumpS));
   }
 
   // The first whole second in (a, b] on the side of the minimum that b is

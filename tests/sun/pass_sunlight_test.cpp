@@ -15,8 +15,9 @@
 
 namespace {
 
-// The edges of the umbra against the scan's, s: what the issue of the
-// comparison allows; the figures are printed.
+// The edges of the umbra against the scan's, s: two seconds is what a
+// user planning a pass needs (the times are printed to the second); the
+// figures reached are printed.
 constexpr double kEdgeToleranceSeconds = 2.0;
 constexpr double kGmKm3PerS2 = 398600.8;  // WGS-72, SGP4's
 constexpr double kPi = 3.14159265358979323846;

@@ -15,10 +15,12 @@
 
 namespace {
 
-// The edges of the umbra against the scan's, s: two seconds is what a
-// user planning a pass needs (the times are printed to the second); the
-// figures reached are printed.
-constexpr double kEdgeToleranceSeconds = 2.0;
+// The edges of the umbra against the scan's, s: a quarter of the 2 s a
+// user planning a pass needs (the times are printed to the second), still
+// many times what the two codes differ by (printed below); the Earth's mean
+// radius (6371 km) in place of its equatorial one moves these edges by up
+// to 2.9 s.
+constexpr double kEdgeToleranceSeconds = 0.5;
 constexpr double kGmKm3PerS2 = 398600.8;  // WGS-72, SGP4's
 constexpr double kPi = 3.14159265358979323846;
 

@@ -69,7 +69,11 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
       sources, {start, end}, o.minElevation, o.jobs,
       [&](const passes::ListedPass& lp) { writePass(io.out, report, writer, lp); },
-      [&](std::size_t done, std::size_t total) { showProgress(bar, done, total); }, &sunlight);
+      [&](std::size_t done, std::size_t total) {
+        // The share done, said in satellites: done / total of the blocks of all.
+        showProgress(bar, total ? done * sources.size() / total : 0, sources.size());
+      },
+      &sunlight);
   endProgress(bar);
   endPasses(io.out, report, writer, summary);
   for (std::size_t i = 0; i < sources.size(); ++i)

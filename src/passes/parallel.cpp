@@ -12,6 +12,8 @@ namespace passes {
 
 namespace {
 
+constexpr std::chrono::milliseconds kReportPeriod{100};
+
 // One satellite's search between blocks: where it goes on, and the passes
 // it found that rise after the block handed out last.
 struct Searching {
@@ -51,7 +53,7 @@ void runOnWorkers(std::size_t count, int workers, const std::function<void(std::
     // The caller's thread reports; the workers compute.
     if (workers > 0) pool.emplace_back(loop);
     std::unique_lock<std::mutex> lock(m);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load() >= count; })) {
+    while (!finished.wait_for(lock, kReportPeriod, [&] { return done.load() >= count; })) {
       lock.unlock();
       tick(done.load());
       lock.lock();
@@ -79,6 +81,7 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
   const std::size_t blocks = static_cast<std::size_t>((length + kBlockSeconds - 1) / kBlockSeconds);
   const std::size_t total = blocks * n;
   std::vector<ListedPass> ready;
+  auto lastReport = std::chrono::steady_clock::now();
   for (std::size_t b = 0; b < blocks; ++b) {
     const std::int64_t blockEnd = span.startUnix + static_cast<std::int64_t>(b + 1) * kBlockSeconds;
     auto search = [&](std::size_t i) {
@@ -96,8 +99,14 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
       }
     };
     std::function<void(std::size_t)> tick;
-    if (progress) tick = [&](std::size_t done) { progress(b * n + done, total); };
+    if (progress)
+      tick = [&](std::size_t done) {
+        progress(b * n + done, total);
+        lastReport = std::chrono::steady_clock::now();
+      };
     runOnWorkers(n, workers, search, tick);
+    // A block shorter than the report's period still counts.
+    if (progress && std::chrono::steady_clock::now() - lastReport >= kReportPeriod) tick(n);
     // Every pass that rises before the block's end is known now.
     ready.clear();
     for (std::size_t i = 0; i < n; ++i) {

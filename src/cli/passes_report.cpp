@@ -14,6 +14,8 @@ std::string trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
+}  // namespace
+
 std::string stationLine(const records::GroundStation& st) {
   double lat = st.latitude, lon = eastLongitudeOf(st.westLongitude);
   std::string where = fixed(std::fabs(lat), 3) + (lat < 0 ? " S, " : " N, ") + fixed(std::fabs(lon), 3) +
@@ -22,7 +24,7 @@ std::string stationLine(const records::GroundStation& st) {
   return label.empty() ? "Station at " + where : "Station " + label + " at " + where;
 }
 
-std::string duration(std::int64_t seconds) {
+std::string durationText(std::int64_t seconds) {
   char buf[32];
   if (seconds >= 3600)
     std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
@@ -32,6 +34,8 @@ std::string duration(std::int64_t seconds) {
                   static_cast<long long>(seconds % 60));
   return buf;
 }
+
+namespace {
 
 // Azimuths in whole degrees for people: 359.6 is written 0, never 360.
 std::string wholeAzimuth(float az) {
@@ -105,7 +109,7 @@ void writePassesText(std::ostream& out, const PassesReport& r) {
                          pad(wholeAzimuth(p.aosAzimuth), 3, true) + "  " + when(p.tcaUnix) + "  " +
                          pad(fixed(p.maxElevation, 1), 6, true) + "  " + pad(wholeAzimuth(p.tcaAzimuth), 3, true) +
                          "  " + when(p.losUnix) + "  " + pad(wholeAzimuth(p.losAzimuth), 3, true) + "  " +
-                         pad(duration(p.losUnix - p.aosUnix), 8, true);
+                         pad(durationText(p.losUnix - p.aosUnix), 8, true);
       std::string n = note(p);
       out << line << (n.empty() ? "" : "  " + n) << "\n";
     }
@@ -125,13 +129,16 @@ void writePassesText(std::ostream& out, const PassesReport& r) {
 
 void writePassesCsv(std::ostream& out, const PassesReport& r) {
   out << "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
-         "duration_s,in_progress_at_start,in_progress_at_end\n";
+         "duration_s,in_progress_at_start,in_progress_at_end"
+      << (r.countdownFrom ? ",seconds_to_aos,seconds_to_los" : "") << "\n";
   for (const ListedPass& lp : passesInTimeOrder(r)) {
     const passes::Pass& p = *lp.pass;
     out << csvField(r.names[lp.satellite]) << "," << formatInstant(p.aosUnix, r.local) << "," << fixed(p.aosAzimuth, 2)
         << "," << formatInstant(p.tcaUnix, r.local) << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2)
         << "," << formatInstant(p.losUnix, r.local) << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix)
-        << "," << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << "\n";
+        << "," << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false");
+    if (r.countdownFrom) out << "," << (p.aosUnix - *r.countdownFrom) << "," << (p.losUnix - *r.countdownFrom);
+    out << "\n";
   }
 }
 
@@ -160,6 +167,10 @@ void writePassesJson(std::ostream& out, const PassesReport& r) {
                     {"duration_s", p.losUnix - p.aosUnix},
                     {"in_progress_at_start", p.inProgressAtStart},
                     {"in_progress_at_end", p.inProgressAtEnd}});
+    if (r.countdownFrom) {
+      list.back()["seconds_to_aos"] = p.aosUnix - *r.countdownFrom;
+      list.back()["seconds_to_los"] = p.losUnix - *r.countdownFrom;
+    }
   }
   doc["passes"] = list;
   ordered_json sats = ordered_json::array();

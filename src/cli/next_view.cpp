@@ -1,0 +1,165 @@
+#include "cli/next_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "cli/countdown.h"
+#include "cli/options.h"
+#include "cli/sky_plot.h"
+#include "tracking/rig_control.h"
+
+namespace cli {
+
+namespace {
+
+using platform::Frame;
+using platform::Ink;
+using platform::putText;
+
+constexpr int kNameWidth = 10;
+constexpr const char* kKeysLine = "Up/Down or j/k: choose a pass   Enter: follow with rotator and radio   q or Esc: quit";
+
+std::string padded(std::string s, std::size_t width, bool right = false) {
+  if (s.size() > width) s.resize(width);
+  const std::string fill(width - s.size(), ' ');
+  return right ? fill + s : s + fill;
+}
+
+std::string timeOfDay(std::int64_t t) { return formatInstant(t, false).substr(11, 8); }
+
+int listRowsFor(int rows) { return std::max(3, (rows - 3) / 3); }
+
+void drawHeader(Frame& f, const NextView& v) {
+  const std::string now = formatInstant(v.nowUnix, false, ' ');
+  putText(f, 0, 0, "vellor next   " + stationLine(v.station), Ink::Heading);
+  const std::string clock = now.substr(0, now.size() - 1) + " UTC";
+  putText(f, 0, std::max(0, f.cols - static_cast<int>(clock.size())), clock, Ink::Heading);
+}
+
+std::string passRow(const NextView& v, const SkySatellite& s, const passes::Pass& p, bool chosen) {
+  std::string elNow = "";
+  if (p.aosUnix <= v.nowUnix)
+    if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) elNow = "el " + fixed(look->elevationDeg, 1);
+  return std::string(chosen ? "> " : "  ") + padded(s.name, kNameWidth) + "  " +
+         padded(countdownText(v.nowUnix, p.aosUnix, p.losUnix), 18) + "  " + timeOfDay(p.aosUnix) + "  " +
+         padded(compassPoint(p.aosAzimuth), 3) + "  " + padded(fixed(p.maxElevation, 1), 6, true) + "  " +
+         padded(durationText(p.losUnix - p.aosUnix), 8, true) + "  " + padded(elNow, 8) + "  -/-";
+}
+
+void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats, const std::vector<ListedPass>& list,
+              std::size_t chosen) {
+  putText(f, 1, 0, "  SATELLITE   COUNTDOWN           AOS       DIR   MAX EL  DURATION  EL NOW    SUN/VIS", Ink::Heading);
+  const int shown = listRowsFor(f.rows);
+  if (list.empty()) putText(f, 2, 2, "No passes in the span.");
+  // The chosen row stays in sight: the list scrolls with it.
+  const std::size_t first = chosen >= static_cast<std::size_t>(shown) ? chosen - shown + 1 : 0;
+  for (int row = 0; row < shown && first + row < list.size(); ++row) {
+    const std::size_t i = first + row;
+    const passes::Pass& p = *list[i].pass;
+    const bool up = p.aosUnix <= v.nowUnix;
+    putText(f, 2 + row, 0, passRow(v, sats[list[i].satellite], p, i == chosen),
+            i == chosen ? Ink::Selected : up ? Ink::Up : Ink::Plain);
+  }
+}
+
+SkyPlot plotOf(const NextView& v, const SkySatellite& s, const passes::Pass& p) {
+  SkyPlot plot;
+  auto add = [&](std::int64_t t) {
+    if (const std::optional<Look> look = s.lookAt(static_cast<double>(t)))
+      plot.track.push_back({look->azimuthDeg, std::max(0.0, look->elevationDeg)});
+  };
+  for (std::int64_t t = p.aosUnix; t < p.losUnix; t += kTrackStepSeconds) add(t);
+  add(p.losUnix);
+  if (p.aosUnix <= v.nowUnix && v.nowUnix <= p.losUnix)
+    if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix)))
+      plot.now = SkyPoint{look->azimuthDeg, std::max(0.0, look->elevationDeg)};
+  return plot;
+}
+
+std::string followLine(const NextView& v, std::size_t satellite) {
+  if (!v.rigConfigured) return "No rotator or radio set up (--rotctld, --rigctld or RIG.CFG)";
+  if (v.following && *v.following == satellite) return "Rotator and radio follow this satellite (Enter: stop)";
+  return "Enter: the rotator and radio follow this satellite";
+}
+
+void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vector<SkySatellite>& sats,
+                 const ListedPass& chosen) {
+  const SkySatellite& s = sats[chosen.satellite];
+  const passes::Pass& p = *chosen.pass;
+  int row = top;
+  auto line = [&](const std::string& text, Ink ink = Ink::Plain) { putText(f, row++, left, text, ink); };
+  line(s.name, Ink::Heading);
+  line("AOS " + timeOfDay(p.aosUnix) + "  " + compassPoint(p.aosAzimuth) + " " + fixed(p.aosAzimuth, 0) + " deg");
+  line("TCA " + timeOfDay(p.tcaUnix) + "  max el " + fixed(p.maxElevation, 1) + " deg");
+  line("LOS " + timeOfDay(p.losUnix) + "  " + compassPoint(p.losAzimuth) + " " + fixed(p.losAzimuth, 0) + " deg");
+  line(countdownText(v.nowUnix, p.aosUnix, p.losUnix), p.aosUnix <= v.nowUnix ? Ink::Up : Ink::Plain);
+  ++row;
+  if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) {
+    line("Azimuth    " + fixed(look->azimuthDeg, 1) + " deg");
+    line("Elevation  " + fixed(look->elevationDeg, 1) + " deg");
+    line("Range      " + fixed(look->rangeKm, 1) + " km");
+    line("Range rate " + fixed(look->rangeRateKmS, 3) + " km/s");
+    if (s.beaconMHz > 0)
+      line("Beacon     " + fixed(tracking::downlinkHz(s.beaconMHz, look->rangeRateKmS, s.lightKmS) / 1e6, 6) +
+           " MHz (" + fixed(s.beaconMHz, 3) + ")");
+    else
+      line("Beacon     -");
+  } else {
+    line("No position now");
+  }
+  line("Sunlit -   visible -");
+  ++row;
+  line(followLine(v, chosen.satellite), Ink::Dim);
+}
+
+void drawTooSmall(Frame& f) {
+  const std::string text = "Please make this terminal at least " + std::to_string(kLeastViewCols) + " x " +
+                           std::to_string(kLeastViewRows) + " characters (it is " + std::to_string(f.cols) + " x " +
+                           std::to_string(f.rows) + ")";
+  putText(f, f.rows / 2, std::max(0, (f.cols - static_cast<int>(text.size())) / 2), text, Ink::Alert);
+}
+
+}  // namespace
+
+std::vector<ListedPass> viewPasses(const NextView& v) {
+  std::vector<ListedPass> list = passesInTimeOrder(v.report);
+  std::erase_if(list, [&](const ListedPass& lp) { return lp.pass->losUnix < v.nowUnix; });
+  return list;
+}
+
+std::size_t chosenIndex(const NextView& v, const std::vector<ListedPass>& list) {
+  if (!v.chosen) return 0;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (PassKey{list[i].satellite, list[i].pass->aosUnix} == *v.chosen) return i;
+  return 0;
+}
+
+void moveChoice(NextView& v, int step) {
+  const std::vector<ListedPass> list = viewPasses(v);
+  if (list.empty()) return;
+  const long i = std::clamp<long>(static_cast<long>(chosenIndex(v, list)) + step, 0, static_cast<long>(list.size()) - 1);
+  v.chosen = PassKey{list[static_cast<std::size_t>(i)].satellite, list[static_cast<std::size_t>(i)].pass->aosUnix};
+}
+
+Frame drawNextView(const NextView& v, const std::vector<SkySatellite>& sats, int cols, int rows) {
+  Frame f = platform::blankFrame(cols, rows);
+  if (cols < kLeastViewCols || rows < kLeastViewRows) {
+    drawTooSmall(f);
+    return f;
+  }
+  drawHeader(f, v);
+  const std::vector<ListedPass> list = viewPasses(v);
+  const std::size_t chosen = chosenIndex(v, list);
+  drawList(f, v, sats, list, chosen);
+  const int plotTop = 3 + listRowsFor(rows);
+  const SkyGeometry g = skyGeometryFor(rows - plotTop - 2);
+  SkyPlot plot;
+  if (!list.empty()) plot = plotOf(v, sats[list[chosen].satellite], *list[chosen].pass);
+  drawSkyPlot(f, plotTop, 0, g, plot);
+  if (!list.empty()) drawDetails(f, plotTop, g.cols + 3, v, sats, list[chosen]);
+  if (!v.messages.empty()) putText(f, rows - 2, 0, v.messages.back(), Ink::Alert);
+  putText(f, rows - 1, 0, kKeysLine, Ink::Dim);
+  return f;
+}
+
+}  // namespace cli

@@ -17,7 +17,7 @@ using platform::Ink;
 using platform::putText;
 
 constexpr int kNameWidth = 10;
-constexpr const char* kKeysLine = "Up/Down or j/k: choose a pass   Enter: follow with rotator and radio   q or Esc: quit";
+constexpr const char* kKeysLine = "Up/Down or j/k: choose a pass   Enter: follow it   q or Esc: quit";
 
 std::string padded(std::string s, std::size_t width, bool right = false) {
   if (s.size() > width) s.resize(width);
@@ -29,26 +29,39 @@ std::string timeOfDay(std::int64_t t) { return formatInstant(t, false).substr(11
 
 int listRowsFor(int rows) { return std::max(3, (rows - 3) / 3); }
 
+// The station on the left, cut where the clock begins on the right.
 void drawHeader(Frame& f, const NextView& v) {
   const std::string now = formatInstant(v.nowUnix, false, ' ');
-  putText(f, 0, 0, "vellor next   " + stationLine(v.station), Ink::Heading);
   const std::string clock = now.substr(0, now.size() - 1) + " UTC";
-  putText(f, 0, std::max(0, f.cols - static_cast<int>(clock.size())), clock, Ink::Heading);
+  const int clockCol = std::max(0, f.cols - static_cast<int>(clock.size()));
+  putText(f, 0, 0, padded(stationLine(v.station), static_cast<std::size_t>(std::max(0, clockCol - 1))), Ink::Heading);
+  putText(f, 0, clockCol, clock, Ink::Heading);
+}
+
+// The columns of the list: marker, satellite, countdown, AOS, compass point,
+// maximum elevation, duration, elevation now, sunlit/visible.
+std::string listColumns(const std::string& marker, const std::string& name, const std::string& countdown,
+                        const std::string& aos, const std::string& point, const std::string& maxEl,
+                        const std::string& duration, const std::string& elNow, const std::string& light) {
+  return padded(marker, 2) + padded(name, kNameWidth) + " " + padded(countdown, 18) + "  " + padded(aos, 8) + "  " +
+         padded(point, 3) + " " + padded(maxEl, 6, true) + "  " + padded(duration, 8, true) + "  " +
+         padded(elNow, 6, true) + "  " + light;
 }
 
 std::string passRow(const NextView& v, const SkySatellite& s, const passes::Pass& p, bool chosen) {
-  std::string elNow = "";
+  std::string elNow;
   if (p.aosUnix <= v.nowUnix)
-    if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) elNow = "el " + fixed(look->elevationDeg, 1);
-  return std::string(chosen ? "> " : "  ") + padded(s.name, kNameWidth) + "  " +
-         padded(countdownText(v.nowUnix, p.aosUnix, p.losUnix), 18) + "  " + timeOfDay(p.aosUnix) + "  " +
-         padded(compassPoint(p.aosAzimuth), 3) + "  " + padded(fixed(p.maxElevation, 1), 6, true) + "  " +
-         padded(durationText(p.losUnix - p.aosUnix), 8, true) + "  " + padded(elNow, 8) + "  -/-";
+    if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) elNow = fixed(look->elevationDeg, 1);
+  return listColumns(chosen ? ">" : "", s.name, countdownText(v.nowUnix, p.aosUnix, p.losUnix), timeOfDay(p.aosUnix),
+                     compassPoint(p.aosAzimuth), fixed(p.maxElevation, 1), durationText(p.losUnix - p.aosUnix), elNow,
+                     "-/-");
 }
 
 void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats, const std::vector<ListedPass>& list,
               std::size_t chosen) {
-  putText(f, 1, 0, "  SATELLITE   COUNTDOWN           AOS       DIR   MAX EL  DURATION  EL NOW    SUN/VIS", Ink::Heading);
+  putText(f, 1, 0,
+          listColumns("", "SATELLITE", "COUNTDOWN", "AOS", "DIR", "MAX EL", "DURATION", "EL NOW", "SUN/VIS"),
+          Ink::Heading);
   const int shown = listRowsFor(f.rows);
   if (list.empty()) putText(f, 2, 2, "No passes in the span.");
   // The chosen row stays in sight: the list scrolls with it.
@@ -93,7 +106,6 @@ void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vect
   line("TCA " + timeOfDay(p.tcaUnix) + "  max el " + fixed(p.maxElevation, 1) + " deg");
   line("LOS " + timeOfDay(p.losUnix) + "  " + compassPoint(p.losAzimuth) + " " + fixed(p.losAzimuth, 0) + " deg");
   line(countdownText(v.nowUnix, p.aosUnix, p.losUnix), p.aosUnix <= v.nowUnix ? Ink::Up : Ink::Plain);
-  ++row;
   if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) {
     line("Azimuth    " + fixed(look->azimuthDeg, 1) + " deg");
     line("Elevation  " + fixed(look->elevationDeg, 1) + " deg");
@@ -108,7 +120,6 @@ void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vect
     line("No position now");
   }
   line("Sunlit -   visible -");
-  ++row;
   line(followLine(v, chosen.satellite), Ink::Dim);
 }
 

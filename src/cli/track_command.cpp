@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/alerts.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/sgp4_engine.h"
@@ -31,6 +32,7 @@ struct TrackOptions {
   std::optional<double> minAzimuth, maxAzimuth, minRotatorElevation, maxRotatorElevation;
   std::optional<std::int64_t> seconds;
   Engine engine = Engine::Kepler;
+  AlertOptions alerts;
 };
 
 // The speed of light of the Doppler correction on SGP4, km/s (exact, by the metre's definition).
@@ -157,7 +159,47 @@ tracking::SecondOfTracking steerOnSgp4(tracking::RigControl& rig, TrackedSatelli
   return tracking::steerWith(rig, unixSeconds, point, s.look.rangeRateKmPerS, kSpeedOfLightKmS, nextPass);
 }
 
+// The passes of the tracked satellite the alerts look at: from a while back
+// (a pass up at the start has its real AOS) to the next-AOS horizon.
+std::vector<AlertPass> alertPassesOf(const TrackedSatellite& t, const TrackOptions& o, std::int64_t from,
+                                     std::ostream& err) {
+  const passes::Span span{from - 6 * 3600, from + tracking::kNextAosSearchS};
+  const float minElevation = static_cast<float>(o.minElevation);
+  const passes::SatellitePasses found = o.engine == Engine::Sgp4
+                                            ? sgp4PassesOf(t.set, t.sgp4Observer, span, minElevation, err)
+                                            : passes::findPasses(t.c, t.orbit, t.observer, span, minElevation);
+  std::vector<AlertPass> out;
+  for (const passes::Pass& p : found.passes)
+    out.push_back({t.name, t.set.catalogueNumber, p.aosUnix, p.losUnix, p.aosAzimuth, p.losAzimuth, p.maxElevation});
+  return out;
+}
+
+// The alerts of one second of the run (none when no alert option was given).
+struct TrackAlerts {
+  std::optional<Alerter> alerter;
+  std::vector<AlertPass> passes;
+  std::int64_t until = 0;  // the passes are known up to here
+};
+
+void alertsOfSecond(TrackAlerts& a, const TrackedSatellite& t, const TrackOptions& o, std::int64_t second,
+                    CommandIo& io) {
+  if (!a.alerter) return;
+  if (second + 86400 > a.until) {
+    a.passes = alertPassesOf(t, o, second, io.err);
+    a.until = second + tracking::kNextAosSearchS;
+  }
+  const AlertSinks sinks{[&io](const std::string& line) { io.err << line << std::endl; },
+                         [&io] {
+                           if (io.progressBar) io.err << '\a' << std::flush;  // standard error is a terminal
+                         }};
+  for (const DueAlert& due : alertsDue(a.passes, a.alerter->settings.minutes, second - 1, second))
+    deliverAlert(*a.alerter, due, sinks);
+  pollAlerter(*a.alerter, sinks);
+}
+
 int runTrack(const TrackOptions& o, CommandIo& io) {
+  TrackAlerts alerts;
+  if (std::optional<AlertSettings> settings = alertSettingsOf(o.alerts, false)) alerts.alerter = Alerter{*settings};
   tracking::RigSettings endpoints = endpointsOf(o);
   if (o.engine == Engine::Sgp4 && !o.elements)
     fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed
@@ -197,11 +239,13 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
       second = tracking::steerAt(rig, sat.c, sat.orbit, sat.observer, firstSecond + tick);
     }
     io.out << lineOf(second, rig.settings, o.engine) << std::endl;
+    alertsOfSecond(alerts, sat, o, firstSecond + tick, io);
     for (const std::string& m : second.messages) io.err << m << std::endl;
     tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
   }
   tracking::endRig(rig);
   for (const std::string& m : tracking::takeRigMessages(rig)) io.err << m << std::endl;
+  if (alerts.alerter) endAlerter(*alerts.alerter, {[&io](const std::string& line) { io.err << line << std::endl; }, [] {}});
   platform::releaseStopKeys(keys);
   if (failure) throw CommandFailure(*failure);
   return kDone;
@@ -246,6 +290,7 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--seconds", o->seconds, "End after this many seconds (default: until Ctrl-C or Esc)")
       ->check(numberFromTo(1, 1e9, "seconds"));
   addEngineOption(*cmd, o->engine);
+  addAlertOptions(*cmd, o->alerts);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runTrack(*o, io); }; });
 }
 

@@ -123,10 +123,12 @@ void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vect
   line(followLine(v, chosen.satellite), Ink::Dim);
 }
 
+// One centred line, shorter where the terminal is narrower than it.
 void drawTooSmall(Frame& f) {
-  const std::string text = "Please make this terminal at least " + std::to_string(kLeastViewCols) + " x " +
-                           std::to_string(kLeastViewRows) + " characters (it is " + std::to_string(f.cols) + " x " +
-                           std::to_string(f.rows) + ")";
+  const std::string least = std::to_string(kLeastViewCols) + " x " + std::to_string(kLeastViewRows);
+  const std::string now = "(it is " + std::to_string(f.cols) + " x " + std::to_string(f.rows) + ")";
+  std::string text = "Please make this terminal at least " + least + " characters " + now;
+  if (static_cast<int>(text.size()) > f.cols) text = "At least " + least + " please " + now;
   putText(f, f.rows / 2, std::max(0, (f.cols - static_cast<int>(text.size())) / 2), text, Ink::Alert);
 }
 

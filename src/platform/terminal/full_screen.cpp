@@ -112,19 +112,27 @@ void onEndingSignal(int sig) {
   raise(sig);
 }
 
-// Every signal that would end the program as it was started restores the
-// terminal first; one started ignored (nohup) or handled keeps its action.
-void installSignals() {
+// The signals that end the program as it was started: looked at before
+// curses puts handlers of its own on some (it ends the program with status 1
+// on SIGINT and SIGTERM). One started ignored (nohup) or handled keeps its action.
+std::vector<int> signalsEndingTheProgram() {
   std::vector<int> sigs(std::begin(kEndingSignals), std::end(kEndingSignals));
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+  std::vector<int> ending;
+  for (int sig : sigs) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ending.push_back(sig);
+  }
+  return ending;
+}
+
+// Each of them restores the terminal first, then takes its own action.
+void installSignals(const std::vector<int>& ending) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onEndingSignal;
-  for (int sig : sigs) {
-    struct sigaction current {};
-    if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+  for (int sig : ending)
     if (sigaction(sig, &sa, &session.saved[sig]) == 0) session.handled[sig] = true;
-  }
   struct sigaction winch {};
   sigemptyset(&winch.sa_mask);
   winch.sa_handler = onWinch;
@@ -182,6 +190,7 @@ void startFullScreen() {
   const char* termEnv = std::getenv("TERM");
   const std::string term = termEnv != nullptr ? termEnv : "";
   checkUsable(term);
+  const std::vector<int> ending = signalsEndingTheProgram();
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -206,7 +215,7 @@ void startFullScreen() {
     session.wakeRead = fds[0];
     session.wakeWrite = fds[1];
   }
-  installSignals();
+  installSignals(ending);
   clear();
 }
 

@@ -7,6 +7,7 @@
 // that fails or hangs), --speak through espeak-ng into a WAV file, and the
 // alerts of vellor track.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -263,6 +264,114 @@ TEST_F(InSample, SigtermAndEscGiveTheTerminalBack) {
   ASSERT_TRUE(esc.waitForText("q or Esc: quit")) << esc.screen();
   esc.press("Escape");
   EXPECT_EQ(esc.waitForFile(dir.path / "rc2"), "status=0\n");
+}
+
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+bool accepting(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A dummy daemon of libhamlib-utils (rotctld -m 1, rigctld -m 1) on 127.0.0.1
+// with its verbose log, ready when it takes a connect.
+struct Daemon {
+  std::string program;
+  int port = freePort();
+  fs::path log;
+  pid_t pid = -1;
+  Daemon(std::string name, const fs::path& dir) : program(std::move(name)), log(dir / (program + ".log")) {
+    pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      const std::string p = std::to_string(port);
+      ::execlp(program.c_str(), program.c_str(), "-m", "1", "-T", "127.0.0.1", "-t", p.c_str(), "-vvvvv", nullptr);
+      ::_exit(127);
+    }
+    for (int i = 0; i < 1000 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ~Daemon() {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+};
+
+// The quoted values after `marker` on each line of a daemon's log:
+// "rotctl(d): P '290.8' '0.0' '' ''", "rigctl(d): F 'currVFO' '145803359' '' ''".
+std::vector<std::vector<std::string>> quotedIn(const fs::path& log, const std::string& marker) {
+  std::vector<std::vector<std::string>> all;
+  std::istringstream in(test_support::readFile(log));
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos) continue;
+    std::vector<std::string> q;
+    for (std::size_t open = line.find('\'', at); open != std::string::npos; open = line.find('\'', open + 1)) {
+      const std::size_t close = line.find('\'', open + 1);
+      if (close == std::string::npos) break;
+      q.push_back(line.substr(open + 1, close - open - 1));
+      open = close;
+    }
+    all.push_back(q);
+  }
+  return all;
+}
+
+TEST_F(InSample, EnterMakesTheDummyDaemonsFollowTheChosenPass) {
+  if (test_support::commandOutput("command -v rotctld").empty()) GTEST_SKIP() << "libhamlib-utils is not installed";
+  Daemon rotator("rotctld", dir.path), radio("rigctld", dir.path);
+  const std::int64_t start = kAos + 60;
+  TmuxSession t(vellorCommand("next --watch --sat ISS --start " + iso(start) + " --rotctld 127.0.0.1:" +
+                              std::to_string(rotator.port) + " --rigctld 127.0.0.1:" + std::to_string(radio.port) +
+                              " --downlink 145.8") +
+                    "; echo status=$? > rc; sleep 60",
+                terminal(80, 24));
+  ASSERT_TRUE(t.waitForText("Enter: the rotator and radio follow this satellite")) << t.screen();
+  EXPECT_TRUE(quotedIn(rotator.log, "rotctl(d): P '").empty());  // nothing is sent before Enter
+  t.press("Enter");
+  ASSERT_TRUE(t.waitForText("Rotator and radio follow this satellite")) << t.screen();
+  ASSERT_TRUE(t.waitFor([&] {
+    return quotedIn(rotator.log, "rotctl(d): P '").size() >= 3 && quotedIn(radio.log, "rigctl(d): F 'currVFO'").size() >= 3;
+  })) << t.screen();
+  t.press("q");
+  EXPECT_EQ(t.waitForFile(dir.path / "rc"), "status=0\n");
+  // Each position is the engine's azimuth and elevation at a second of the run.
+  const Reference ref;
+  const std::int64_t last = start + 120;
+  for (const std::vector<std::string>& q : quotedIn(rotator.log, "rotctl(d): P '")) {
+    ASSERT_GE(q.size(), 2u);
+    const double az = std::stod(q[0]), el = std::stod(q[1]);
+    bool found = false;
+    for (std::int64_t s = start; s <= last && !found; ++s) {
+      const engine::TrackPoint p = ref.at(s);
+      const double gap = std::fmod(std::abs(az - p.azimuth), 360.0);
+      found = std::min(gap, 360.0 - gap) <= 0.051 && std::abs(el - p.elevation) <= 0.051;
+    }
+    EXPECT_TRUE(found) << "P " << az << " " << el;
+  }
+  // The beacon as received: 145.8 MHz raised by the approach (range rate about -6 km/s: about +3 kHz).
+  for (const std::vector<std::string>& q : quotedIn(radio.log, "rigctl(d): F 'currVFO'")) {
+    ASSERT_GE(q.size(), 2u);
+    EXPECT_GT(std::stoll(q[1]), 145800000 + 1000);
+    EXPECT_LT(std::stoll(q[1]), 145800000 + 5000);
+  }
 }
 
 // A small program that writes its arguments and the VELLOR_ part of its

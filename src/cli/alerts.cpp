@@ -51,7 +51,8 @@ void sayStillRunning(Alerter& a, const AlertSinks& sinks) {
 }
 
 std::string howItEnded(int status) {
-  return status > 128 ? "ended by signal " + std::to_string(status - 128) : "failed with status " + std::to_string(status);
+  return status > 128 ? "ended by signal " + std::to_string(status - 128)
+                      : "failed with status " + std::to_string(status);
 }
 
 }  // namespace

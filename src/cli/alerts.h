@@ -45,7 +45,7 @@ struct AlertSettings {
   int minutes = kDefaultAlertMinutes;  // the alert this long before AOS; 0: at AOS only
   bool speak = false;
   std::string voice;
-  std::string wavPath;                               // VELLOR_SPEAK_WAV
+  std::string wavPath;                                 // VELLOR_SPEAK_WAV
   std::optional<std::filesystem::path> speechProgram;  // espeak-ng, when installed
   std::optional<HookCommand> onAos, onLos, onAlert;
 };

@@ -9,8 +9,8 @@ namespace cli {
 namespace {
 
 constexpr std::array<const char*, 8> kPoints{"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
-constexpr std::array<const char*, 8> kPointWords{"north", "north-east", "east",  "south-east",
-                                                 "south", "south-west", "west",  "north-west"};
+constexpr std::array<const char*, 8> kPointWords{"north", "north-east", "east", "south-east",
+                                                 "south", "south-west", "west", "north-west"};
 
 std::size_t pointIndex(double azimuthDeg) {
   double a = std::fmod(azimuthDeg, 360.0);
@@ -41,7 +41,7 @@ std::string compassWords(double azimuthDeg) { return kPointWords[pointIndex(azim
 
 std::string announcementText(const std::string& satellite, int minutesBefore, double aosAzimuthDeg,
                              double maxElevationDeg) {
-  const std::string when = minutesBefore <= 0  ? std::string("now")
+  const std::string when = minutesBefore <= 0   ? std::string("now")
                            : minutesBefore == 1 ? std::string("in 1 minute")
                                                 : "in " + std::to_string(minutesBefore) + " minutes";
   return satellite + " rises " + when + " in the " + compassWords(aosAzimuthDeg) + ", maximum elevation " +

@@ -105,9 +105,8 @@ std::vector<SkySatellite> sgp4Satellites(const SkySources& s, const records::Gro
 
 }  // namespace
 
-std::vector<SkySatellite> skySatellitesOf(platform::Pc& pc, const SkySources& s,
-                                          const records::GroundStation& station, std::int64_t startUnix,
-                                          std::ostream& err) {
+std::vector<SkySatellite> skySatellitesOf(platform::Pc& pc, const SkySources& s, const records::GroundStation& station,
+                                          std::int64_t startUnix, std::ostream& err) {
   if (s.engine == Engine::Sgp4) return sgp4Satellites(s, station, err);
   const int year = platform::civilFromUnixMs(startUnix * 1000).year;
   const engine::SiderealTable table = siderealTableFor(year);

@@ -45,8 +45,7 @@ struct SkySources {
 // The satellites chosen, ready on the engine for a run that starts at
 // `startUnix`; sets the old engine cannot place at that date are said on
 // `err` and left out (CommandFailure when none is left).
-std::vector<SkySatellite> skySatellitesOf(platform::Pc& pc, const SkySources& s,
-                                          const records::GroundStation& station, std::int64_t startUnix,
-                                          std::ostream& err);
+std::vector<SkySatellite> skySatellitesOf(platform::Pc& pc, const SkySources& s, const records::GroundStation& station,
+                                          std::int64_t startUnix, std::ostream& err);
 
 }  // namespace cli

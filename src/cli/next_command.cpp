@@ -31,7 +31,7 @@ constexpr std::size_t kMessagesKept = 20;
 
 struct RigOptions {
   std::optional<std::string> rotctld, rigctld;
-  std::optional<double> downlink, uplink;  // MHz
+  std::optional<double> downlink, uplink;                                                 // MHz
   std::optional<double> rotatorStep, minAzimuth, maxAzimuth, minElevation, maxElevation;  // degrees
 };
 

@@ -65,8 +65,8 @@ void writeNextText(std::ostream& out, const PassesReport& r, std::int64_t nowUni
   for (const ListedPass& lp : list) {
     const passes::Pass& p = *lp.pass;
     out << padded(r.names[lp.satellite], nameWidth) << "  "
-        << padded(countdownText(nowUnix, p.aosUnix, p.losUnix), kCountdownWidth) << "  " << whenText(p.aosUnix)
-        << "  " << padded(compassPoint(p.aosAzimuth), 3) << "  " << padded(fixed(p.maxElevation, 1), 6, true) << "  "
+        << padded(countdownText(nowUnix, p.aosUnix, p.losUnix), kCountdownWidth) << "  " << whenText(p.aosUnix) << "  "
+        << padded(compassPoint(p.aosAzimuth), 3) << "  " << padded(fixed(p.maxElevation, 1), 6, true) << "  "
         << padded(durationText(p.losUnix - p.aosUnix), 8, true) << "  " << padded("-", 6) << "  -\n";
   }
 }

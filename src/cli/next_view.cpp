@@ -59,8 +59,7 @@ std::string passRow(const NextView& v, const SkySatellite& s, const passes::Pass
 
 void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats, const std::vector<ListedPass>& list,
               std::size_t chosen) {
-  putText(f, 1, 0,
-          listColumns("", "SATELLITE", "COUNTDOWN", "AOS", "DIR", "MAX EL", "DURATION", "EL NOW", "SUN/VIS"),
+  putText(f, 1, 0, listColumns("", "SATELLITE", "COUNTDOWN", "AOS", "DIR", "MAX EL", "DURATION", "EL NOW", "SUN/VIS"),
           Ink::Heading);
   const int shown = listRowsFor(f.rows);
   if (list.empty()) putText(f, 2, 2, "No passes in the span.");
@@ -71,7 +70,9 @@ void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats
     const passes::Pass& p = *list[i].pass;
     const bool up = p.aosUnix <= v.nowUnix;
     putText(f, 2 + row, 0, passRow(v, sats[list[i].satellite], p, i == chosen),
-            i == chosen ? Ink::Selected : up ? Ink::Up : Ink::Plain);
+            i == chosen ? Ink::Selected
+            : up        ? Ink::Up
+                        : Ink::Plain);
   }
 }
 
@@ -150,7 +151,8 @@ std::size_t chosenIndex(const NextView& v, const std::vector<ListedPass>& list) 
 void moveChoice(NextView& v, int step) {
   const std::vector<ListedPass> list = viewPasses(v);
   if (list.empty()) return;
-  const long i = std::clamp<long>(static_cast<long>(chosenIndex(v, list)) + step, 0, static_cast<long>(list.size()) - 1);
+  const long i =
+      std::clamp<long>(static_cast<long>(chosenIndex(v, list)) + step, 0, static_cast<long>(list.size()) - 1);
   v.chosen = PassKey{list[static_cast<std::size_t>(i)].satellite, list[static_cast<std::size_t>(i)].pass->aosUnix};
 }
 

@@ -28,7 +28,7 @@ struct NextView {
   records::GroundStation station;
   PassesReport report;  // passes from some time before now
   std::int64_t nowUnix = 0;
-  std::optional<PassKey> chosen;        // the pass the user chose; the first when it is gone
+  std::optional<PassKey> chosen;         // the pass the user chose; the first when it is gone
   std::optional<std::size_t> following;  // the satellite the rotator and radio follow
   bool rigConfigured = false;
   std::vector<std::string> messages;  // the latest last

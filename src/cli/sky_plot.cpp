@@ -15,7 +15,7 @@ constexpr unsigned kBrailleBit[kDotsHigh][kDotsWide] = {{0x01, 0x08}, {0x02, 0x1
 constexpr double kRingStepDeg = 0.5;  // azimuth step of the rings, degrees
 
 struct Canvas {
-  int cols = 0, rows = 0;           // cells
+  int cols = 0, rows = 0;             // cells
   std::vector<unsigned> ring, track;  // the dots of each cell, one layer each
 };
 
@@ -30,7 +30,8 @@ Canvas canvasOf(const SkyGeometry& g) {
 
 void setDot(const Canvas& c, std::vector<unsigned>& layer, Dot d) {
   if (d.x < 0 || d.y < 0 || d.x >= c.cols * kDotsWide || d.y >= c.rows * kDotsHigh) return;
-  layer[static_cast<std::size_t>(d.y / kDotsHigh * c.cols + d.x / kDotsWide)] |= kBrailleBit[d.y % kDotsHigh][d.x % kDotsWide];
+  layer[static_cast<std::size_t>(d.y / kDotsHigh * c.cols + d.x / kDotsWide)] |=
+      kBrailleBit[d.y % kDotsHigh][d.x % kDotsWide];
 }
 
 // Bresenham between two dots, both ends included.

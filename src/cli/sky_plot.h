@@ -19,8 +19,8 @@ struct SkyPoint {
 // The plot in a block of `rows` cells: "N" centred on its first row, "S" on
 // its last, "W" and "E" in its first and last columns, the disc between.
 struct SkyGeometry {
-  int rows = 0, cols = 0;     // the block, cells
-  int radiusDots = 0;         // the horizon
+  int rows = 0, cols = 0;        // the block, cells
+  int radiusDots = 0;            // the horizon
   int centreX = 0, centreY = 0;  // the zenith, dots from the disc area's top left (row 1, column 1 of the block)
 };
 SkyGeometry skyGeometryFor(int rows);

@@ -245,7 +245,8 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   }
   tracking::endRig(rig);
   for (const std::string& m : tracking::takeRigMessages(rig)) io.err << m << std::endl;
-  if (alerts.alerter) endAlerter(*alerts.alerter, {[&io](const std::string& line) { io.err << line << std::endl; }, [] {}});
+  if (alerts.alerter)
+    endAlerter(*alerts.alerter, {[&io](const std::string& line) { io.err << line << std::endl; }, [] {}});
   platform::releaseStopKeys(keys);
   if (failure) throw CommandFailure(*failure);
   return kDone;

@@ -28,9 +28,15 @@ TEST(Countdown, Texts) {
     std::int64_t now, aos, los;
     const char* text;
   } cases[] = {
-      {0, 3753, 4000, "in 1:02:33"}, {0, 250, 900, "in 4:10"},     {0, 3600, 4000, "in 1:00:00"},
-      {0, 3599, 4000, "in 59:59"},   {0, 59, 600, "in 0:59"},      {0, 1, 600, "in 0:01"},
-      {100, 100, 350, "up, LOS in 4:10"}, {200, 100, 3953, "up, LOS in 1:02:33"}, {350, 100, 350, "up, LOS in 0:00"},
+      {0, 3753, 4000, "in 1:02:33"},
+      {0, 250, 900, "in 4:10"},
+      {0, 3600, 4000, "in 1:00:00"},
+      {0, 3599, 4000, "in 59:59"},
+      {0, 59, 600, "in 0:59"},
+      {0, 1, 600, "in 0:01"},
+      {100, 100, 350, "up, LOS in 4:10"},
+      {200, 100, 3953, "up, LOS in 1:02:33"},
+      {350, 100, 350, "up, LOS in 0:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(cli::countdownText(c.now, c.aos, c.los), c.text) << c.aos - c.now;
 }
@@ -40,11 +46,11 @@ TEST(Countdown, CompassPoints) {
     double az;
     const char* point;
     const char* words;
-  } cases[] = {{0, "N", "north"},       {22.4, "N", "north"},       {22.5, "NE", "north-east"},
-               {90, "E", "east"},        {135, "SE", "south-east"},  {180, "S", "south"},
-               {225, "SW", "south-west"}, {291, "W", "west"},         {315, "NW", "north-west"},
-               {337.4, "NW", "north-west"}, {337.5, "N", "north"},   {359.9, "N", "north"},
-               {360, "N", "north"},       {-45, "NW", "north-west"}};
+  } cases[] = {{0, "N", "north"},           {22.4, "N", "north"},      {22.5, "NE", "north-east"},
+               {90, "E", "east"},           {135, "SE", "south-east"}, {180, "S", "south"},
+               {225, "SW", "south-west"},   {291, "W", "west"},        {315, "NW", "north-west"},
+               {337.4, "NW", "north-west"}, {337.5, "N", "north"},     {359.9, "N", "north"},
+               {360, "N", "north"},         {-45, "NW", "north-west"}};
   for (const auto& c : cases) {
     EXPECT_EQ(cli::compassPoint(c.az), c.point) << c.az;
     EXPECT_EQ(cli::compassWords(c.az), c.words) << c.az;
@@ -54,7 +60,8 @@ TEST(Countdown, CompassPoints) {
 TEST(Countdown, Announcements) {
   EXPECT_EQ(cli::announcementText("ISS", 2, 315, 45.3),
             "ISS rises in 2 minutes in the north-west, maximum elevation 45 degrees");
-  EXPECT_EQ(cli::announcementText("AO-91", 1, 10, 63.5), "AO-91 rises in 1 minute in the north, maximum elevation 64 degrees");
+  EXPECT_EQ(cli::announcementText("AO-91", 1, 10, 63.5),
+            "AO-91 rises in 1 minute in the north, maximum elevation 64 degrees");
   EXPECT_EQ(cli::announcementText("ISS", 0, 291, 65.7), "ISS rises now in the west, maximum elevation 66 degrees");
 }
 
@@ -78,7 +85,8 @@ TEST(Alerts, TheScheduleBeforeAndAtEachPass) {
   };
   for (const auto& c : cases) {
     std::vector<std::pair<AlertEvent, std::int64_t>> got;
-    for (const cli::DueAlert& d : cli::alertsDue({issPass()}, c.minutes, c.from, c.to)) got.emplace_back(d.event, d.atUnix);
+    for (const cli::DueAlert& d : cli::alertsDue({issPass()}, c.minutes, c.from, c.to))
+      got.emplace_back(d.event, d.atUnix);
     EXPECT_EQ(got, c.due) << c.minutes << " " << c.from - kAos << " " << c.to - kAos;
   }
 }
@@ -196,7 +204,8 @@ TEST_F(NextCommand, CsvHasTheTwoCountdownColumns) {
   ASSERT_EQ(next.status, 0) << next.err;
   const std::string header = next.out.substr(0, next.out.find('\n'));
   EXPECT_EQ(header, passes.out.substr(0, passes.out.find('\n')) + ",seconds_to_aos,seconds_to_los");
-  const std::string first = next.out.substr(header.size() + 1, next.out.find('\n', header.size() + 1) - header.size() - 1);
+  const std::string first =
+      next.out.substr(header.size() + 1, next.out.find('\n', header.size() + 1) - header.size() - 1);
   EXPECT_EQ(first.rfind("ISS,2018-01-21T00:42:17Z,", 0), 0u) << first;
   EXPECT_EQ(first.substr(first.size() - 9), ",-163,483") << first;
 }
@@ -208,8 +217,8 @@ TEST(SkyPlot, Geometry) {
   const struct {
     double az, el;
     cli::Dot dot;
-  } cases[] = {{0, 90, {19, 19}},  {123, 90, {19, 19}}, {0, 0, {19, 0}},     {90, 0, {38, 19}},  {180, 0, {19, 38}},
-               {270, 0, {0, 19}},  {0, 30, {19, 6}},    {90, 60, {25, 19}},  {45, 0, {32, 6}},   {0, -5, {19, 0}}};
+  } cases[] = {{0, 90, {19, 19}}, {123, 90, {19, 19}}, {0, 0, {19, 0}},    {90, 0, {38, 19}}, {180, 0, {19, 38}},
+               {270, 0, {0, 19}}, {0, 30, {19, 6}},    {90, 60, {25, 19}}, {45, 0, {32, 6}},  {0, -5, {19, 0}}};
   for (const auto& c : cases) EXPECT_EQ(cli::dotOf(g, {c.az, c.el}), c.dot) << c.az << " " << c.el;
 }
 
@@ -242,7 +251,7 @@ TEST(SkyPlot, TheTrackAndTheRingsLieWhereTheirAnglesPutThem) {
   EXPECT_EQ(platform::rowText(f, 1 + g.rows - 1).substr(3 + static_cast<std::size_t>(g.centreX / 2), 1), "S");
   EXPECT_EQ(cli::dotsOfBraille(U'A'), 0u);
   EXPECT_EQ(cli::dotsOfBraille(0x28FF), 0xFFu);
-  EXPECT_EQ(cli::dotsOfBraille(0x2801), 1u);  // dot 1: top left
+  EXPECT_EQ(cli::dotsOfBraille(0x2801), 1u);     // dot 1: top left
   EXPECT_EQ(cli::dotsOfBraille(0x2880), 0x80u);  // dot 8: bottom right
 }
 

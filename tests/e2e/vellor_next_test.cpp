@@ -155,14 +155,16 @@ void expectTrackWhereTheAnglesPutIt(const TmuxSession& t, const Reference& ref) 
   const std::set<std::pair<int, int>> dots = brailleDots(cells);
   ASSERT_GT(dots.size(), 100u);
   int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
-  for (const auto& [x, y] : dots) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  for (const auto& [x, y] : dots)
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
   ASSERT_EQ(maxX - minX, maxY - minY) << "the horizon is a circle of dots";
   const double cx = (minX + maxX) / 2.0, cy = (minY + maxY) / 2.0, r = (maxX - minX) / 2.0;
   int checked = 0;
   for (std::int64_t t0 = kAos + kTrackStepSeconds; t0 < kLos - kTrackStepSeconds; t0 += kTrackStepSeconds) {
     const engine::TrackPoint p = ref.at(t0);
     const double d = r * (90.0 - std::max(0.0f, p.elevation)) / 90.0, a = p.azimuth * M_PI / 180.0;
-    const int x = static_cast<int>(std::lround(cx + d * std::sin(a))), y = static_cast<int>(std::lround(cy - d * std::cos(a)));
+    const int x = static_cast<int>(std::lround(cx + d * std::sin(a))),
+              y = static_cast<int>(std::lround(cy - d * std::cos(a)));
     const char32_t ch = cells[static_cast<std::size_t>(y / 4)][static_cast<std::size_t>(x / 2)].ch;
     if (ch < 0x2800 || ch > 0x28FF) continue;  // the satellite's mark now
     bool near = false;
@@ -213,9 +215,9 @@ TEST_F(InSample, WatchAt80x24) { watchAtSize(*this, 80, 24); }
 TEST_F(InSample, WatchAt120x40) { watchAtSize(*this, 120, 40); }
 
 TEST_F(InSample, AResizeRedrawsAndQGivesTheTerminalBack) {
-  TmuxSession t(vellorCommand("next --watch --start " + iso(kAos + 60)) +
-                    "; echo status=$? > rc; stty -a > stty; sleep 60",
-                terminal(80, 24));
+  TmuxSession t(
+      vellorCommand("next --watch --start " + iso(kAos + 60)) + "; echo status=$? > rc; stty -a > stty; sleep 60",
+      terminal(80, 24));
   ASSERT_TRUE(t.waitForText("q or Esc: quit")) << t.screen();
   const auto keysRow = [&] {
     std::istringstream in(t.screen());
@@ -233,8 +235,9 @@ TEST_F(InSample, AResizeRedrawsAndQGivesTheTerminalBack) {
   t.resize(80, 24);
   ASSERT_TRUE(t.waitFor([&] { return keysRow() == 23; })) << t.screen();
   t.press("j");
-  ASSERT_TRUE(t.waitFor([&] { return lineOf(t.screen(), "").empty() || t.screen().find("> AO-91") != std::string::npos; }))
-      << t.screen();
+  ASSERT_TRUE(t.waitFor([&] {
+    return lineOf(t.screen(), "").empty() || t.screen().find("> AO-91") != std::string::npos;
+  })) << t.screen();
   t.press("k");
   ASSERT_TRUE(t.waitForText("> ISS")) << t.screen();
   t.press("q");
@@ -338,9 +341,9 @@ TEST_F(InSample, EnterMakesTheDummyDaemonsFollowTheChosenPass) {
   if (test_support::commandOutput("command -v rotctld").empty()) GTEST_SKIP() << "libhamlib-utils is not installed";
   Daemon rotator("rotctld", dir.path), radio("rigctld", dir.path);
   const std::int64_t start = kAos + 60;
-  TmuxSession t(vellorCommand("next --watch --sat ISS --start " + iso(start) + " --rotctld 127.0.0.1:" +
-                              std::to_string(rotator.port) + " --rigctld 127.0.0.1:" + std::to_string(radio.port) +
-                              " --downlink 145.8") +
+  TmuxSession t(vellorCommand("next --watch --sat ISS --start " + iso(start) +
+                              " --rotctld 127.0.0.1:" + std::to_string(rotator.port) +
+                              " --rigctld 127.0.0.1:" + std::to_string(radio.port) + " --downlink 145.8") +
                     "; echo status=$? > rc; sleep 60",
                 terminal(80, 24));
   ASSERT_TRUE(t.waitForText("Enter: the rotator and radio follow this satellite")) << t.screen();
@@ -348,7 +351,8 @@ TEST_F(InSample, EnterMakesTheDummyDaemonsFollowTheChosenPass) {
   t.press("Enter");
   ASSERT_TRUE(t.waitForText("Rotator and radio follow this satellite")) << t.screen();
   ASSERT_TRUE(t.waitFor([&] {
-    return quotedIn(rotator.log, "rotctl(d): P '").size() >= 3 && quotedIn(radio.log, "rigctl(d): F 'currVFO'").size() >= 3;
+    return quotedIn(rotator.log, "rotctl(d): P '").size() >= 3 &&
+           quotedIn(radio.log, "rigctl(d): F 'currVFO'").size() >= 3;
   })) << t.screen();
   t.press("q");
   EXPECT_EQ(t.waitForFile(dir.path / "rc"), "status=0\n");
@@ -379,10 +383,12 @@ TEST_F(InSample, EnterMakesTheDummyDaemonsFollowTheChosenPass) {
 void writeEnvHook(const TempFolder& dir) {
   dir.write("envhook",
             "#!/bin/sh\n"
-            "out=\"" + dir.path.string() + "/hook-$VELLOR_EVENT.txt\"\n"
-            "for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done > \"$out.part\"\n"
-            "env | grep '^VELLOR_' | sort >> \"$out.part\"\n"
-            "mv \"$out.part\" \"$out\"\n");
+            "out=\"" +
+                dir.path.string() +
+                "/hook-$VELLOR_EVENT.txt\"\n"
+                "for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done > \"$out.part\"\n"
+                "env | grep '^VELLOR_' | sort >> \"$out.part\"\n"
+                "mv \"$out.part\" \"$out\"\n");
   fs::permissions(dir.path / "envhook", fs::perms::owner_all);
 }
 
@@ -414,13 +420,10 @@ TEST_F(InSample, HooksGetThePassAndNoShellEverRunsTheirWords) {
             "arg=two words\narg=;\narg=$(touch\narg=pwned)\narg=`touch\narg=pwned2`\narg=$HOME\narg=a|b\n");
   EXPECT_FALSE(dir.has("pwned"));
   EXPECT_FALSE(dir.has("pwned2"));
-  const std::map<std::string, std::string> want{{"VELLOR_AOS", pass["aos"]},
-                                                {"VELLOR_AOS_AZIMUTH", std::string()},
-                                                {"VELLOR_CATALOGUE_NUMBER", ""},
-                                                {"VELLOR_EVENT", "aos"},
-                                                {"VELLOR_LOS", pass["los"]},
-                                                {"VELLOR_MAX_ELEVATION", std::string()},
-                                                {"VELLOR_SAT", "ISS"}};
+  const std::map<std::string, std::string> want{
+      {"VELLOR_AOS", pass["aos"]}, {"VELLOR_AOS_AZIMUTH", std::string()}, {"VELLOR_CATALOGUE_NUMBER", ""},
+      {"VELLOR_EVENT", "aos"},     {"VELLOR_LOS", pass["los"]},           {"VELLOR_MAX_ELEVATION", std::string()},
+      {"VELLOR_SAT", "ISS"}};
   for (const std::string& file : {aosFile, los}) {
     std::map<std::string, std::string> got = keyValues(file);
     EXPECT_NEAR(std::stod(got["VELLOR_AOS_AZIMUTH"]), pass["aos_azimuth_deg"].get<double>(), 0.051);
@@ -484,8 +487,8 @@ TEST_F(InSample, SpeakWritesTheAnnouncementThroughEspeak) {
   const nlohmann::json pass = firstPass(std::string(kShortPass) + " --start " + iso(kAos) + " --hours 1");
   const std::int64_t aos = unixOf(pass["aos"], "%Y-%m-%dT%H:%M:%SZ");
   test_support::ProcessOptions o;
-  o.args = {"next", "--sat", "ISS", "--min-elevation", "65", "--start", iso(aos - 2), "--hours", "0.05", "--speak",
-            "--alert-minutes", "0"};
+  o.args = {"next",    "--sat", "ISS",     "--min-elevation", "65", "--start", iso(aos - 2),
+            "--hours", "0.05",  "--speak", "--alert-minutes", "0"};
   o.env = {{"VELLOR_SPEAK_WAV", (dir.path / "said.wav").string()}};
   o.mergeStderr = true;
   const test_support::ProcessResult r = test_support::runProcess(VELLOR_PATH, dir.path, o);
@@ -511,8 +514,17 @@ TEST_F(InSample, SpeakWritesTheAnnouncementThroughEspeak) {
 TEST_F(InSample, TrackGivesTheAlertsToo) {
   writeEnvHook(dir);
   test_support::ProcessOptions o;
-  o.args = {"track", "--sat", "ISS", "--start", iso(kAos - 63), "--seconds", "5", "--alert-minutes", "1",
-            "--on-alert", (dir.path / "envhook").string()};
+  o.args = {"track",
+            "--sat",
+            "ISS",
+            "--start",
+            iso(kAos - 63),
+            "--seconds",
+            "5",
+            "--alert-minutes",
+            "1",
+            "--on-alert",
+            (dir.path / "envhook").string()};
   o.mergeStderr = true;
   const test_support::ProcessResult r = test_support::runProcess(VELLOR_PATH, dir.path, o);
   EXPECT_EQ(r.status, 0) << r.out;

@@ -31,8 +31,8 @@ TEST(SplitWords, AsAShellSplitsThemWithoutExpansion) {
       {"x 'it'\"'\"'s'", {"x", "it's"}},
       {"x ''", {"x", ""}},
       {"x; rm -rf /", {"x;", "rm", "-rf", "/"}},
-      {"x $(touch pwned) `id` $HOME ~ *.txt a|b a&&b >out", {"x", "$(touch", "pwned)", "`id`", "$HOME", "~", "*.txt",
-                                                          "a|b", "a&&b", ">out"}},
+      {"x $(touch pwned) `id` $HOME ~ *.txt a|b a&&b >out",
+       {"x", "$(touch", "pwned)", "`id`", "$HOME", "~", "*.txt", "a|b", "a&&b", ">out"}},
       {"x \"$(touch pwned)\"", {"x", "$(touch pwned)"}},
   };
   for (const auto& c : cases) {

@@ -140,6 +140,13 @@ std::string alertLine(const DueAlert& a, int minutes) {
   }
 }
 
+Alerter makeAlerter(const AlertSettings& settings, bool captureOutput) {
+  Alerter a;
+  a.settings = settings;
+  a.captureOutput = captureOutput;
+  return a;
+}
+
 void deliverAlert(Alerter& a, const DueAlert& due, const AlertSinks& sinks) {
   pollAlerter(a, sinks);
   sayStillRunning(a, sinks);

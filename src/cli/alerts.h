@@ -99,6 +99,8 @@ struct Alerter {
   bool saidNoSpeech = false;
 };
 
+Alerter makeAlerter(const AlertSettings& settings, bool captureOutput);
+
 void deliverAlert(Alerter& a, const DueAlert& due, const AlertSinks& sinks);
 // The children's output and their ends, without waiting: a failing status is said.
 void pollAlerter(Alerter& a, const AlertSinks& sinks);

@@ -118,7 +118,7 @@ void alertUntilLastLos(const std::vector<AlertPass>& passes, const AlertSettings
                        CommandIo& io) {
   std::int64_t lastLos = 0;
   for (const AlertPass& p : passes) lastLos = std::max(lastLos, p.losUnix);
-  Alerter alerter{settings};
+  Alerter alerter = makeAlerter(settings, false);
   const AlertSinks sinks = lineSinks(io);
   platform::StopKeys keys;
   platform::watchStopKeys(keys);
@@ -250,7 +250,7 @@ int runNext(const NextOptions& o, CommandIo& io) {
   }
   w.rigSettings = rigSettings;
   w.view.rigConfigured = tracking::configured(rigSettings);
-  if (alerts) w.alerter = Alerter{*alerts, true};
+  if (alerts) w.alerter = makeAlerter(*alerts, true);
   try {
     runWatch(w, o, clock);
   } catch (const platform::TerminalUnusable& e) {

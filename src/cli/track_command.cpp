@@ -199,7 +199,8 @@ void alertsOfSecond(TrackAlerts& a, const TrackedSatellite& t, const TrackOption
 
 int runTrack(const TrackOptions& o, CommandIo& io) {
   TrackAlerts alerts;
-  if (std::optional<AlertSettings> settings = alertSettingsOf(o.alerts, false)) alerts.alerter = Alerter{*settings};
+  if (std::optional<AlertSettings> settings = alertSettingsOf(o.alerts, false))
+    alerts.alerter = makeAlerter(*settings, false);
   tracking::RigSettings endpoints = endpointsOf(o);
   if (o.engine == Engine::Sgp4 && !o.elements)
     fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed

@@ -8,7 +8,7 @@
 
 #include "cli/alerts.h"
 #include "cli/command.h"
-#include "cli/look_source.h"
+#include "cli/next_satellites.h"
 #include "cli/next_list.h"
 #include "cli/next_view.h"
 #include "cli/options.h"
@@ -39,7 +39,7 @@ struct NextOptions {
   std::optional<std::string> start;
   double hours = kDefaultHours;
   float minElevation = 0;  // degrees
-  SkySources sources;
+  NextSources sources;
   OutputFormat format = OutputFormat::Text;
   bool watch = false;
   AlertOptions alerts;
@@ -138,7 +138,7 @@ void alertUntilLastLos(const std::vector<AlertPass>& passes, const AlertSettings
 
 struct Watch {
   NextView view;
-  std::vector<SkySatellite> sats;
+  std::vector<NextSatellite> sats;
   tracking::RigSettings rigSettings;
   std::optional<tracking::RigControl> rig;
   std::optional<Alerter> alerter;
@@ -160,9 +160,10 @@ void stopFollowing(Watch& w) {
 }
 
 void toggleFollowing(Watch& w) {
-  const std::vector<ListedPass> list = viewPasses(w.view);
+  const std::vector<passes::ListedPass> list = viewPasses(w.view);
   if (list.empty()) return;
   const std::size_t satellite = list[chosenIndex(w.view, list)].satellite;
+  const passes::LookSource& source = w.sats[satellite].source;
   if (!w.view.rigConfigured) {
     say(w, "No rotator or radio set up: give --rotctld or --rigctld, or write RIG.CFG");
     return;
@@ -171,10 +172,10 @@ void toggleFollowing(Watch& w) {
   stopFollowing(w);
   if (same) return;
   tracking::RigSettings settings = w.rigSettings;
-  if (!settings.downlinkMHz && w.sats[satellite].beaconMHz > 0) settings.downlinkMHz = w.sats[satellite].beaconMHz;
+  if (!settings.downlinkMHz && source.beaconMHz > 0) settings.downlinkMHz = source.beaconMHz;
   w.rig.emplace(tracking::makeRigControl(settings));
   w.view.following = satellite;
-  say(w, "Following " + w.sats[satellite].name);
+  say(w, "Following " + source.name);
 }
 
 void onKey(Watch& w, platform::Key k) {
@@ -193,7 +194,7 @@ void secondOfWatch(Watch& w, const NextOptions& o, std::int64_t from, std::int64
   w.view.nowUnix = now;
   if (now - w.reportFrom >= kRefreshSeconds) {
     std::ostringstream quiet;  // what the finder says was said when the run began
-    w.view.report = nextPassesReport(w.sats, w.view.station, now, spanEnd(o, now), o.minElevation, quiet);
+    w.view.report = nextPassesOf(w.sats, w.view.station, now, spanEnd(o, now), o.minElevation, quiet);
     w.reportFrom = now;
   }
   if (w.alerter) {
@@ -203,7 +204,7 @@ void secondOfWatch(Watch& w, const NextOptions& o, std::int64_t from, std::int64
     pollAlerter(*w.alerter, sinks);
   }
   if (w.rig && w.view.following) {
-    const tracking::SecondOfTracking second = w.sats[*w.view.following].steer(*w.rig, now);
+    const tracking::SecondOfTracking second = steerOn(*w.rig, w.sats[*w.view.following], now);
     for (const std::string& m : second.messages) say(w, m);
   }
 }
@@ -234,16 +235,19 @@ int runNext(const NextOptions& o, CommandIo& io) {
   const RunClock clock = clockOf(o.start);
   const records::GroundStation station = stationFrom(pc, o.sources.station);
   Watch w;
-  w.sats = skySatellitesOf(pc, o.sources, station, clock.firstSecond, io.err);
+  if (o.sources.engine == Engine::Sgp4 && !o.sources.elements)
+    fullSetsFrom(o.sources.elements, o.sources.sats, io.err);  // the line that says --elements is needed
+  w.sats = nextSatellitesOf(pc, o.sources, station, clock.firstSecond, io.err);
   w.view.station = station;
   w.view.report =
-      nextPassesReport(w.sats, station, clock.firstSecond, spanEnd(o, clock.firstSecond), o.minElevation, io.err);
+      nextPassesOf(w.sats, station, clock.firstSecond, spanEnd(o, clock.firstSecond), o.minElevation, io.err);
   w.reportFrom = clock.firstSecond;
   if (!o.watch) {
+    w.view.report.report.format = o.format;
     if (o.format == OutputFormat::Text)
-      writeNextText(io.out, w.view.report, clock.firstSecond);
+      writeNextText(io.out, w.view.report);
     else
-      writePasses(io.out, w.view.report, o.format);
+      writeNextRecords(io.out, w.view.report);
     io.out.flush();
     if (alerts) alertUntilLastLos(alertPassesOf(w.view.report, w.sats), *alerts, clock, io);
     return kDone;

@@ -4,6 +4,7 @@
 
 #include "cli/countdown.h"
 #include "cli/options.h"
+#include "passes/pass_finder.h"
 
 namespace cli {
 
@@ -23,60 +24,86 @@ std::string whenText(std::int64_t t) {
   return s.substr(0, s.size() - 1);
 }
 
-passes::SatellitePasses fromNow(passes::SatellitePasses found, std::int64_t nowUnix) {
-  std::erase_if(found.passes, [&](const passes::Pass& p) { return p.losUnix < nowUnix; });
-  for (passes::Pass& p : found.passes)
-    if (p.aosUnix < nowUnix) p.inProgressAtStart = true;
-  if (found.visibility != passes::Visibility::NeverSets)
-    found.visibility = found.passes.empty() ? passes::Visibility::NeverRises : passes::Visibility::Passes;
-  return found;
+passes::SatelliteSummary summaryOf(const passes::SatellitePasses& found, std::size_t passCount) {
+  passes::SatelliteSummary s;
+  s.visibility = found.visibility == passes::Visibility::NeverSets ? found.visibility
+                 : passCount == 0                                  ? passes::Visibility::NeverRises
+                                                                   : passes::Visibility::Passes;
+  s.passes = passCount;
+  s.error = found.error;
+  s.noPositionFromUnix = found.noPositionFromUnix;
+  return s;
 }
 
 }  // namespace
 
-PassesReport nextPassesReport(const std::vector<SkySatellite>& sats, const records::GroundStation& station,
-                              std::int64_t nowUnix, std::int64_t endUnix, float minElevationDeg, std::ostream& err) {
-  PassesReport r;
-  r.station = station;
-  r.startUnix = nowUnix;
-  r.endUnix = endUnix;
-  r.minElevation = minElevationDeg;
-  r.countdownFrom = nowUnix;
-  for (const SkySatellite& s : sats) {
-    r.names.push_back(s.name);
-    r.results.push_back(fromNow(s.passesIn({nowUnix - kLookBackSeconds, endUnix}, minElevationDeg, err), nowUnix));
+NextPasses nextPassesOf(const std::vector<NextSatellite>& sats, const records::GroundStation& station,
+                        std::int64_t nowUnix, std::int64_t endUnix, float minElevationDeg, std::ostream& err) {
+  NextPasses n;
+  n.report.station = station;
+  n.report.startUnix = nowUnix;
+  n.report.endUnix = endUnix;
+  n.report.minElevation = minElevationDeg;
+  n.report.countdownFrom = nowUnix;
+  std::vector<passes::LookSource> sources;
+  for (const NextSatellite& s : sats) {
+    sources.push_back(s.source);
+    n.report.names.push_back(s.source.name);
   }
-  return r;
+  const std::vector<passes::SatellitePasses> found =
+      passes::findAllPasses(sources, {nowUnix - kLookBackSeconds, endUnix}, minElevationDeg, 0);
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    std::size_t kept = 0;
+    for (passes::Pass p : found[i].passes) {
+      if (p.losUnix < nowUnix) continue;
+      if (p.aosUnix < nowUnix) p.inProgressAtStart = true;
+      n.passes.push_back({i, p});
+      ++kept;
+    }
+    n.satellites.push_back(summaryOf(found[i], kept));
+    if (found[i].error != passes::PositionError::none)
+      err << noPositionLine(sources[i].name, found[i].noPositionFromUnix, found[i].error) << "\n";
+  }
+  std::stable_sort(n.passes.begin(), n.passes.end(), [](const passes::ListedPass& a, const passes::ListedPass& b) {
+    return a.pass.aosUnix != b.pass.aosUnix ? a.pass.aosUnix < b.pass.aosUnix : a.satellite < b.satellite;
+  });
+  return n;
 }
 
-void writeNextText(std::ostream& out, const PassesReport& r, std::int64_t nowUnix) {
+void writeNextText(std::ostream& out, const NextPasses& n) {
+  const PassesReport& r = n.report;
   out << stationLine(r.station) << "\n";
   out << "Next passes from " << whenText(r.startUnix) << " to " << whenText(r.endUnix) << " UTC, minimum elevation "
       << fixed(r.minElevation, 1) << " deg\n\n";
-  const std::vector<ListedPass> list = passesInTimeOrder(r);
-  if (list.empty()) {
+  if (n.passes.empty()) {
     out << "No passes.\n";
     return;
   }
   std::size_t nameWidth = 9;
-  for (const ListedPass& lp : list) nameWidth = std::max(nameWidth, r.names[lp.satellite].size());
+  for (const passes::ListedPass& lp : n.passes) nameWidth = std::max(nameWidth, r.names[lp.satellite].size());
   out << padded("SATELLITE", nameWidth) << "  " << padded("COUNTDOWN", kCountdownWidth) << "  "
       << padded("AOS", whenText(0).size()) << "  DIR  MAX EL  DURATION  SUNLIT  VISIBLE\n";
-  for (const ListedPass& lp : list) {
-    const passes::Pass& p = *lp.pass;
+  for (const passes::ListedPass& lp : n.passes) {
+    const passes::Pass& p = lp.pass;
     out << padded(r.names[lp.satellite], nameWidth) << "  "
-        << padded(countdownText(nowUnix, p.aosUnix, p.losUnix), kCountdownWidth) << "  " << whenText(p.aosUnix) << "  "
-        << padded(compassPoint(p.aosAzimuth), 3) << "  " << padded(fixed(p.maxElevation, 1), 6, true) << "  "
+        << padded(countdownText(r.startUnix, p.aosUnix, p.losUnix), kCountdownWidth) << "  " << whenText(p.aosUnix)
+        << "  " << padded(compassPoint(p.aosAzimuth), 3) << "  " << padded(fixed(p.maxElevation, 1), 6, true) << "  "
         << padded(durationText(p.losUnix - p.aosUnix), 8, true) << "  " << padded("-", 6) << "  -\n";
   }
 }
 
-std::vector<AlertPass> alertPassesOf(const PassesReport& r, const std::vector<SkySatellite>& sats) {
+void writeNextRecords(std::ostream& out, const NextPasses& n) {
+  PassesWriter w = beginPasses(out, n.report);
+  for (const passes::ListedPass& lp : n.passes) writePass(out, n.report, w, lp);
+  endPasses(out, n.report, w, n.satellites);
+}
+
+std::vector<AlertPass> alertPassesOf(const NextPasses& n, const std::vector<NextSatellite>& sats) {
   std::vector<AlertPass> out;
-  for (const ListedPass& lp : passesInTimeOrder(r)) {
-    const passes::Pass& p = *lp.pass;
-    out.push_back({sats[lp.satellite].name, sats[lp.satellite].catalogueNumber, p.aosUnix, p.losUnix, p.aosAzimuth,
-                   p.losAzimuth, p.maxElevation});
+  for (const passes::ListedPass& lp : n.passes) {
+    const passes::Pass& p = lp.pass;
+    const passes::LookSource& s = sats[lp.satellite].source;
+    out.push_back({s.name, s.catalogueNumber, p.aosUnix, p.losUnix, p.aosAzimuth, p.losAzimuth, p.maxElevation});
   }
   return out;
 }

@@ -48,17 +48,18 @@ std::string listColumns(const std::string& marker, const std::string& name, cons
          padded(elNow, 6, true) + "  " + light;
 }
 
-std::string passRow(const NextView& v, const SkySatellite& s, const passes::Pass& p, bool chosen) {
+std::string passRow(const NextView& v, const NextSatellite& s, const passes::Pass& p, bool chosen) {
   std::string elNow;
   if (p.aosUnix <= v.nowUnix)
-    if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) elNow = fixed(look->elevationDeg, 1);
-  return listColumns(chosen ? ">" : "", s.name, countdownText(v.nowUnix, p.aosUnix, p.losUnix), timeOfDay(p.aosUnix),
-                     compassPoint(p.aosAzimuth), fixed(p.maxElevation, 1), durationText(p.losUnix - p.aosUnix), elNow,
-                     "-/-");
+    if (const std::optional<passes::LookSample> look = sampleOf(s, static_cast<double>(v.nowUnix)))
+      elNow = fixed(look->elevationDeg, 1);
+  return listColumns(chosen ? ">" : "", s.source.name, countdownText(v.nowUnix, p.aosUnix, p.losUnix),
+                     timeOfDay(p.aosUnix), compassPoint(p.aosAzimuth), fixed(p.maxElevation, 1),
+                     durationText(p.losUnix - p.aosUnix), elNow, "-/-");
 }
 
-void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats, const std::vector<ListedPass>& list,
-              std::size_t chosen) {
+void drawList(Frame& f, const NextView& v, const std::vector<NextSatellite>& sats,
+              const std::vector<passes::ListedPass>& list, std::size_t chosen) {
   putText(f, 1, 0, listColumns("", "SATELLITE", "COUNTDOWN", "AOS", "DIR", "MAX EL", "DURATION", "EL NOW", "SUN/VIS"),
           Ink::Heading);
   const int shown = listRowsFor(f.rows);
@@ -67,7 +68,7 @@ void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats
   const std::size_t first = chosen >= static_cast<std::size_t>(shown) ? chosen - shown + 1 : 0;
   for (int row = 0; row < shown && first + row < list.size(); ++row) {
     const std::size_t i = first + row;
-    const passes::Pass& p = *list[i].pass;
+    const passes::Pass& p = list[i].pass;
     const bool up = p.aosUnix <= v.nowUnix;
     putText(f, 2 + row, 0, passRow(v, sats[list[i].satellite], p, i == chosen),
             i == chosen ? Ink::Selected
@@ -76,16 +77,16 @@ void drawList(Frame& f, const NextView& v, const std::vector<SkySatellite>& sats
   }
 }
 
-SkyPlot plotOf(const NextView& v, const SkySatellite& s, const passes::Pass& p) {
+SkyPlot plotOf(const NextView& v, const NextSatellite& s, const passes::Pass& p) {
   SkyPlot plot;
   auto add = [&](std::int64_t t) {
-    if (const std::optional<Look> look = s.lookAt(static_cast<double>(t)))
+    if (const std::optional<passes::LookSample> look = sampleOf(s, static_cast<double>(t)))
       plot.track.push_back({look->azimuthDeg, std::max(0.0, look->elevationDeg)});
   };
   for (std::int64_t t = p.aosUnix; t < p.losUnix; t += kTrackStepSeconds) add(t);
   add(p.losUnix);
   if (p.aosUnix <= v.nowUnix && v.nowUnix <= p.losUnix)
-    if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix)))
+    if (const std::optional<passes::LookSample> look = sampleOf(s, static_cast<double>(v.nowUnix)))
       plot.now = SkyPoint{look->azimuthDeg, std::max(0.0, look->elevationDeg)};
   return plot;
 }
@@ -96,25 +97,27 @@ std::string followLine(const NextView& v, std::size_t satellite) {
   return "Enter: the rotator and radio follow this satellite";
 }
 
-void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vector<SkySatellite>& sats,
-                 const ListedPass& chosen) {
-  const SkySatellite& s = sats[chosen.satellite];
-  const passes::Pass& p = *chosen.pass;
+void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vector<NextSatellite>& sats,
+                 const passes::ListedPass& chosen) {
+  const NextSatellite& s = sats[chosen.satellite];
+  const passes::Pass& p = chosen.pass;
   int row = top;
   auto line = [&](const std::string& text, Ink ink = Ink::Plain) { putText(f, row++, left, text, ink); };
-  line(s.name, Ink::Heading);
+  line(s.source.name, Ink::Heading);
   line("AOS " + timeOfDay(p.aosUnix) + "  " + compassPoint(p.aosAzimuth) + " " + fixed(p.aosAzimuth, 0) + " deg");
   line("TCA " + timeOfDay(p.tcaUnix) + "  max el " + fixed(p.maxElevation, 1) + " deg");
   line("LOS " + timeOfDay(p.losUnix) + "  " + compassPoint(p.losAzimuth) + " " + fixed(p.losAzimuth, 0) + " deg");
   line(countdownText(v.nowUnix, p.aosUnix, p.losUnix), p.aosUnix <= v.nowUnix ? Ink::Up : Ink::Plain);
-  if (const std::optional<Look> look = s.lookAt(static_cast<double>(v.nowUnix))) {
+  if (const std::optional<passes::LookSample> look = sampleOf(s, static_cast<double>(v.nowUnix))) {
     line("Azimuth    " + fixed(look->azimuthDeg, 1) + " deg");
     line("Elevation  " + fixed(look->elevationDeg, 1) + " deg");
     line("Range      " + fixed(look->rangeKm, 1) + " km");
-    line("Range rate " + fixed(look->rangeRateKmS, 3) + " km/s");
-    if (s.beaconMHz > 0)
-      line("Beacon     " + fixed(tracking::downlinkHz(s.beaconMHz, look->rangeRateKmS, s.lightKmS) / 1e6, 6) +
-           " MHz (" + fixed(s.beaconMHz, 3) + ")");
+    line("Range rate " + fixed(look->rangeRateKmPerS, 3) + " km/s");
+    const double beacon = s.source.beaconMHz;
+    if (beacon > 0)
+      line("Beacon     " +
+           fixed(tracking::downlinkHz(beacon, look->rangeRateKmPerS, s.source.speedOfLightKmS) / 1e6, 6) + " MHz (" +
+           fixed(beacon, 3) + ")");
     else
       line("Beacon     -");
   } else {
@@ -135,41 +138,41 @@ void drawTooSmall(Frame& f) {
 
 }  // namespace
 
-std::vector<ListedPass> viewPasses(const NextView& v) {
-  std::vector<ListedPass> list = passesInTimeOrder(v.report);
-  std::erase_if(list, [&](const ListedPass& lp) { return lp.pass->losUnix < v.nowUnix; });
+std::vector<passes::ListedPass> viewPasses(const NextView& v) {
+  std::vector<passes::ListedPass> list = v.report.passes;
+  std::erase_if(list, [&](const passes::ListedPass& lp) { return lp.pass.losUnix < v.nowUnix; });
   return list;
 }
 
-std::size_t chosenIndex(const NextView& v, const std::vector<ListedPass>& list) {
+std::size_t chosenIndex(const NextView& v, const std::vector<passes::ListedPass>& list) {
   if (!v.chosen) return 0;
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (PassKey{list[i].satellite, list[i].pass->aosUnix} == *v.chosen) return i;
+    if (PassKey{list[i].satellite, list[i].pass.aosUnix} == *v.chosen) return i;
   return 0;
 }
 
 void moveChoice(NextView& v, int step) {
-  const std::vector<ListedPass> list = viewPasses(v);
+  const std::vector<passes::ListedPass> list = viewPasses(v);
   if (list.empty()) return;
   const long i =
       std::clamp<long>(static_cast<long>(chosenIndex(v, list)) + step, 0, static_cast<long>(list.size()) - 1);
-  v.chosen = PassKey{list[static_cast<std::size_t>(i)].satellite, list[static_cast<std::size_t>(i)].pass->aosUnix};
+  v.chosen = PassKey{list[static_cast<std::size_t>(i)].satellite, list[static_cast<std::size_t>(i)].pass.aosUnix};
 }
 
-Frame drawNextView(const NextView& v, const std::vector<SkySatellite>& sats, int cols, int rows) {
+Frame drawNextView(const NextView& v, const std::vector<NextSatellite>& sats, int cols, int rows) {
   Frame f = platform::blankFrame(cols, rows);
   if (cols < kLeastViewCols || rows < kLeastViewRows) {
     drawTooSmall(f);
     return f;
   }
   drawHeader(f, v);
-  const std::vector<ListedPass> list = viewPasses(v);
+  const std::vector<passes::ListedPass> list = viewPasses(v);
   const std::size_t chosen = chosenIndex(v, list);
   drawList(f, v, sats, list, chosen);
   const int plotTop = 3 + listRowsFor(rows);
   const SkyGeometry g = skyGeometryFor(rows - plotTop - 2);
   SkyPlot plot;
-  if (!list.empty()) plot = plotOf(v, sats[list[chosen].satellite], *list[chosen].pass);
+  if (!list.empty()) plot = plotOf(v, sats[list[chosen].satellite], list[chosen].pass);
   drawSkyPlot(f, plotTop, 0, g, plot);
   if (!list.empty()) drawDetails(f, plotTop, g.cols + 3, v, sats, list[chosen]);
   if (!v.messages.empty()) putText(f, rows - 2, 0, v.messages.back(), Ink::Alert);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/look_source.h"
-#include "cli/passes_report.h"
+#include "cli/next_list.h"
+#include "cli/next_satellites.h"
 #include "platform/terminal/frame.h"
 
 namespace cli {
@@ -26,7 +26,7 @@ struct PassKey {
 
 struct NextView {
   records::GroundStation station;
-  PassesReport report;  // passes from some time before now
+  NextPasses report;  // the passes from some time before now
   std::int64_t nowUnix = 0;
   std::optional<PassKey> chosen;         // the pass the user chose; the first when it is gone
   std::optional<std::size_t> following;  // the satellite the rotator and radio follow
@@ -35,12 +35,12 @@ struct NextView {
 };
 
 // The passes not yet set at the view's now, in AOS order (so those up come first).
-std::vector<ListedPass> viewPasses(const NextView& v);
+std::vector<passes::ListedPass> viewPasses(const NextView& v);
 // Index of the chosen pass in viewPasses (0 when it is gone or none was chosen).
-std::size_t chosenIndex(const NextView& v, const std::vector<ListedPass>& list);
+std::size_t chosenIndex(const NextView& v, const std::vector<passes::ListedPass>& list);
 // Moves the choice `step` rows (clamped).
 void moveChoice(NextView& v, int step);
 
-platform::Frame drawNextView(const NextView& v, const std::vector<SkySatellite>& sats, int cols, int rows);
+platform::Frame drawNextView(const NextView& v, const std::vector<NextSatellite>& sats, int cols, int rows);
 
 }  // namespace cli

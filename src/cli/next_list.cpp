@@ -24,18 +24,10 @@ std::string whenText(std::int64_t t) {
   return s.substr(0, s.size() - 1);
 }
 
-passes::SatelliteSummary summaryOf(const passes::SatellitePasses& found, std::size_t passCount) {
-  passes::SatelliteSummary s;
-  s.visibility = found.visibility == passes::Visibility::NeverSets ? found.visibility
-                 : passCount == 0                                  ? passes::Visibility::NeverRises
-                                                                   : passes::Visibility::Passes;
-  s.passes = passCount;
-  s.error = found.error;
-  s.noPositionFromUnix = found.noPositionFromUnix;
-  return s;
-}
-
 }  // namespace
+
+std::string sunlitText(const passes::Pass& p) { return p.sunlight ? sunlightWord(*p.sunlight) : "-"; }
+std::string visibleText(const passes::Pass& p) { return p.sunlight ? (p.sunlight->visible ? "yes" : "no") : "-"; }
 
 NextPasses nextPassesOf(const std::vector<NextSatellite>& sats, const records::GroundStation& station,
                         std::int64_t nowUnix, std::int64_t endUnix, float minElevationDeg, std::ostream& err) {
@@ -50,23 +42,26 @@ NextPasses nextPassesOf(const std::vector<NextSatellite>& sats, const records::G
     sources.push_back(s.source);
     n.report.names.push_back(s.source.name);
   }
-  const std::vector<passes::SatellitePasses> found =
-      passes::findAllPasses(sources, {nowUnix - kLookBackSeconds, endUnix}, minElevationDeg, 0);
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    std::size_t kept = 0;
-    for (passes::Pass p : found[i].passes) {
-      if (p.losUnix < nowUnix) continue;
-      if (p.aosUnix < nowUnix) p.inProgressAtStart = true;
-      n.passes.push_back({i, p});
-      ++kept;
-    }
-    n.satellites.push_back(summaryOf(found[i], kept));
-    if (found[i].error != passes::PositionError::none)
-      err << noPositionLine(sources[i].name, found[i].noPositionFromUnix, found[i].error) << "\n";
+  const passes::Span span{nowUnix - kLookBackSeconds, endUnix};
+  const passes::SunlightContext sunlight = passes::sunlightContext(station, span.startUnix, span.endUnix);
+  std::vector<std::size_t> kept(sats.size(), 0);
+  n.satellites = passes::findAllPasses(
+      sources, span, minElevationDeg, 0,
+      [&](const passes::ListedPass& lp) {
+        if (lp.pass.losUnix < nowUnix) return;
+        n.passes.push_back(lp);
+        if (lp.pass.aosUnix < nowUnix) n.passes.back().pass.inProgressAtStart = true;
+        ++kept[lp.satellite];
+      },
+      {}, &sunlight);
+  for (std::size_t i = 0; i < n.satellites.size(); ++i) {
+    passes::SatelliteSummary& s = n.satellites[i];
+    s.passes = kept[i];
+    if (s.visibility != passes::Visibility::NeverSets)
+      s.visibility = kept[i] == 0 ? passes::Visibility::NeverRises : passes::Visibility::Passes;
+    if (s.error != passes::PositionError::none)
+      err << noPositionLine(sources[i].name, s.noPositionFromUnix, s.error) << "\n";
   }
-  std::stable_sort(n.passes.begin(), n.passes.end(), [](const passes::ListedPass& a, const passes::ListedPass& b) {
-    return a.pass.aosUnix != b.pass.aosUnix ? a.pass.aosUnix < b.pass.aosUnix : a.satellite < b.satellite;
-  });
   return n;
 }
 
@@ -88,7 +83,8 @@ void writeNextText(std::ostream& out, const NextPasses& n) {
     out << padded(r.names[lp.satellite], nameWidth) << "  "
         << padded(countdownText(r.startUnix, p.aosUnix, p.losUnix), kCountdownWidth) << "  " << whenText(p.aosUnix)
         << "  " << padded(compassPoint(p.aosAzimuth), 3) << "  " << padded(fixed(p.maxElevation, 1), 6, true) << "  "
-        << padded(durationText(p.losUnix - p.aosUnix), 8, true) << "  " << padded("-", 6) << "  -\n";
+        << padded(durationText(p.losUnix - p.aosUnix), 8, true) << "  " << padded(sunlitText(p), 6) << "  "
+        << visibleText(p) << "\n";
   }
 }
 

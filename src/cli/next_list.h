@@ -31,10 +31,15 @@ NextPasses nextPassesOf(const std::vector<NextSatellite>& sats, const records::G
                         std::int64_t nowUnix, std::int64_t endUnix, float minElevationDeg, std::ostream& err);
 
 // One line a pass: satellite, countdown, AOS and its compass point, maximum
-// elevation, duration, sunlit and visible ("-": not known here).
+// elevation, duration, sunlit ("sunlit", "partly", "shadow") and visible.
 void writeNextText(std::ostream& out, const NextPasses& n);
 // CSV or JSON: those of `vellor passes`, with seconds_to_aos and seconds_to_los.
 void writeNextRecords(std::ostream& out, const NextPasses& n);
+
+// A pass's sunlight in words: "sunlit", "partly" or "shadow"; visible "yes"
+// or "no"; "-" for a pass without its sunlight.
+std::string sunlitText(const passes::Pass& p);
+std::string visibleText(const passes::Pass& p);
 
 // The passes as the alerts take them, in time order.
 std::vector<AlertPass> alertPassesOf(const NextPasses& n, const std::vector<NextSatellite>& sats);

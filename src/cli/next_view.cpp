@@ -55,12 +55,13 @@ std::string passRow(const NextView& v, const NextSatellite& s, const passes::Pas
       elNow = fixed(look->elevationDeg, 1);
   return listColumns(chosen ? ">" : "", s.source.name, countdownText(v.nowUnix, p.aosUnix, p.losUnix),
                      timeOfDay(p.aosUnix), compassPoint(p.aosAzimuth), fixed(p.maxElevation, 1),
-                     durationText(p.losUnix - p.aosUnix), elNow, "-/-");
+                     durationText(p.losUnix - p.aosUnix), elNow,
+                     p.sunlight && p.sunlight->visible ? "visible" : sunlitText(p));
 }
 
 void drawList(Frame& f, const NextView& v, const std::vector<NextSatellite>& sats,
               const std::vector<passes::ListedPass>& list, std::size_t chosen) {
-  putText(f, 1, 0, listColumns("", "SATELLITE", "COUNTDOWN", "AOS", "DIR", "MAX EL", "DURATION", "EL NOW", "SUN/VIS"),
+  putText(f, 1, 0, listColumns("", "SATELLITE", "COUNTDOWN", "AOS", "DIR", "MAX EL", "DURATION", "EL NOW", "LIGHT"),
           Ink::Heading);
   const int shown = listRowsFor(f.rows);
   if (list.empty()) putText(f, 2, 2, "No passes in the span.");
@@ -123,7 +124,7 @@ void drawDetails(Frame& f, int top, int left, const NextView& v, const std::vect
   } else {
     line("No position now");
   }
-  line("Sunlit -   visible -");
+  line("Sunlight   " + sunlitText(p) + ", visible " + visibleText(p));
   line(followLine(v, chosen.satellite), Ink::Dim);
 }
 

@@ -32,11 +32,14 @@ struct PassesReport {
 // "Station DL1ABC at 48.150 N, 11.580 E, 520 m"; a duration "10:46" or "1:02:33".
 std::string stationLine(const records::GroundStation& st);
 std::string durationText(std::int64_t seconds);
+// "sunlit" (never in the umbra), "shadow" (in it from AOS to LOS) or "partly".
+std::string sunlightWord(const sun::PassSunlight& light);
 
 // What the writer keeps between passes.
 struct PassesWriter {
   std::size_t written = 0;    // passes so far
   std::size_t nameWidth = 9;  // of the text table's first column
+  bool anyVisible = false;    // a visible pass was written (the text's legend)
 };
 
 // The station, the span and the column heads.

@@ -164,7 +164,15 @@ TEST_F(NextCommand, TheNextPassAndItsCountdownAreThoseOfPasses) {
     EXPECT_NE(line.find(aosText + "  " + cli::compassPoint(first["aos_azimuth_deg"].get<double>())), std::string::npos)
         << line;
     EXPECT_NE(line.find(cli::fixed(first["max_elevation_deg"].get<double>(), 1)), std::string::npos) << line;
-    EXPECT_EQ(line.substr(line.size() - 9), "-       -") << line;
+    // Sunlit and visible as vellor passes finds them.
+    const nlohmann::json& shadow = first["shadow"];
+    const std::string sunlit = shadow.empty() ? "sunlit"
+                               : shadow.size() == 1 && shadow[0]["enter"].is_null() && shadow[0]["leave"].is_null()
+                                   ? "shadow"
+                                   : "partly";
+    const std::string visible = first["visible"].get<bool>() ? "yes" : "no";
+    EXPECT_EQ(line.substr(line.size() - 8 - visible.size()), sunlit + std::string(8 - sunlit.size(), ' ') + visible)
+        << line;
   }
 }
 

@@ -202,7 +202,9 @@ void watchAtSize(InSample& s, int cols, int rows) {
   const std::string screen = t.screen();
   const std::string up = lineOf(screen, "ISS ");
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(up, m, std::regex("up, LOS in (\\d+):(\\d\\d) .* (\\d+\\.\\d) +-/-"))) << up;
+  ASSERT_TRUE(std::regex_search(
+      up, m, std::regex("up, LOS in (\\d+):(\\d\\d) .* (\\d+\\.\\d) +(sunlit|partly|shadow|visible)$")))
+      << up;
   EXPECT_EQ(shownOf(screen).clock + std::stoll(m[1]) * 60 + std::stoll(m[2]), kLos) << up;
   EXPECT_GE(std::stod(m[3]), 0.0);
   EXPECT_LT(std::stod(m[3]), 5.0);

@@ -133,6 +133,7 @@ TEST_F(NextCommand, BadOptionsAreOneLineAndStatus2) {
       {{"next", "--hours", "0"}, "--hours"},
       {{"next", "--format", "xml"}, "--format"},
       {{"next", "--min-elevation", "91"}, "--min-elevation"},
+      {{"next", "--watch", "--start", "2018-01-21T00:40:00Z"}, "--watch: standard input is not a terminal"},
       {{"track", "--sat", "ISS", "--alert-minutes", "-2"}, "--alert-minutes"},
       {{"track", "--sat", "ISS", "--on-los", "no-such-hook-here"}, "no-such-hook-here"},
   };

@@ -4,7 +4,11 @@
 // the table of bad options (which are refused before anything is computed).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "cli/alerts.h"
 #include "cli/countdown.h"
@@ -105,6 +109,46 @@ TEST(Alerts, TheHookEnvironmentIsThePass) {
   unknown.catalogueNumber = 0;
   EXPECT_EQ(cli::hookEnvironment({cli::AlertEvent::Los, kLos, unknown})[1].second, "");
   EXPECT_EQ(cli::hookEnvironment({cli::AlertEvent::Los, kLos, unknown})[6].second, "los");
+}
+
+// The alerter with real children: a hook's output comes back as lines, a
+// failing status is said, one still running at the next event is said once
+// and left running; bell and lines at the alert and at AOS, a line at LOS.
+TEST(Alerts, HooksAreStartedSaidAndNeverWaitedFor) {
+  cli::AlertOptions o;
+  o.onAlert = "sh -c 'echo \"$VELLOR_EVENT for $VELLOR_SAT\"; exit 3'";
+  o.onAos = "sleep 30";
+  o.minutes = 2;
+  std::optional<cli::AlertSettings> settings = cli::alertSettingsOf(o, false);
+  ASSERT_TRUE(settings);
+  cli::Alerter a = cli::makeAlerter(*settings, true);
+  std::vector<std::string> said;
+  int bells = 0;
+  const cli::AlertSinks sinks{[&](const std::string& line) { said.push_back(line); }, [&] { ++bells; }};
+  const auto pollUntil = [&](const std::function<bool()>& ok) {
+    for (int i = 0; i < 2000 && !ok(); ++i) {
+      cli::pollAlerter(a, sinks);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  const auto saidLine = [&](const std::string& line) { return std::count(said.begin(), said.end(), line); };
+  cli::deliverAlert(a, {cli::AlertEvent::Alert, kAos - 120, issPass()}, sinks);
+  pollUntil([&] { return saidLine("--on-alert hook for ISS failed with status 3") > 0; });
+  EXPECT_EQ(saidLine("ISS rises in 2 minutes in the west, maximum elevation 66 degrees"), 1);
+  EXPECT_EQ(saidLine("alert for ISS"), 1);  // its output, passed on
+  EXPECT_EQ(saidLine("--on-alert hook for ISS failed with status 3"), 1);
+  cli::deliverAlert(a, {cli::AlertEvent::Aos, kAos, issPass()}, sinks);
+  ASSERT_EQ(a.children.size(), 1u);
+  const pid_t sleeper = a.children.front().child.pid;
+  cli::deliverAlert(a, {cli::AlertEvent::Los, kLos, issPass()}, sinks);
+  cli::deliverAlert(a, {cli::AlertEvent::Alert, kLos + 60, issPass()}, sinks);
+  EXPECT_EQ(saidLine("--on-aos hook for ISS is still running; it is left running"), 1);
+  EXPECT_EQ(saidLine("ISS sets now in the east"), 1);
+  EXPECT_EQ(bells, 3);  // two alerts and the AOS
+  cli::endAlerter(a, sinks);
+  EXPECT_EQ(::kill(sleeper, 0), 0);  // left running
+  ::kill(sleeper, SIGKILL);
+  ::waitpid(sleeper, nullptr, 0);
 }
 
 struct NextCommand : InSampleFolder {};

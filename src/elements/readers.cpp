@@ -1,14 +1,14 @@
 #include "elements/readers.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "converter/elconv.h"
 #include "converter/element_scan.h"
 #include "elements/omm.h"
 #include "elements/text_forms.h"
+#include "platform/error.h"
+#include "platform/files.h"
 
 namespace elements {
 
@@ -77,12 +77,13 @@ ReadResult readElementSets(std::string_view text, const ReadOptions& options) {
 }
 
 ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + file.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + file.string());
-  return readElementSets(bytes.str(), options);
+  std::string bytes;
+  try {
+    bytes = platform::readDataFile(file, options.maxFileBytes);
+  } catch (const platform::DosError& e) {
+    throw std::runtime_error(e.what());
+  }
+  return readElementSets(bytes, options);
 }
 
 std::string formName(Form form) {

@@ -357,6 +357,45 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std
   return bytes;
 }
 
+std::string readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t paddingBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throwDosError(kPathFileAccessError, path.string() + " is a folder, not a file");
+  int fd = -1;
+  try {
+    fd = openDataFile(path, O_RDONLY);
+  } catch (const DosError& e) {
+    if (e.code != kPathFileAccessError) throw;
+    throwDosError(kPathFileAccessError, path.string() + " is not an ordinary file (a FIFO, a device or a socket)");
+  }
+  TextReader owner;  // closes the file on every way out
+  owner.fd = fd;
+  auto tooLarge = [&] {
+    throwDosError(kPathFileAccessError, path.string() + " is larger than " + std::to_string(maxBytes >> 20) + " MiB");
+  };
+  if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
+  // The size told is where the read starts; a file that grows meanwhile is
+  // read on, up to the limit and one byte more to tell that it is over.
+  std::string bytes;
+  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) {
+      if (done > maxBytes) tooLarge();
+      bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+    }
+    ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throwErrno(errno, path.string());
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  if (done > maxBytes) tooLarge();
+  bytes.resize(done);
+  bytes.append(paddingBytes, ' ');
+  return bytes;
+}
+
 ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
   ReplacingWriter w;
   w.target = target;

@@ -93,6 +93,18 @@ bool readTextLine(TextReader& r, std::string& line);
 // its image); nullopt when it cannot be opened or is not a regular file.
 std::optional<std::vector<std::uint8_t>> readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
 
+// The whole of a data file that a reader takes at once (element sets), at
+// most `maxBytes` of it, followed by `paddingBytes` blanks that are not part
+// of the file (a reader that looks a few bytes past the end may use them;
+// the answer's size() includes them). The data-file rule holds: a folder, a
+// FIFO, a device or a link to one is refused before anything is read from
+// it. Throws DosError: 53 and the like from errno for a file that cannot be
+// opened, 75 for a folder ("... is a folder, not a file"), for anything else
+// that is not a regular file ("... is not an ordinary file") and for a file
+// larger than `maxBytes` ("... is larger than N MiB"; nothing of it is read
+// beyond the limit).
+std::string readDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t paddingBytes = 0);
+
 // A file written whole: the bytes go to a temporary file beside the target
 // and replace it by rename only on commit, so a failure never leaves a
 // half-written file where a good one stood. Text mode turns "\n" into CR LF.

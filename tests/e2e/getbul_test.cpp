@@ -194,6 +194,32 @@ TEST(Getbul, EachInputGivesItsBulletinMessagesAndStatus) {
   }
 }
 
+// A local source is read only when it is an ordinary file of at most 64
+// MiB: a FIFO, a device and a folder are refused at once, a larger file
+// whole; the other sources still count.
+TEST(Getbul, LocalSourcesAreOrdinaryFilesOfAtMost64MiB) {
+  TempFolder data;
+  data.write("NASADATA.ORB", "the old bulletin\r\n");
+  data.write("ok.tle", lines({"ISS", kIss1, kIss2}));
+  ASSERT_EQ(::mkfifo((data.path / "fifo.tle").c_str(), 0644), 0);
+  fs::create_directory(data.path / "folder.tle");
+  data.write("big.tle", "");
+  fs::resize_file(data.path / "big.tle", (std::uintmax_t{64} << 20) + 1);
+  test_support::ProcessOptions o;
+  o.args = {"--no-select", "fifo.tle", "/dev/zero", "folder.tle", "big.tle", "ok.tle"};
+  o.mergeStderr = true;
+  o.timeout = std::chrono::seconds(20);
+  ProcessResult r = test_support::runProcess(GETBUL_PATH, data.path, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const std::string& m : std::vector<std::string>{
+           "fifo.tle: failed: " + (data.path / "fifo.tle").string() + " is not an ordinary file",
+           "/dev/zero: failed: /dev/zero is not an ordinary file",
+           "folder.tle: failed: " + (data.path / "folder.tle").string() + " is a folder, not a file",
+           "big.tle: failed: " + (data.path / "big.tle").string() + " is larger than 64 MiB", "ok.tle: 1 set"})
+    EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
+}
+
 TEST(Getbul, HelpVersionAndBadOptionsChangeNothing) {
   TempFolder data;
   data.write("NASADATA.ORB", "old");

@@ -1,6 +1,9 @@
 // Every form the readers take, told from the content: the sets read, the
 // form, and each bad entry reported with its line and reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -199,6 +202,52 @@ TEST(ReadElementFile, AMissingFileIsAClearError) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/elements.tle"), std::string::npos);
   }
+}
+
+// `action` in a child process that may take at most 5 s: 0 when it threw
+// std::runtime_error with `wanted` in its text, 1 when it did not throw, 2
+// for another text, -1 when it had to be stopped (it blocked).
+int refusalWithin5s(auto&& action, const std::string& wanted) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(5);
+    try {
+      action();
+    } catch (const std::runtime_error& e) {
+      ::_exit(std::string(e.what()).find(wanted) != std::string::npos ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Only ordinary files are read: a FIFO (which would block the open), a
+// device (read for ever), a folder, and a file over the size limit are each
+// refused at once, with the file and the reason named.
+TEST(ReadElementFile, OnlyOrdinaryFilesOfAtMostTheLimitAreRead) {
+  test_support::TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir.path / "fifo.tle").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.path / "zero.tle");
+  fs::create_directory(dir.path / "folder.tle");
+  dir.write("big.tle", std::string(100, ' ') + "\n" + lines({kIss1, kIss2}));
+  struct Odd {
+    const char* name;
+    std::string why;
+  } odds[] = {{"fifo.tle", "fifo.tle is not an ordinary file"},
+              {"zero.tle", "zero.tle is not an ordinary file"},
+              {"folder.tle", "folder.tle is a folder, not a file"},
+              {"big.tle", "big.tle is larger than 0 MiB"}};
+  for (const Odd& odd : odds) {
+    SCOPED_TRACE(odd.name);
+    elements::ReadOptions small;
+    small.maxFileBytes = 100;
+    EXPECT_EQ(refusalWithin5s([&] { elements::readElementFile(dir.path / odd.name, small); }, odd.why), 0);
+  }
+  elements::ReadOptions enough;
+  enough.maxFileBytes = 101 + 2 * 70;
+  EXPECT_EQ(elements::readElementFile(dir.path / "big.tle", enough).sets.size(), 1u);
 }
 
 // The OMM samples python3-sgp4 ships (VANGUARD 1 in 2020), as CSV and as XML,

@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Benchmark: `getbul --no-select` on 30,000 OMM JSON sets against Python's
+`json.load` of the same file alone (no element set made), in the same run.
+
+The file is made here, in a temporary folder, in CelesTrak's layout (one
+array of objects, numbers as JSON numbers, the 17 keywords in CelesTrak's
+order); each set differs from the others (catalogue number, name, epoch
+and elements). getbul reads it as a local source, writes NASADATA.ORB in
+the same folder and stops. Each program runs as its own process under
+/usr/bin/time -v, which gives the wall time and the peak resident memory;
+the median of the runs is shown, and the ratio of the two times.
+
+Usage: omm_json_vs_python.py --getbul build/bin/getbul [--sets 30000] [--runs 7]
+       [--keep DIR]   write the file into DIR and keep it
+"""
+import argparse
+import json
+import os
+import random
+import statistics
+import subprocess
+import sys
+import tempfile
+
+PYTHON = "/usr/bin/python3"
+
+
+def omm_sets(count, seed=1):
+    rng = random.Random(seed)
+    sets = []
+    for i in range(count):
+        number = 10000 + i
+        day = 1 + rng.random() * 364
+        month, dom = 1, int(day)
+        sets.append({
+            "OBJECT_NAME": "SAT %05d (TEST-%d)" % (number, i % 97),
+            "OBJECT_ID": "%04d-%03d%s" % (1990 + i % 36, 1 + i % 300, "ABCDEFGH"[i % 8]),
+            "EPOCH": "2026-%02d-%02dT%02d:%02d:%02d.%06d" % (
+                1 + (i % 12), 1 + (i % 28), rng.randrange(24), rng.randrange(60), rng.randrange(60),
+                rng.randrange(1000000)),
+            "MEAN_MOTION": round(rng.uniform(1.0, 16.4), 8),
+            "ECCENTRICITY": round(rng.uniform(0.0, 0.2), 7),
+            "INCLINATION": round(rng.uniform(0.0, 180.0), 4),
+            "RA_OF_ASC_NODE": round(rng.uniform(0.0, 360.0), 4),
+            "ARG_OF_PERICENTER": round(rng.uniform(0.0, 360.0), 4),
+            "MEAN_ANOMALY": round(rng.uniform(0.0, 360.0), 4),
+            "EPHEMERIS_TYPE": 0,
+            "CLASSIFICATION_TYPE": "U",
+            "NORAD_CAT_ID": number,
+            "ELEMENT_SET_NO": 999,
+            "REV_AT_EPOCH": rng.randrange(100000),
+            "BSTAR": float("%.4e" % rng.uniform(-1e-3, 1e-3)),
+            "MEAN_MOTION_DOT": round(rng.uniform(-1e-4, 1e-4), 8),
+            "MEAN_MOTION_DDOT": 0,
+        })
+    return sets
+
+
+def timed(command, cwd):
+    """Wall seconds and peak resident kilobytes of one run of `command`."""
+    r = subprocess.run(["/usr/bin/time", "-v"] + command, cwd=cwd, capture_output=True, text=True)
+    if r.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(command), r.stderr))
+    wall = peak = None
+    for line in r.stderr.splitlines():
+        line = line.strip()
+        if line.startswith("Elapsed (wall clock) time"):
+            clock = line.rsplit(" ", 1)[1].split(":")
+            wall = sum(float(p) * 60 ** k for k, p in enumerate(reversed(clock)))
+        elif line.startswith("Maximum resident set size"):
+            peak = int(line.rsplit(" ", 1)[1])
+    return wall, peak
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--getbul", required=True)
+    ap.add_argument("--sets", type=int, default=30000)
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--keep")
+    args = ap.parse_args()
+    getbul = os.path.abspath(args.getbul)
+
+    folder = args.keep or tempfile.mkdtemp(prefix="omm_bench_")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "sets.json")
+    with open(path, "w") as f:
+        json.dump(omm_sets(args.sets), f, separators=(",", ":"))
+    size = os.path.getsize(path)
+
+    load = "import json\nwith open('sets.json', 'rb') as f:\n    json.load(f)\n"
+    # Python's start-up alone, so that json.load's own share can be told.
+    runs = {"getbul --no-select": [getbul, "--no-select", "sets.json"],
+            "python3 json.load": [PYTHON, "-c", load],
+            "python3 (start-up only)": [PYTHON, "-c", "import json"]}
+    figures = {name: [] for name in runs}
+    for _ in range(args.runs):
+        for name, command in runs.items():
+            figures[name].append(timed(command, folder))
+
+    print("%d OMM JSON sets, %.1f MB, load average %s (%d cores), median of %d runs"
+          % (args.sets, size / 1e6, " ".join("%.1f" % x for x in os.getloadavg()), os.cpu_count(), args.runs))
+    medians = {}
+    for name, results in figures.items():
+        wall = statistics.median(w for w, _ in results)
+        peak = statistics.median(p for _, p in results)
+        medians[name] = wall
+        print("  %-26s %7.0f ms  %6.1f MB peak" % (name, wall * 1000, peak / 1024))
+    ratio = medians["python3 json.load"] / medians["getbul --no-select"]
+    print("  json.load / getbul: %.2f (goal: 2 or more)" % ratio)
+    if not args.keep:
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        os.rmdir(folder)
+
+
+if __name__ == "__main__":
+    main()

@@ -34,17 +34,6 @@ bool looksLikeOmmCsv(std::string_view text) {
          header.find("MEAN_MOTION") != std::string_view::npos;
 }
 
-// A name made for a line: control characters (TAB, CR, stray escape codes)
-// as blanks, trailing blanks cut, so that a bulletin written from it keeps
-// one name a line.
-void cleanNames(ReadResult& r) {
-  for (ElementSet& s : r.sets) {
-    for (char& c : s.name)
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-    while (!s.name.empty() && s.name.back() == ' ') s.name.pop_back();
-  }
-}
-
 ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
   std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) {
@@ -71,9 +60,7 @@ ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
 }  // namespace
 
 ReadResult readElementSets(std::string_view text, const ReadOptions& options) {
-  ReadResult r = detectAndRead(withoutByteOrderMark(text), options);
-  cleanNames(r);
-  return r;
+  return detectAndRead(withoutByteOrderMark(text), options);
 }
 
 ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options) {
@@ -97,6 +84,11 @@ std::string formName(Form form) {
     case Form::Unknown: break;
   }
   return "unknown";
+}
+
+std::string formatEntry(const ElementSet& set) {
+  std::array<std::string, 2> lines = formatTleLines(set);
+  return set.name + "\n" + lines[0] + "\n" + lines[1] + "\n";
 }
 
 records::ElementRecord toCatalogueRecord(const ElementSet& set) {

@@ -59,6 +59,11 @@ std::string formName(Form form);
 // form; a larger one as 00000 (the layout has no room for it).
 std::array<std::string, 2> formatTleLines(const ElementSet& set);
 
+// One bulletin entry: the name line and the two element lines, each ended
+// by "\n". Of every set a reader gives, the entries read back as the same
+// set (same name, same lines).
+std::string formatEntry(const ElementSet& set);
+
 // The 56-byte catalogue record elconv writes for this set: the same bits as
 // elconv's scan of formatTleLines(set), the name cut and cleaned as elconv
 // cuts it, beacon frequency 0.

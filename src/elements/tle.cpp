@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "converter/bulletin.h"
 #include "elements/readers.h"
 
 namespace elements {
@@ -57,7 +59,9 @@ std::optional<long> integerField(std::string_view field) {
 }
 
 // "12345-6" or "-12345-6" (assumed point before the digits, exponent of ten
-// after) as 0.12345e-6; an all-blank field, or "00000+0", is 0.
+// after) as 0.12345e-6; an all-blank field, or "00000+0", is 0. An exponent
+// of many digits is taken as far as it matters: past 400 the value is
+// infinite or 0 anyway, and the caller's range test refuses the former.
 std::optional<double> exponentField(std::string_view field) {
   std::string s(trimmed(field));
   if (s.empty()) return 0.0;
@@ -71,13 +75,31 @@ std::optional<double> exponentField(std::string_view field) {
   int exponent = 0;
   if (i < s.size()) {
     if (s[i] != '-' && s[i] != '+') return std::nullopt;
-    std::string e = s.substr(i);
-    if (e.size() < 2) return std::nullopt;
-    for (std::size_t k = 1; k < e.size(); ++k)
-      if (!std::isdigit(static_cast<unsigned char>(e[k]))) return std::nullopt;
-    exponent = std::atoi(e.c_str());
+    if (s.size() - i < 2) return std::nullopt;
+    for (std::size_t k = i + 1; k < s.size(); ++k) {
+      if (!std::isdigit(static_cast<unsigned char>(s[k]))) return std::nullopt;
+      if (exponent < 400) exponent = exponent * 10 + (s[k] - '0');
+    }
+    if (s[i] == '-') exponent = -exponent;
   }
   return sign * std::strtod(mantissa.c_str(), nullptr) * std::pow(10.0, exponent);
+}
+
+bool within(double v, double low, double high) { return v >= low && v <= high; }  // false for NaN
+
+// The reason a set read from two lines is outside the layout's ranges
+// (see tle.h), with the line it is on; empty when it is not.
+std::pair<std::string, int> rangeFault(const ElementSet& s) {
+  if (!(std::fabs(s.meanMotionDot) < kFirstDerivativeLimit) || !(std::fabs(s.meanMotionDdot) < kExponentFieldLimit) ||
+      !(std::fabs(s.bstar) < kExponentFieldLimit))
+    return {"drag term out of range", 1};
+  if (!(s.epochDay >= 1 && s.epochDay < 367)) return {"epoch day out of range", 1};
+  if (!within(s.inclination, 0, 180)) return {"inclination out of range", 2};
+  if (!within(s.raan, 0, 360)) return {"right ascension of the node out of range", 2};
+  if (!within(s.argPerigee, 0, 360)) return {"argument of perigee out of range", 2};
+  if (!within(s.meanAnomaly, 0, 360)) return {"mean anomaly out of range", 2};
+  if (!(s.meanMotion >= kMeanMotionLow && s.meanMotion < kMeanMotionHigh)) return {"mean motion out of range", 2};
+  return {"", 0};
 }
 
 bool checksumOk(std::string_view line) {
@@ -176,6 +198,29 @@ std::string madeUpName(long catalogueNumber, const std::string& designator) {
   return name;
 }
 
+void makeSafe(ElementSet& s) {
+  auto blankControls = [](std::string& t) {
+    for (char& c : t)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  };
+  auto cutTrailingBlanks = [](std::string& t) {
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+  };
+  blankControls(s.internationalDesignator);
+  s.internationalDesignator = std::string(trimmed(s.internationalDesignator).substr(0, 8));
+  cutTrailingBlanks(s.internationalDesignator);
+
+  blankControls(s.name);
+  cutTrailingBlanks(s.name);
+  if (s.name.empty()) s.name = madeUpName(s.catalogueNumber, s.internationalDesignator);
+  std::string_view name = s.name;
+  if (name.starts_with("0 ") || name.starts_with("1 ") || name.starts_with("2 ") || converter::isSyncLine(name))
+    s.name.insert(0, "_");
+  if (s.name.size() > kNameLimit) s.name.resize(kNameLimit);
+  cutTrailingBlanks(s.name);
+  if (s.classification < 'A' || s.classification > 'Z') s.classification = 'U';
+}
+
 TleRead readTle(const TleLines& lines, bool checkChecksums) {
   const std::string& l1 = lines.line1;
   const std::string& l2 = lines.line2;
@@ -195,7 +240,7 @@ TleRead readTle(const TleLines& lines, bool checkChecksums) {
   ElementSet s;
   s.name = lines.name;
   s.catalogueNumber = *number1;
-  s.classification = l1[7] == ' ' ? 'U' : l1[7];
+  s.classification = l1[7];
   s.internationalDesignator = std::string(trimmed(columns(l1, 10, 17)));
   auto year = integerField(columns(l1, 19, 20));
   auto day = realField(columns(l1, 21, 32));
@@ -231,7 +276,8 @@ TleRead readTle(const TleLines& lines, bool checkChecksums) {
   if (!ecc) return {std::nullopt, "unreadable eccentricity", 2};
   s.eccentricity = static_cast<double>(*ecc) * 1e-7;
   s.revolutionNumber = integerField(columns(l2, 64, 68)).value_or(0);
-  if (s.name.empty()) s.name = madeUpName(s.catalogueNumber, s.internationalDesignator);
+  if (auto [why, line] = rangeFault(s); !why.empty()) return {std::nullopt, why, line};
+  makeSafe(s);
   return {s, "", 0};
 }
 

@@ -19,9 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kProblemsShown = 10;  // per source; the rest are counted
-// bulsel and elconv read lines into 120-byte buffers: a name line stays
-// below that, line end included.
-constexpr std::size_t kNameLineLimit = 100;
 
 struct Options {
   std::vector<std::string> sources;
@@ -300,11 +297,9 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   std::string text = "getbul " + std::string(kVersion) + ": " + std::to_string(sets.size()) + " element sets from " +
                      std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
   text += std::string(kSyncLine) + "\n";
-  for (const elements::ElementSet& s : sets) {
-    std::string name = s.name.substr(0, kNameLineLimit);
-    auto lines = elements::formatTleLines(s);
-    text += name + "\n" + lines[0] + "\n" + lines[1] + "\n";
-  }
+  // Every reader gives names made safe for a bulletin (elements::makeSafe):
+  // one line of at most 100 characters that reads back as a name.
+  for (const elements::ElementSet& s : sets) text += elements::formatEntry(s);
   return text;
 }
 

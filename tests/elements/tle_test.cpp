@@ -93,6 +93,54 @@ TEST(FormatTleLines, ReadBackAsTheSameSet) {
   }
 }
 
+// `line` with columns `first`..`last` (from 1) replaced by `field` and the
+// checksum made good again.
+std::string withField(std::string line, std::size_t first, const std::string& field) {
+  line.replace(first - 1, field.size(), field);
+  line.resize(68);
+  return line + static_cast<char>('0' + elements::tleChecksum(line));
+}
+
+// A number that is not finite, or that the layout's columns could never
+// give back, refuses the entry with its line, however good the checksum.
+TEST(ReadTle, NumbersOutOfRangeRefuseTheEntry) {
+  const std::string l1 = "1 25544U 98067A   26354.51782528  .00016717  00000-0  30571-3 0  9999";
+  const std::string l2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579490001";
+  struct Case {
+    const char* what;
+    int line;  // 1 or 2: where the field is
+    std::size_t column;
+    std::string field;
+    std::string why;  // empty: read
+  } cases[] = {
+      {"B* with a long exponent reads as infinity", 1, 54, "1+999999", "drag term out of range"},
+      {"B* of 1e9", 1, 54, "10000+10", "drag term out of range"},
+      {"mean motion ddot of 1e10", 1, 45, "    1+11", "drag term out of range"},
+      {"mean motion dot of 1 or more", 1, 34, "9999999999", "drag term out of range"},
+      {"a tiny B* is 0, as the layout writes it", 1, 54, " 12345-99", ""},
+      {"B* as large as the layout writes it", 1, 54, "-99999+9", ""},
+      {"epoch day 0", 1, 21, "000.51782528", "epoch day out of range"},
+      {"epoch day 400", 1, 21, "400.51782528", "epoch day out of range"},
+      {"inclination above 180", 2, 9, "180.0001", "inclination out of range"},
+      {"negative node", 2, 18, "-47.4627", "right ascension of the node out of range"},
+      {"perigee 360 is still in", 2, 35, "360.0000", ""},
+      {"mean anomaly beyond 360", 2, 44, "725.0288", "mean anomaly out of range"},
+      {"mean motion 0", 2, 53, " 0.00000000", "mean motion out of range"},
+      {"negative mean motion", 2, 53, "-15.5037757", "mean motion out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string a = c.line == 1 ? withField(l1, c.column, c.field) : l1;
+    std::string b = c.line == 2 ? withField(l2, c.column, c.field) : l2;
+    elements::TleRead r = elements::readTle({a, b, "ISS"}, true);
+    EXPECT_EQ(r.why, c.why) << a << "\n" << b;
+    EXPECT_EQ(r.set.has_value(), c.why.empty());
+    if (!c.why.empty()) {
+      EXPECT_EQ(r.faultyLine, c.line);
+    }
+  }
+}
+
 TEST(FormatTleLines, ACatalogueNumberBeyondAlpha5IsWrittenAsZeros) {
   auto lines = elements::formatTleLines(setOf(400000, 100, 0, 0, 0, 0.001, 15, 1));
   EXPECT_EQ(lines[0].substr(0, 8), "1 00000U");

@@ -84,6 +84,11 @@ std::string tleDesignator(std::string_view objectId);
 
 ReadResult readOmmXml(std::string_view text);
 ReadResult readOmmJson(std::string_view text);
+// The same on a text followed in memory by kJsonPadding bytes that may be
+// read (readElementFile reads its files so): the text is read where it is,
+// without a copy.
+constexpr std::size_t kJsonPadding = 64;
+ReadResult readOmmJsonPadded(std::string_view text);
 ReadResult readOmmCsv(std::string_view text);
 
 }  // namespace elements

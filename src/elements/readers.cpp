@@ -34,7 +34,8 @@ bool looksLikeOmmCsv(std::string_view text) {
          header.find("MEAN_MOTION") != std::string_view::npos;
 }
 
-ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
+// `padded`: kJsonPadding readable bytes follow the text in memory.
+ReadResult detectAndRead(std::string_view text, const ReadOptions& options, bool padded) {
   std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) {
     ReadResult empty;
@@ -52,7 +53,7 @@ ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
                 : "XML without an <omm> element"});
     return page;
   }
-  if (body[0] == '[' || body[0] == '{') return readOmmJson(text);
+  if (body[0] == '[' || body[0] == '{') return padded ? readOmmJsonPadded(text) : readOmmJson(text);
   if (looksLikeOmmCsv(body)) return readOmmCsv(text);
   return readTextForms(text, options);
 }
@@ -60,17 +61,18 @@ ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
 }  // namespace
 
 ReadResult readElementSets(std::string_view text, const ReadOptions& options) {
-  return detectAndRead(withoutByteOrderMark(text), options);
+  return detectAndRead(withoutByteOrderMark(text), options, false);
 }
 
 ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options) {
   std::string bytes;
   try {
-    bytes = platform::readDataFile(file, options.maxFileBytes);
+    bytes = platform::readDataFile(file, options.maxFileBytes, kJsonPadding);
   } catch (const platform::DosError& e) {
     throw std::runtime_error(e.what());
   }
-  return readElementSets(bytes, options);
+  std::string_view text(bytes.data(), bytes.size() - kJsonPadding);
+  return detectAndRead(withoutByteOrderMark(text), options, true);
 }
 
 std::string formName(Form form) {

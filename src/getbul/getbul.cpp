@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 #include <stdexcept>
 
 #include "fetch/cache.h"
@@ -269,18 +270,20 @@ std::vector<std::string> readSourceList(std::string_view text) {
 
 Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
   Merged m;
-  std::map<std::string, std::size_t> where;
+  std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
+  std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
   for (const SourceOutcome& o : outcomes) {
     for (const elements::ElementSet& s : o.read.sets) {
-      std::string key = s.catalogueNumber > 0 ? "#" + std::to_string(s.catalogueNumber) : "name " + s.name;
-      auto it = where.find(key);
-      if (it == where.end()) {
-        where[key] = m.sets.size();
+      std::size_t at = m.sets.size();
+      bool isNew = s.catalogueNumber > 0 ? whereNumber.try_emplace(s.catalogueNumber, at).second
+                                         : whereName.try_emplace(s.name, at).second;
+      if (isNew) {
         m.sets.push_back(s);
         continue;
       }
+      at = s.catalogueNumber > 0 ? whereNumber[s.catalogueNumber] : whereName[s.name];
       ++m.duplicatesDropped;
-      elements::ElementSet& kept = m.sets[it->second];
+      elements::ElementSet& kept = m.sets[at];
       if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay)) kept = s;
     }
   }

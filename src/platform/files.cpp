@@ -377,7 +377,9 @@ std::string readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t
   // The size told is where the read starts; a file that grows meanwhile is
   // read on, up to the limit and one byte more to tell that it is over.
   std::string bytes;
-  bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1);
+  const std::size_t told = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes);
+  bytes.reserve(told + 1 + paddingBytes);  // one allocation for a file that keeps its size
+  bytes.resize(told + 1);
   std::size_t done = 0;
   for (;;) {
     if (done == bytes.size()) {
@@ -452,9 +454,16 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   if (!w.textMode) {
     w.pending.append(bytes);
   } else {
-    for (char c : bytes) {
-      if (c == '\n') w.pending.push_back('\r');
-      w.pending.push_back(c);
+    // A run at a time up to each "\n", which becomes CR LF.
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t end = bytes.find('\n', at);
+      if (end == std::string_view::npos) {
+        w.pending.append(bytes.substr(at));
+        break;
+      }
+      w.pending.append(bytes.substr(at, end - at));
+      w.pending.append("\r\n");
+      at = end + 1;
     }
   }
   if (w.pending.size() >= kWriteBufferBytes && !flushReplace(w)) return 0;

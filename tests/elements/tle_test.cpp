@@ -2,7 +2,11 @@
 // written from a set that read back as the same set and the same record.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 
 #include "elements/readers.h"
 #include "elements/tle.h"
@@ -138,6 +142,65 @@ TEST(ReadTle, NumbersOutOfRangeRefuseTheEntry) {
     if (!c.why.empty()) {
       EXPECT_EQ(r.faultyLine, c.line);
     }
+  }
+}
+
+// The lines as printf writes them, field by field: what formatTleLines
+// gives, in every column, for any values (also those outside the layout).
+std::string printfed(const char* format, double v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+std::string fitted(std::string s, std::size_t width) {
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s.substr(s.size() - width);
+}
+std::array<std::string, 2> printfLines(const elements::ElementSet& s) {
+  std::string digits = printfed("%.8f", std::fabs(s.meanMotionDot));
+  if (digits.rfind("0.", 0) == 0) digits.erase(0, 1);
+  std::string ndot = fitted((s.meanMotionDot < 0 && digits != ".00000000" ? "-" : " ") + digits, 10);
+  auto expo = [](double v) {  // the exponent field has its own tests
+    return elements::formatTleLines([&] {
+             elements::ElementSet t;
+             t.bstar = v;
+             return t;
+           }())[0]
+        .substr(53, 8);
+  };
+  std::string designator = s.internationalDesignator.substr(0, 8);
+  designator.resize(8, ' ');
+  std::string line1 = "1 " + elements::alpha5(s.catalogueNumber) + s.classification + " " + designator + " " +
+                      printfed("%02.0f", ((s.epochYear % 100) + 100) % 100) +
+                      fitted(printfed("%012.8f", s.epochDay), 12) + " " + ndot + " " + expo(s.meanMotionDdot) + " " +
+                      expo(s.bstar) + " 0 " + fitted(std::to_string(s.elementSetNumber % 10000), 4);
+  std::string line2 = "2 " + elements::alpha5(s.catalogueNumber) + " " + fitted(printfed("%8.4f", s.inclination), 8) +
+                      " " + fitted(printfed("%8.4f", s.raan), 8) + " " +
+                      printfed("%07.0f", static_cast<double>(std::lround(s.eccentricity * 1e7))) + " " +
+                      fitted(printfed("%8.4f", s.argPerigee), 8) + " " + fitted(printfed("%8.4f", s.meanAnomaly), 8) +
+                      " " + fitted(printfed("%11.8f", s.meanMotion), 11) +
+                      fitted(std::to_string(s.revolutionNumber % 100000), 5);
+  line1.resize(68, ' ');
+  line2.resize(68, ' ');
+  return {line1 + static_cast<char>('0' + elements::tleChecksum(line1)),
+          line2 + static_cast<char>('0' + elements::tleChecksum(line2))};
+}
+
+TEST(FormatTleLines, EveryColumnAsPrintfWritesIt) {
+  std::mt19937_64 random(2027);
+  auto any = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
+  for (int i = 0; i < 20000; ++i) {
+    // Values within the layout, on the edges of rounding, and far outside it.
+    double scale = i % 10 == 0 ? 1e6 : 1;
+    elements::ElementSet s = setOf(1 + i * 13, any(1, 367) * scale, any(-1, 1) * scale, any(-1e-5, 1e-5), 0,
+                                   any(0, 0.9999999), any(0, 100) * scale, i * 7);
+    s.inclination = i % 7 == 0 ? std::round(any(0, 180) * 1e4) / 1e4 + 0.00005 : any(-200, 200) * scale;
+    s.raan = i % 3 == 0 ? -0.0 : any(0, 360);
+    s.argPerigee = i % 5 == 0 ? 359.99995 : any(-360, 360) * scale;
+    s.meanAnomaly = any(0, 360);
+    s.epochYear = 1957 + i % 100;
+    SCOPED_TRACE(i);
+    ASSERT_EQ(elements::formatTleLines(s), printfLines(s));
   }
 }
 

@@ -2,16 +2,20 @@
 """Benchmark: `getbul --no-select` on 30,000 OMM JSON sets against Python's
 `json.load` of the same file alone (no element set made), in the same run.
 
-The file is made here, in a temporary folder, in CelesTrak's layout (one
+The file is made here, in a temporary folder (on /dev/shm when there is
+one, so that the fsync of the bulletin getbul writes does not time the
+disk; --folder to choose another), in CelesTrak's layout (one
 array of objects, numbers as JSON numbers, the 17 keywords in CelesTrak's
 order); each set differs from the others (catalogue number, name, epoch
 and elements). getbul reads it as a local source, writes NASADATA.ORB in
 the same folder and stops. Each program runs as its own process under
 /usr/bin/time -v, which gives the wall time and the peak resident memory;
-the median of the runs is shown, and the ratio of the two times.
+the median of the runs is shown (wall and CPU time, user + system), and
+the ratio of the two wall times.
 
 Usage: omm_json_vs_python.py --getbul build/bin/getbul [--sets 30000] [--runs 7]
-       [--keep DIR]   write the file into DIR and keep it
+       [--folder DIR]   work in a new folder under DIR
+       [--keep DIR]     write the file into DIR and keep it
 """
 import argparse
 import json
@@ -57,19 +61,22 @@ def omm_sets(count, seed=1):
 
 
 def timed(command, cwd):
-    """Wall seconds and peak resident kilobytes of one run of `command`."""
+    """Wall seconds, CPU seconds and peak resident kilobytes of one run of `command`."""
     r = subprocess.run(["/usr/bin/time", "-v"] + command, cwd=cwd, capture_output=True, text=True)
     if r.returncode != 0:
         sys.exit("failed: %s\n%s" % (" ".join(command), r.stderr))
     wall = peak = None
+    cpu = 0.0
     for line in r.stderr.splitlines():
         line = line.strip()
-        if line.startswith("Elapsed (wall clock) time"):
+        if line.startswith("User time (seconds)") or line.startswith("System time (seconds)"):
+            cpu += float(line.rsplit(" ", 1)[1])
+        elif line.startswith("Elapsed (wall clock) time"):
             clock = line.rsplit(" ", 1)[1].split(":")
             wall = sum(float(p) * 60 ** k for k, p in enumerate(reversed(clock)))
         elif line.startswith("Maximum resident set size"):
             peak = int(line.rsplit(" ", 1)[1])
-    return wall, peak
+    return wall, cpu, peak
 
 
 def main():
@@ -78,10 +85,11 @@ def main():
     ap.add_argument("--sets", type=int, default=30000)
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--keep")
+    ap.add_argument("--folder", default="/dev/shm" if os.path.isdir("/dev/shm") else None)
     args = ap.parse_args()
     getbul = os.path.abspath(args.getbul)
 
-    folder = args.keep or tempfile.mkdtemp(prefix="omm_bench_")
+    folder = args.keep or tempfile.mkdtemp(prefix="omm_bench_", dir=args.folder)
     os.makedirs(folder, exist_ok=True)
     path = os.path.join(folder, "sets.json")
     with open(path, "w") as f:
@@ -98,14 +106,16 @@ def main():
         for name, command in runs.items():
             figures[name].append(timed(command, folder))
 
-    print("%d OMM JSON sets, %.1f MB, load average %s (%d cores), median of %d runs"
-          % (args.sets, size / 1e6, " ".join("%.1f" % x for x in os.getloadavg()), os.cpu_count(), args.runs))
+    print("%d OMM JSON sets, %.1f MB, in %s, load average %s (%d cores), median of %d runs"
+          % (args.sets, size / 1e6, folder, " ".join("%.1f" % x for x in os.getloadavg()), os.cpu_count(),
+             args.runs))
     medians = {}
     for name, results in figures.items():
-        wall = statistics.median(w for w, _ in results)
-        peak = statistics.median(p for _, p in results)
+        wall = statistics.median(w for w, _, _ in results)
+        cpu = statistics.median(c for _, c, _ in results)
+        peak = statistics.median(p for _, _, p in results)
         medians[name] = wall
-        print("  %-26s %7.0f ms  %6.1f MB peak" % (name, wall * 1000, peak / 1024))
+        print("  %-26s %7.0f ms wall  %7.0f ms CPU  %6.1f MB peak" % (name, wall * 1000, cpu * 1000, peak / 1024))
     ratio = medians["python3 json.load"] / medians["getbul --no-select"]
     print("  json.load / getbul: %.2f (goal: 2 or more)" % ratio)
     if not args.keep:

@@ -10,6 +10,7 @@
 // nested arrays or objects a document is not read (an OMM has two).
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <deque>
@@ -197,12 +198,15 @@ bool readRecord(od::value v, std::size_t index, ReadResult& result) {
 
 // The top value: an array of records, one record, or a scalar (one element
 // that is not an object). False when the document is not valid JSON.
-bool readDocument(od::document& doc, ReadResult& result) {
+bool readDocument(od::document& doc, std::size_t textSize, ReadResult& result) {
   od::json_type type;
   if (doc.type().get(type)) return false;
   if (type == od::json_type::array) {
     od::array array;
     if (doc.get_array().get(array)) return false;
+    // CelesTrak's records take some 400 bytes each: room for them all at
+    // once, rather than copies of the sets as the list grows.
+    result.sets.reserve(std::min<std::size_t>(textSize / 300, 1u << 20));
     std::size_t index = 0;
     for (auto element : array) {
       od::value v;
@@ -251,7 +255,7 @@ ReadResult readPadded(std::string_view text) {
   od::parser parser;
   od::document doc;
   simdjson::padded_string_view input(text.data(), text.size(), text.size() + simdjson::SIMDJSON_PADDING);
-  if (parser.iterate(input).get(doc) || !readDocument(doc, result)) {
+  if (parser.iterate(input).get(doc) || !readDocument(doc, text.size(), result)) {
     // Without exceptions: a bad document is one problem, not a throw.
     result.sets.clear();
     result.problems.assign(1, {0, "not a valid JSON document"});

@@ -7,6 +7,7 @@
 #include "converter/element_scan.h"
 #include "elements/omm.h"
 #include "elements/text_forms.h"
+#include "elements/tle.h"
 #include "platform/error.h"
 #include "platform/files.h"
 
@@ -88,9 +89,19 @@ std::string formName(Form form) {
   return "unknown";
 }
 
+void appendEntry(std::string& text, const ElementSet& set) {
+  char entry[2 * 70];
+  char(&line1)[69] = *reinterpret_cast<char(*)[69]>(entry);
+  char(&line2)[69] = *reinterpret_cast<char(*)[69]>(entry + 70);
+  writeTleLines(set, line1, line2);
+  entry[69] = entry[139] = '\n';
+  text.append(set.name).append(1, '\n').append(entry, sizeof entry);
+}
+
 std::string formatEntry(const ElementSet& set) {
-  std::array<std::string, 2> lines = formatTleLines(set);
-  return set.name + "\n" + lines[0] + "\n" + lines[1] + "\n";
+  std::string text;
+  appendEntry(text, set);
+  return text;
 }
 
 records::ElementRecord toCatalogueRecord(const ElementSet& set) {

@@ -120,11 +120,7 @@ struct Line {
     if (text.size() > width) text.remove_prefix(text.size() - width);
     std::memcpy(c + first + width - text.size(), text.data(), text.size());
   }
-  std::string withChecksum() {
-    c[68] = ' ';
-    c[68] = static_cast<char>('0' + tleChecksum(std::string_view(c, 68)));
-    return std::string(c, 69);
-  }
+  void checksum() { c[68] = static_cast<char>('0' + tleChecksum(std::string_view(c, 68))); }
 };
 
 // printf's "%.<precision>f" of `v` into `buf`, padded on the left to
@@ -227,13 +223,11 @@ int tleChecksum(std::string_view line) {
 
 std::string alpha5(long n) {
   if (n < 0 || n >= kAlpha5Limit) return "00000";
-  char buf[8];
-  if (n < 100000) {
-    std::snprintf(buf, sizeof buf, "%05ld", n);
-  } else {
-    std::snprintf(buf, sizeof buf, "%c%04ld", kAlpha5Letters[n / 10000 - 10], n % 10000);
-  }
-  return buf;
+  std::string s(5, '0');
+  long digits = n < 100000 ? n : n % 10000;
+  for (std::size_t i = 5; i-- > 0 && digits > 0; digits /= 10) s[i] = static_cast<char>('0' + digits % 10);
+  if (n >= 100000) s[0] = kAlpha5Letters[static_cast<std::size_t>(n / 10000 - 10)];
+  return s;
 }
 
 std::optional<long> fromAlpha5(std::string_view field) {
@@ -338,7 +332,7 @@ TleRead readTle(const TleLines& lines, bool checkChecksums) {
   return {s, "", 0};
 }
 
-std::array<std::string, 2> formatTleLines(const ElementSet& set) {
+void writeTleLines(const ElementSet& set, char (&line1)[69], char (&line2)[69]) {
   std::string number = alpha5(set.catalogueNumber);
   Line l1;
   l1.c[0] = '1';
@@ -369,7 +363,16 @@ std::array<std::string, 2> formatTleLines(const ElementSet& set) {
   l2.put(43, 8, Fixed(set.meanAnomaly, 4).text);
   l2.put(52, 11, Fixed(set.meanMotion, 8).text);
   putWhole(l2, 63, 5, ((set.revolutionNumber % 100000) + 100000) % 100000, ' ');
-  return {l1.withChecksum(), l2.withChecksum()};
+  l1.checksum();
+  l2.checksum();
+  std::memcpy(line1, l1.c, 69);
+  std::memcpy(line2, l2.c, 69);
+}
+
+std::array<std::string, 2> formatTleLines(const ElementSet& set) {
+  char line1[69], line2[69];
+  writeTleLines(set, line1, line2);
+  return {std::string(line1, 69), std::string(line2, 69)};
 }
 
 }  // namespace elements

@@ -77,6 +77,10 @@ constexpr std::size_t kNameLimit = 100;
 //   the classification: a capital letter, else U.
 void makeSafe(ElementSet& set);
 
+// The two element lines of formatTleLines (readers.h) into 69 characters
+// each, without a line end.
+void writeTleLines(const ElementSet& set, char (&line1)[69], char (&line2)[69]);
+
 // The name a set without one gets: its catalogue number and its designator
 // as in the TLE ("25544 98067A"), or the number alone.
 std::string madeUpName(long catalogueNumber, const std::string& designator);

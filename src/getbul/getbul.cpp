@@ -270,6 +270,9 @@ std::vector<std::string> readSourceList(std::string_view text) {
 
 Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
   Merged m;
+  std::size_t total = 0;
+  for (const SourceOutcome& o : outcomes) total += o.read.sets.size();
+  m.sets.reserve(total);
   std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
   std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
   for (const SourceOutcome& o : outcomes) {
@@ -302,7 +305,8 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   text += std::string(kSyncLine) + "\n";
   // Every reader gives names made safe for a bulletin (elements::makeSafe):
   // one line of at most 100 characters that reads back as a name.
-  for (const elements::ElementSet& s : sets) text += elements::formatEntry(s);
+  text.reserve(text.size() + sets.size() * 170);  // a name and two lines of 69
+  for (const elements::ElementSet& s : sets) elements::appendEntry(text, s);
   return text;
 }
 

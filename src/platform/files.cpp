@@ -454,7 +454,8 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   if (!w.textMode) {
     w.pending.append(bytes);
   } else {
-    // A run at a time up to each "\n", which becomes CR LF.
+    // A run at a time up to each "\n", which becomes CR LF; a large text
+    // goes out a buffer at a time rather than all at once.
     for (std::size_t at = 0; at < bytes.size();) {
       std::size_t end = bytes.find('\n', at);
       if (end == std::string_view::npos) {
@@ -464,6 +465,7 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
       w.pending.append(bytes.substr(at, end - at));
       w.pending.append("\r\n");
       at = end + 1;
+      if (w.pending.size() >= kWriteBufferBytes && !flushReplace(w)) return 0;
     }
   }
   if (w.pending.size() >= kWriteBufferBytes && !flushReplace(w)) return 0;

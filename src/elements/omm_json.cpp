@@ -50,26 +50,24 @@ std::optional<std::string_view> stringOf(od::value& v) {
 }
 
 // Reads `v` to its end, whatever it is; false when it is not valid JSON.
-bool consume(od::value v) {
+bool consume(od::value& v) {
   od::json_type type;
   if (v.type().get(type)) return false;
   switch (type) {
     case od::json_type::array: {
       od::array a;
       if (v.get_array().get(a)) return false;
-      for (auto element : a) {
-        od::value e;
-        if (std::move(element).get(e) || !consume(e)) return false;
-      }
+      for (auto element : a)
+        if (element.error() || !consume(element.value_unsafe())) return false;
       return true;
     }
     case od::json_type::object: {
       od::object o;
       if (v.get_object().get(o)) return false;
       for (auto member : o) {
-        od::field f;
         std::string_view key;
-        if (std::move(member).get(f) || f.unescaped_key().get(key) || !consume(f.value())) return false;
+        if (member.error() || member.value_unsafe().unescaped_key().get(key) || !consume(member.value_unsafe().value()))
+          return false;
       }
       return true;
     }
@@ -141,7 +139,7 @@ std::string numberText(std::string_view token, double d) {
 bool readMember(od::field& f, OmmRecord& record, std::size_t& next, std::deque<std::string>& texts) {
   auto key = keyOf(f);
   if (!key) return false;
-  od::value v = f.value();
+  od::value& v = f.value();
   auto ommKey = keyFor(*key, next);
   if (!ommKey) return consume(v);
   od::json_type type;
@@ -170,7 +168,7 @@ bool readMember(od::field& f, OmmRecord& record, std::size_t& next, std::deque<s
 
 // One element of the document: a record, or "not an object". False when
 // it is not valid JSON.
-bool readRecord(od::value v, std::size_t index, ReadResult& result) {
+bool readRecord(od::value& v, std::size_t index, ReadResult& result) {
   auto where = [index] { return "record " + std::to_string(index + 1) + ": "; };
   od::json_type type;
   if (v.type().get(type)) return false;
@@ -184,8 +182,8 @@ bool readRecord(od::value v, std::size_t index, ReadResult& result) {
   std::size_t next = 0;
   std::deque<std::string> texts;  // numbers given where a text is meant, as texts
   for (auto member : object) {
-    od::field f;
-    if (std::move(member).get(f) || !readMember(f, record, next, texts)) return false;
+    // The member where the iterator holds it, not a copy.
+    if (member.error() || !readMember(member.value_unsafe(), record, next, texts)) return false;
   }
   OmmRead read = fromOmmRecord(record);
   if (read.set) {
@@ -208,10 +206,8 @@ bool readDocument(od::document& doc, std::size_t textSize, ReadResult& result) {
     // once, rather than copies of the sets as the list grows.
     result.sets.reserve(std::min<std::size_t>(textSize / 300, 1u << 20));
     std::size_t index = 0;
-    for (auto element : array) {
-      od::value v;
-      if (std::move(element).get(v) || !readRecord(v, index++, result)) return false;
-    }
+    for (auto element : array)
+      if (element.error() || !readRecord(element.value_unsafe(), index++, result)) return false;
   } else if (type == od::json_type::object) {
     od::value v;
     if (doc.get_value().get(v) || !readRecord(v, 0, result)) return false;

@@ -66,14 +66,13 @@ ReadResult readElementSets(std::string_view text, const ReadOptions& options) {
 }
 
 ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options) {
-  std::string bytes;
+  platform::DataFileBytes bytes;
   try {
     bytes = platform::readDataFile(file, options.maxFileBytes, kJsonPadding);
   } catch (const platform::DosError& e) {
     throw std::runtime_error(e.what());
   }
-  std::string_view text(bytes.data(), bytes.size() - kJsonPadding);
-  return detectAndRead(withoutByteOrderMark(text), options, true);
+  return detectAndRead(withoutByteOrderMark(bytes.file()), options, true);
 }
 
 std::string formName(Form form) {

@@ -15,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -138,8 +139,11 @@ struct Fixed {
       return;
     }
     char* start = buf + 32;  // room for the zeros
-    auto [end, ec] = std::to_chars(start, buf + sizeof buf, v, std::chars_format::fixed, precision);
-    if (ec != std::errc()) end = start;
+    char* end = quick(start, v, precision);
+    if (end == nullptr) {
+      auto [at, ec] = std::to_chars(start, buf + sizeof buf, v, std::chars_format::fixed, precision);
+      end = ec == std::errc() ? at : start;
+    }
     std::size_t n = static_cast<std::size_t>(end - start);
     if (n < zeroWidth && zeroWidth - n <= 32) {
       std::size_t pad = zeroWidth - n;
@@ -154,6 +158,35 @@ struct Fixed {
       n = zeroWidth;
     }
     text = std::string_view(start, n);
+  }
+
+  // The digits of an ordinary value without to_chars: the whole part and
+  // the fraction are split exactly (floor, then a subtraction that loses
+  // nothing), and the fraction times 10^precision, below 10^8, is off by
+  // far less than 1e-6 from its true value; so rounding it to the nearest
+  // integer gives printf's digits unless it lies within 1e-6 of a half,
+  // which is left to to_chars. nullptr when this is not such a value.
+  static char* quick(char* out, double v, int precision) {
+    static constexpr double kScale[9] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    double a = std::fabs(v);
+    if (precision > 8 || !(a < 1e15)) return nullptr;
+    double whole = std::floor(a);
+    double scaled = (a - whole) * kScale[precision];
+    double units = std::floor(scaled);
+    double rest = scaled - units;
+    if (std::fabs(rest - 0.5) < 1e-6) return nullptr;
+    auto fraction = static_cast<std::uint64_t>(units) + (rest > 0.5 ? 1 : 0);
+    auto integer = static_cast<std::uint64_t>(whole);
+    if (fraction >= static_cast<std::uint64_t>(kScale[precision])) {
+      fraction = 0;
+      ++integer;
+    }
+    if (std::signbit(v)) *out++ = '-';
+    out = std::to_chars(out, out + 20, integer).ptr;
+    if (precision == 0) return out;
+    *out++ = '.';
+    for (int i = precision; i-- > 0; fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
+    return out + precision;
   }
 };
 

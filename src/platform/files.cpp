@@ -357,7 +357,7 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std
   return bytes;
 }
 
-std::string readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t paddingBytes) {
+DataFileBytes readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t paddingBytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
     throwDosError(kPathFileAccessError, path.string() + " is a folder, not a file");
@@ -376,25 +376,29 @@ std::string readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t
   if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
   // The size told is where the read starts; a file that grows meanwhile is
   // read on, up to the limit and one byte more to tell that it is over.
-  std::string bytes;
-  const std::size_t told = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes);
-  bytes.reserve(told + 1 + paddingBytes);  // one allocation for a file that keeps its size
-  bytes.resize(told + 1);
+  std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1;
+  DataFileBytes bytes;
+  bytes.data = std::make_unique_for_overwrite<char[]>(room + paddingBytes);
   std::size_t done = 0;
   for (;;) {
-    if (done == bytes.size()) {
+    if (done == room) {
       if (done > maxBytes) tooLarge();
-      bytes.resize(std::min(bytes.size() * 2, maxBytes + 1));
+      std::size_t larger = std::min(room * 2, maxBytes + 1);
+      auto grown = std::make_unique_for_overwrite<char[]>(larger + paddingBytes);
+      std::memcpy(grown.get(), bytes.data.get(), done);
+      bytes.data = std::move(grown);
+      room = larger;
     }
-    ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t got = ::read(fd, bytes.data.get() + done, room - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throwErrno(errno, path.string());
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
   if (done > maxBytes) tooLarge();
-  bytes.resize(done);
-  bytes.append(paddingBytes, ' ');
+  bytes.fileBytes = done;
+  bytes.paddingBytes = paddingBytes;
+  std::memset(bytes.data.get() + done, ' ', paddingBytes);
   return bytes;
 }
 

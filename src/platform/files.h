@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,14 +97,22 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const std::filesystem::pa
 // The whole of a data file that a reader takes at once (element sets), at
 // most `maxBytes` of it, followed by `paddingBytes` blanks that are not part
 // of the file (a reader that looks a few bytes past the end may use them;
-// the answer's size() includes them). The data-file rule holds: a folder, a
+// DataFileBytes::size() includes them). The bytes are read into memory not
+// cleared first: a file of tens of megabytes is not written twice. The data-file rule holds: a folder, a
 // FIFO, a device or a link to one is refused before anything is read from
 // it. Throws DosError: 53 and the like from errno for a file that cannot be
 // opened, 75 for a folder ("... is a folder, not a file"), for anything else
 // that is not a regular file ("... is not an ordinary file") and for a file
 // larger than `maxBytes` ("... is larger than N MiB"; nothing of it is read
 // beyond the limit).
-std::string readDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t paddingBytes = 0);
+struct DataFileBytes {
+  std::unique_ptr<char[]> data;  // size() bytes of the file, then the padding
+  std::size_t fileBytes = 0;
+  std::size_t paddingBytes = 0;
+  std::string_view file() const { return {data.get(), fileBytes}; }
+  std::size_t size() const { return fileBytes + paddingBytes; }
+};
+DataFileBytes readDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t paddingBytes = 0);
 
 // A file written whole: the bytes go to a temporary file beside the target
 // and replace it by rename only on commit, so a failure never leaves a

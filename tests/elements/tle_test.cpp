@@ -198,6 +198,12 @@ TEST(FormatTleLines, EveryColumnAsPrintfWritesIt) {
     s.raan = i % 3 == 0 ? -0.0 : any(0, 360);
     s.argPerigee = i % 5 == 0 ? 359.99995 : any(-360, 360) * scale;
     s.meanAnomaly = any(0, 360);
+    if (i % 11 == 0) {  // halfway between two last digits, as near as a double gets
+      s.meanMotionDot = std::round(any(-1, 1) * 1e8) / 1e8 + 0.5e-8;
+      s.epochDay = std::round(any(1, 367) * 1e8) / 1e8 + 0.5e-8;
+      s.meanMotion = std::round(any(0, 100) * 1e8) / 1e8 - 0.5e-8;
+      s.meanAnomaly = static_cast<double>(i % 360) + 0.00005;
+    }
     s.epochYear = 1957 + i % 100;
     SCOPED_TRACE(i);
     ASSERT_EQ(elements::formatTleLines(s), printfLines(s));

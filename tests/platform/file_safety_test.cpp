@@ -138,8 +138,10 @@ TEST(DataFiles, NonRegularFilesAreRefusedWithoutBlocking) {
 TEST(DataFiles, WholeDataFileWithinItsLimit) {
   TempFolder dir;
   dir.write("sets.json", std::string(1000, 'x'));
-  EXPECT_EQ(platform::readDataFile(dir.path / "sets.json", 1000, 4), std::string(1000, 'x') + "    ");
-  EXPECT_EQ(platform::readDataFile(dir.path / "sets.json", 5000), std::string(1000, 'x'));
+  platform::DataFileBytes padded = platform::readDataFile(dir.path / "sets.json", 1000, 4);
+  EXPECT_EQ(padded.file(), std::string(1000, 'x'));
+  EXPECT_EQ(std::string_view(padded.data.get(), padded.size()), std::string(1000, 'x') + "    ");
+  EXPECT_EQ(platform::readDataFile(dir.path / "sets.json", 5000).file(), std::string(1000, 'x'));
   auto refusal = [](auto&& action) -> std::string {
     try {
       action();

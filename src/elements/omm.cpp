@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "elements/tle.h"
 
@@ -256,7 +257,7 @@ OmmRead fromOmmRecord(const OmmRecord& f) {
   s.name = std::string(text(f, OmmKey::ObjectName));
   if (s.name.empty()) s.name = madeUpName(s.catalogueNumber, s.internationalDesignator);
   makeSafe(s);
-  return {s, ""};
+  return {std::move(s), ""};
 }
 
 OmmRead fromOmmFields(const OmmFields& fields) {

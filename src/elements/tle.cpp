@@ -362,7 +362,7 @@ TleRead readTle(const TleLines& lines, bool checkChecksums) {
   s.revolutionNumber = integerField(columns(l2, 64, 68)).value_or(0);
   if (auto [why, line] = rangeFault(s); !why.empty()) return {std::nullopt, why, line};
   makeSafe(s);
-  return {s, "", 0};
+  return {std::move(s), "", 0};
 }
 
 void writeTleLines(const ElementSet& set, char (&line1)[69], char (&line2)[69]) {

@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <unordered_map>
 #include <stdexcept>
+#include <thread>
 
 #include "fetch/cache.h"
 #include "fetch/http.h"
@@ -305,8 +307,25 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   text += std::string(kSyncLine) + "\n";
   // Every reader gives names made safe for a bulletin (elements::makeSafe):
   // one line of at most 100 characters that reads back as a name.
-  text.reserve(text.size() + sets.size() * 170);  // a name and two lines of 69
-  for (const elements::ElementSet& s : sets) elements::appendEntry(text, s);
+  // A large bulletin is written in parts side by side, then put together
+  // in order: the same text, a few times sooner.
+  constexpr std::size_t kSetsAPart = 4000;
+  const std::size_t parts = std::min<std::size_t>(
+      {(sets.size() + kSetsAPart - 1) / kSetsAPart, std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::string> texts(parts);
+  auto write = [&](std::size_t part) {
+    std::size_t from = sets.size() * part / parts, to = sets.size() * (part + 1) / parts;
+    texts[part].reserve((to - from) * 170);  // a name and two lines of 69
+    for (std::size_t i = from; i < to; ++i) elements::appendEntry(texts[part], sets[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(write, part);
+  if (parts > 0) write(0);
+  for (std::thread& t : helpers) t.join();
+  std::size_t size = text.size();
+  for (const std::string& t : texts) size += t.size();
+  text.reserve(size);
+  for (const std::string& t : texts) text += t;
   return text;
 }
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "elements/omm.h"
 
@@ -166,31 +168,89 @@ bool readMember(od::field& f, OmmRecord& record, std::size_t& next, std::deque<s
   return consume(v);
 }
 
-// One element of the document: a record, or "not an object". False when
-// it is not valid JSON.
-bool readRecord(od::value& v, std::size_t index, ReadResult& result) {
-  auto where = [index] { return "record " + std::to_string(index + 1) + ": "; };
+// Elements read but not yet made into sets, in the document's order; an
+// element that is not an object keeps only its place.
+struct Batch {
+  static constexpr std::size_t kElements = 2000;
+  std::size_t first = 0;  // the index of the first element, from 0
+  std::vector<OmmRecord> records;
+  std::vector<bool> isObject;
+  std::deque<std::string> texts;  // numbers given where a text is meant, as texts
+  bool full() const { return records.size() >= kElements; }
+  void clear(std::size_t next) {
+    first = next;
+    records.clear();
+    isObject.clear();
+    texts.clear();
+  }
+};
+
+void makeSets(const Batch& batch, ReadResult& result) {
+  for (std::size_t i = 0; i < batch.records.size(); ++i) {
+    auto where = [&] { return "record " + std::to_string(batch.first + i + 1) + ": "; };
+    if (!batch.isObject[i]) {
+      result.problems.push_back({0, where() + "not an object"});
+      continue;
+    }
+    OmmRead read = fromOmmRecord(batch.records[i]);
+    if (read.set) {
+      result.sets.push_back(std::move(*read.set));
+    } else {
+      result.problems.push_back({0, where() + read.why});
+    }
+  }
+}
+
+// The sets of a full batch are made on a helper thread while the parser
+// reads the next one; a document of fewer elements than a batch is done
+// on this thread alone. The records' texts are views into the document
+// and the parser's buffer, which both outlast the helper.
+struct Pipeline {
+  Batch batches[2];
+  int filling = 0;
+  std::size_t elements = 0;
+  std::thread helper;
+  ReadResult& result;
+  explicit Pipeline(ReadResult& r) : result(r) {}
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+  ~Pipeline() { wait(); }
+  void wait() {
+    if (helper.joinable()) helper.join();
+  }
+  Batch& batch() { return batches[filling]; }
+  void handOver() {
+    wait();
+    Batch& full = batches[filling];
+    helper = std::thread([&full, this] { makeSets(full, result); });
+    filling ^= 1;
+    batches[filling].clear(elements);
+  }
+  void finish() {
+    wait();
+    makeSets(batches[filling], result);
+  }
+};
+
+// One element of the document into the batch: a record, or the place of
+// one that is not an object. False when it is not valid JSON.
+bool readRecord(od::value& v, Pipeline& pipeline) {
+  Batch& batch = pipeline.batch();
   od::json_type type;
   if (v.type().get(type)) return false;
-  if (type != od::json_type::object) {
-    result.problems.push_back({0, where() + "not an object"});
-    return consume(v);
-  }
+  batch.records.emplace_back();
+  batch.isObject.push_back(type == od::json_type::object);
+  ++pipeline.elements;
+  if (type != od::json_type::object) return consume(v);
   od::object object;
   if (v.get_object().get(object)) return false;
-  OmmRecord record;
+  OmmRecord& record = batch.records.back();
   std::size_t next = 0;
-  std::deque<std::string> texts;  // numbers given where a text is meant, as texts
   for (auto member : object) {
     // The member where the iterator holds it, not a copy.
-    if (member.error() || !readMember(member.value_unsafe(), record, next, texts)) return false;
+    if (member.error() || !readMember(member.value_unsafe(), record, next, batch.texts)) return false;
   }
-  OmmRead read = fromOmmRecord(record);
-  if (read.set) {
-    result.sets.push_back(std::move(*read.set));
-  } else {
-    result.problems.push_back({0, where() + read.why});
-  }
+  if (batch.full()) pipeline.handOver();
   return true;
 }
 
@@ -205,12 +265,15 @@ bool readDocument(od::document& doc, std::size_t textSize, ReadResult& result) {
     // CelesTrak's records take some 400 bytes each: room for them all at
     // once, rather than copies of the sets as the list grows.
     result.sets.reserve(std::min<std::size_t>(textSize / 300, 1u << 20));
-    std::size_t index = 0;
+    Pipeline pipeline(result);
     for (auto element : array)
-      if (element.error() || !readRecord(element.value_unsafe(), index++, result)) return false;
+      if (element.error() || !readRecord(element.value_unsafe(), pipeline)) return false;
+    pipeline.finish();
   } else if (type == od::json_type::object) {
+    Pipeline pipeline(result);
     od::value v;
-    if (doc.get_value().get(v) || !readRecord(v, 0, result)) return false;
+    if (doc.get_value().get(v) || !readRecord(v, pipeline)) return false;
+    pipeline.finish();
   } else {
     // A scalar document: the parser reads it in place, checking its end.
     result.problems.push_back({0, "record 1: not an object"});

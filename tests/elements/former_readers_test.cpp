@@ -243,6 +243,20 @@ TEST(FormerReaders, JsonAsTheDocumentTreeReadIt) {
     SCOPED_TRACE(t);
     ASSERT_EQ(described(elements::readOmmJson(t)), described(formerJson(t)));
   }
+  // Documents of many records, read in batches: the order of the sets and
+  // problems is the document's, and a fault near the end gives no set.
+  std::string many = "[";
+  for (int i = 0; i < 9000; ++i) {
+    std::string o = obj;
+    o.replace(o.find("25544"), 5, std::to_string(10000 + i));
+    if (i % 1000 == 999) o = "\"x\"";
+    if (i % 777 == 0) o.replace(o.find("15.5"), 4, "-15");
+    many += (i ? "," : "") + o;
+  }
+  for (const std::string& t : {many + "]", many + ",tru]", many + "] x"}) {
+    SCOPED_TRACE(t.substr(t.size() - 20));
+    ASSERT_EQ(described(elements::readOmmJson(t)), described(formerJson(t)));
+  }
 }
 
 }  // namespace

@@ -9,9 +9,10 @@ array of objects, numbers as JSON numbers, the 17 keywords in CelesTrak's
 order); each set differs from the others (catalogue number, name, epoch
 and elements). getbul reads it as a local source, writes NASADATA.ORB in
 the same folder and stops. Each program runs as its own process under
-/usr/bin/time -v, which gives the wall time and the peak resident memory;
-the median of the runs is shown (wall and CPU time, user + system), and
-the ratio of the two wall times.
+/usr/bin/time -v, which gives the peak resident memory and the CPU time
+(user + system, to 10 ms); the wall time is taken here around the run, to
+the microsecond. The median of the runs is shown, and the ratio of the
+two wall times.
 
 Usage: omm_json_vs_python.py --getbul build/bin/getbul [--sets 30000] [--runs 7]
        [--folder DIR]   work in a new folder under DIR
@@ -25,6 +26,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 PYTHON = "/usr/bin/python3"
 
@@ -62,21 +64,20 @@ def omm_sets(count, seed=1):
 
 def timed(command, cwd):
     """Wall seconds, CPU seconds and peak resident kilobytes of one run of `command`."""
+    start = time.perf_counter()
     r = subprocess.run(["/usr/bin/time", "-v"] + command, cwd=cwd, capture_output=True, text=True)
+    elapsed = time.perf_counter() - start  # /usr/bin/time tells the wall time only to 10 ms
     if r.returncode != 0:
         sys.exit("failed: %s\n%s" % (" ".join(command), r.stderr))
-    wall = peak = None
+    peak = None
     cpu = 0.0
     for line in r.stderr.splitlines():
         line = line.strip()
         if line.startswith("User time (seconds)") or line.startswith("System time (seconds)"):
             cpu += float(line.rsplit(" ", 1)[1])
-        elif line.startswith("Elapsed (wall clock) time"):
-            clock = line.rsplit(" ", 1)[1].split(":")
-            wall = sum(float(p) * 60 ** k for k, p in enumerate(reversed(clock)))
         elif line.startswith("Maximum resident set size"):
             peak = int(line.rsplit(" ", 1)[1])
-    return wall, cpu, peak
+    return elapsed, cpu, peak
 
 
 def main():

@@ -270,26 +270,27 @@ std::vector<std::string> readSourceList(std::string_view text) {
   return sources;
 }
 
-Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
+Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
   Merged m;
   std::size_t total = 0;
   for (const SourceOutcome& o : outcomes) total += o.read.sets.size();
   m.sets.reserve(total);
   std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
   std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
-  for (const SourceOutcome& o : outcomes) {
-    for (const elements::ElementSet& s : o.read.sets) {
+  for (SourceOutcome& o : outcomes) {
+    for (elements::ElementSet& s : o.read.sets) {
       std::size_t at = m.sets.size();
       bool isNew = s.catalogueNumber > 0 ? whereNumber.try_emplace(s.catalogueNumber, at).second
                                          : whereName.try_emplace(s.name, at).second;
       if (isNew) {
-        m.sets.push_back(s);
+        m.sets.push_back(std::move(s));
         continue;
       }
       at = s.catalogueNumber > 0 ? whereNumber[s.catalogueNumber] : whereName[s.name];
       ++m.duplicatesDropped;
       elements::ElementSet& kept = m.sets[at];
-      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay)) kept = s;
+      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
+        kept = std::move(s);
     }
   }
   return m;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -357,6 +358,28 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std
   return bytes;
 }
 
+void DataFileMemory::operator()(char* p) const {
+  if (mappedBytes > 0) {
+    ::munmap(p, mappedBytes);
+  } else {
+    delete[] p;
+  }
+}
+
+namespace {
+
+// Bytes not cleared; from 1 MiB on, mapped with their pages populated.
+std::unique_ptr<char[], DataFileMemory> dataFileMemory(std::size_t bytes) {
+  constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  if (bytes >= kMapFrom) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p != MAP_FAILED) return {static_cast<char*>(p), DataFileMemory{bytes}};
+  }
+  return {new char[bytes], DataFileMemory{}};
+}
+
+}  // namespace
+
 DataFileBytes readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t paddingBytes) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -378,13 +401,13 @@ DataFileBytes readDataFile(const fs::path& path, std::size_t maxBytes, std::size
   // read on, up to the limit and one byte more to tell that it is over.
   std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1;
   DataFileBytes bytes;
-  bytes.data = std::make_unique_for_overwrite<char[]>(room + paddingBytes);
+  bytes.data = dataFileMemory(room + paddingBytes);
   std::size_t done = 0;
   for (;;) {
     if (done == room) {
       if (done > maxBytes) tooLarge();
       std::size_t larger = std::min(room * 2, maxBytes + 1);
-      auto grown = std::make_unique_for_overwrite<char[]>(larger + paddingBytes);
+      auto grown = dataFileMemory(larger + paddingBytes);
       std::memcpy(grown.get(), bytes.data.get(), done);
       bytes.data = std::move(grown);
       room = larger;

@@ -105,8 +105,14 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const std::filesystem::pa
 // that is not a regular file ("... is not an ordinary file") and for a file
 // larger than `maxBytes` ("... is larger than N MiB"; nothing of it is read
 // beyond the limit).
+// Memory of a large data file comes straight from the kernel, its pages
+// handed over at once rather than one fault at a time.
+struct DataFileMemory {
+  std::size_t mappedBytes = 0;  // 0: from new[]
+  void operator()(char* p) const;
+};
 struct DataFileBytes {
-  std::unique_ptr<char[]> data;  // size() bytes of the file, then the padding
+  std::unique_ptr<char[], DataFileMemory> data;  // the file's bytes, then the padding
   std::size_t fileBytes = 0;
   std::size_t paddingBytes = 0;
   std::string_view file() const { return {data.get(), fileBytes}; }

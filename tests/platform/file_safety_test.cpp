@@ -142,6 +142,13 @@ TEST(DataFiles, WholeDataFileWithinItsLimit) {
   EXPECT_EQ(padded.file(), std::string(1000, 'x'));
   EXPECT_EQ(std::string_view(padded.data.get(), padded.size()), std::string(1000, 'x') + "    ");
   EXPECT_EQ(platform::readDataFile(dir.path / "sets.json", 5000).file(), std::string(1000, 'x'));
+  // A large file, in memory of its own from the kernel.
+  std::string large(3 << 20, 'y');
+  for (std::size_t i = 0; i < large.size(); i += 4099) large[i] = static_cast<char>('a' + i % 26);
+  dir.write("large.json", large);
+  platform::DataFileBytes big = platform::readDataFile(dir.path / "large.json", 4 << 20, 64);
+  EXPECT_EQ(big.file(), large);
+  EXPECT_EQ(std::string_view(big.data.get() + large.size(), 64), std::string(64, ' '));
   auto refusal = [](auto&& action) -> std::string {
     try {
       action();

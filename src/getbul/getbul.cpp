@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 #include <stdexcept>
+#include <thread>
 
 #include "fetch/cache.h"
 #include "fetch/http.h"
@@ -19,9 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kProblemsShown = 10;  // per source; the rest are counted
-// bulsel and elconv read lines into 120-byte buffers: a name line stays
-// below that, line end included.
-constexpr std::size_t kNameLineLimit = 100;
 
 struct Options {
   std::vector<std::string> sources;
@@ -270,21 +270,27 @@ std::vector<std::string> readSourceList(std::string_view text) {
   return sources;
 }
 
-Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
+Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
   Merged m;
-  std::map<std::string, std::size_t> where;
-  for (const SourceOutcome& o : outcomes) {
-    for (const elements::ElementSet& s : o.read.sets) {
-      std::string key = s.catalogueNumber > 0 ? "#" + std::to_string(s.catalogueNumber) : "name " + s.name;
-      auto it = where.find(key);
-      if (it == where.end()) {
-        where[key] = m.sets.size();
-        m.sets.push_back(s);
+  std::size_t total = 0;
+  for (const SourceOutcome& o : outcomes) total += o.read.sets.size();
+  m.sets.reserve(total);
+  std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
+  std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
+  for (SourceOutcome& o : outcomes) {
+    for (elements::ElementSet& s : o.read.sets) {
+      std::size_t at = m.sets.size();
+      bool isNew = s.catalogueNumber > 0 ? whereNumber.try_emplace(s.catalogueNumber, at).second
+                                         : whereName.try_emplace(s.name, at).second;
+      if (isNew) {
+        m.sets.push_back(std::move(s));
         continue;
       }
+      at = s.catalogueNumber > 0 ? whereNumber[s.catalogueNumber] : whereName[s.name];
       ++m.duplicatesDropped;
-      elements::ElementSet& kept = m.sets[it->second];
-      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay)) kept = s;
+      elements::ElementSet& kept = m.sets[at];
+      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
+        kept = std::move(s);
     }
   }
   return m;
@@ -300,11 +306,27 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   std::string text = "getbul " + std::string(kVersion) + ": " + std::to_string(sets.size()) + " element sets from " +
                      std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
   text += std::string(kSyncLine) + "\n";
-  for (const elements::ElementSet& s : sets) {
-    std::string name = s.name.substr(0, kNameLineLimit);
-    auto lines = elements::formatTleLines(s);
-    text += name + "\n" + lines[0] + "\n" + lines[1] + "\n";
-  }
+  // Every reader gives names made safe for a bulletin (elements::makeSafe):
+  // one line of at most 100 characters that reads back as a name.
+  // A large bulletin is written in parts side by side, then put together
+  // in order: the same text, a few times sooner.
+  constexpr std::size_t kSetsAPart = 4000;
+  const std::size_t parts = std::min<std::size_t>(
+      {(sets.size() + kSetsAPart - 1) / kSetsAPart, std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::string> texts(parts);
+  auto write = [&](std::size_t part) {
+    std::size_t from = sets.size() * part / parts, to = sets.size() * (part + 1) / parts;
+    texts[part].reserve((to - from) * 170);  // a name and two lines of 69
+    for (std::size_t i = from; i < to; ++i) elements::appendEntry(texts[part], sets[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(write, part);
+  if (parts > 0) write(0);
+  for (std::thread& t : helpers) t.join();
+  std::size_t size = text.size();
+  for (const std::string& t : texts) size += t.size();
+  text.reserve(size);
+  for (const std::string& t : texts) text += t;
   return text;
 }
 

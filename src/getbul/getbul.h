@@ -47,8 +47,9 @@ struct Merged {
   int duplicatesDropped = 0;
 };
 // One set per satellite (the catalogue number; the name when it has none):
-// the newer epoch is kept, in the place the satellite was first seen.
-Merged mergeNewest(const std::vector<SourceOutcome>& outcomes);
+// the newer epoch is kept, in the place the satellite was first seen. The
+// sets are moved out of `outcomes`, whose lists keep their lengths.
+Merged mergeNewest(std::vector<SourceOutcome>& outcomes);
 
 // The full bulletin: getbul's own header line, the sync line, then name
 // line and two element lines per satellite ("\n" line ends; the writer

@@ -2,18 +2,63 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace fetch {
 
 namespace {
 
+constexpr std::size_t kMaxHops = 64;  // answers of one transfer remembered (10 redirects are followed)
+
 struct Transfer {
   const HttpOptions* options;
+  CURL* curl = nullptr;
   std::string body;
   bool tooLarge = false;
+  std::vector<std::pair<long, std::string>> hops;  // each final answer's status and the URL that gave it
 };
+
+bool isPermanentRedirect(long status) { return status == 301 || status == 308; }
+
+// A status line ("HTTP/1.1 301 Moved Permanently", "HTTP/2 200") begins
+// each answer; the URL being asked then is the one that answers.
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  std::string_view line(data, n);
+  if (line.rfind("HTTP/", 0) != 0 || t->hops.size() >= kMaxHops) return n;
+  std::size_t blank = line.find(' ');
+  long status = 0;
+  if (blank != std::string_view::npos) std::from_chars(line.data() + blank + 1, line.data() + line.size(), status);
+  if (status < 200) return n;  // 1xx: more is to come from the same URL
+  char* url = nullptr;
+  curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
+  t->hops.emplace_back(status, url != nullptr ? url : "");
+  return n;
+}
+
+// Where the leading permanent redirects led; empty when the first answer
+// was not one, or the new place was never asked.
+std::string movedTo(const std::vector<std::pair<long, std::string>>& hops) {
+  std::size_t i = 0;
+  while (i + 1 < hops.size() && isPermanentRedirect(hops[i].first)) ++i;
+  return i > 0 ? hops[i].second : std::string();
+}
+
+bool startsWithIgnoringCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -34,6 +79,10 @@ void initialiseOnce() {
 
 }  // namespace
 
+std::string redirectProtocolsFor(const std::string& url) {
+  return startsWithIgnoringCase(url, "https://") ? "https" : "http,https";
+}
+
 HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
   initialiseOnce();
   HttpAnswer answer;
@@ -42,12 +91,13 @@ HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
     answer.error = "cannot start a transfer";
     return answer;
   }
-  Transfer t{&options, {}, false};
-  char errorText[CURL_ERROR_SIZE] = "";
   CURL* c = curl.get();
+  Transfer t{&options, c, {}, false, {}};
+  char errorText[CURL_ERROR_SIZE] = "";
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  std::string redirectProtocols = redirectProtocolsFor(url);
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols.c_str());
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
@@ -58,6 +108,9 @@ HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
   curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+  if (!options.caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caBundle.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
   if (options.ifModifiedSince) {
     curl_easy_setopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
@@ -66,6 +119,7 @@ HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
 
   CURLcode rc = curl_easy_perform(c);
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+  answer.movedTo = movedTo(t.hops);
   curl_off_t fileTime = -1;
   if (curl_easy_getinfo(c, CURLINFO_FILETIME_T, &fileTime) == CURLE_OK && fileTime >= 0)
     answer.lastModified = static_cast<std::time_t>(fileTime);

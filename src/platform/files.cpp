@@ -405,6 +405,7 @@ bool flushReplace(ReplacingWriter& w) {
   w.written += done;
   w.pending.erase(0, done);
   w.failed = err != 0;
+  if (w.failed) w.error = err;
   return !w.failed;
 }
 
@@ -422,13 +423,30 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   return bytes.size();
 }
 
-bool commitReplace(ReplacingWriter& w) {
-  if (w.fd < 0) return false;
+bool finishReplace(ReplacingWriter& w) {
+  if (w.fd < 0) return !w.failed && !w.temporary.empty();
   bool ok = flushReplace(w);
-  ok = ::fsync(w.fd) == 0 && ok;
-  ok = (::close(w.fd) == 0) && ok;
+  if (ok && ::fsync(w.fd) != 0) {
+    w.error = errno;
+    ok = false;
+  }
+  // A delayed write failure (a full disk on a network drive) shows at close.
+  if (::close(w.fd) != 0 && ok) {
+    w.error = errno;
+    ok = false;
+  }
   w.fd = -1;
-  if (ok) ok = ::rename(w.temporary.c_str(), w.target.c_str()) == 0;
+  w.failed = !ok;
+  return ok;
+}
+
+bool commitReplace(ReplacingWriter& w) {
+  if (w.temporary.empty()) return false;
+  bool ok = finishReplace(w);
+  if (ok && ::rename(w.temporary.c_str(), w.target.c_str()) != 0) {
+    w.error = errno;
+    ok = false;
+  }
   if (!ok) {
     ::unlink(w.temporary.c_str());
     w.temporary.clear();
@@ -437,6 +455,10 @@ bool commitReplace(ReplacingWriter& w) {
   syncDirectory(w.target.parent_path());
   w.temporary.clear();
   return true;
+}
+
+void keepToOwner(ReplacingWriter& w) {
+  if (w.fd >= 0) ::fchmod(w.fd, S_IRUSR | S_IWUSR);
 }
 
 void abandonReplace(ReplacingWriter& w) {

@@ -53,8 +53,8 @@ std::pair<std::size_t, std::size_t> authorityOf(std::string_view url) {
   if (colon == std::string_view::npos || colon == 0) return {std::string_view::npos, 0};
   for (std::size_t i = 0; i < colon; ++i) {
     char c = url[i];
-    bool schemeChar = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-                      c == '-' || c == '.';
+    bool schemeChar =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
     if (!schemeChar) return {std::string_view::npos, 0};
   }
   std::size_t begin = colon + 3;
@@ -62,9 +62,7 @@ std::pair<std::size_t, std::size_t> authorityOf(std::string_view url) {
   return {begin, end == std::string_view::npos ? url.size() : end};
 }
 
-bool isLowerHex(std::string_view s) {
-  return s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
-}
+bool isLowerHex(std::string_view s) { return s.find_first_not_of("0123456789abcdef") == std::string_view::npos; }
 
 std::optional<std::time_t> secondsOf(std::string_view digits) {
   if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string_view::npos)

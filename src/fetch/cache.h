@@ -53,7 +53,7 @@ struct ParsedMeta {
 ParsedMeta parseCacheMeta(std::string_view text);
 std::string cacheMetaText(const CacheMeta& meta);
 
-bool hasCredentials(std::string_view url);         // "scheme://user[:password]@host..."
+bool hasCredentials(std::string_view url);             // "scheme://user[:password]@host..."
 std::string withoutCredentials(std::string_view url);  // "scheme://host..."
 std::string cacheKey(const std::string& source);
 

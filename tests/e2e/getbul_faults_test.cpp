@@ -138,8 +138,7 @@ TEST(GetbulFaults, AFileSizeLimitIsAFailedWrite) {
   EXPECT_NE(r.out.find(server.url("a.tle") + ": the answer was not kept in getbul-cache: File too large\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("getbul: NASADATA.ORB could not be written in full; the old one is kept\n"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("getbul: NASADATA.ORB could not be written in full; the old one is kept\n"), std::string::npos)
       << r.out;
   EXPECT_EQ(keptPair(data.path / "getbul-cache"), before);
   EXPECT_EQ(data.read("NASADATA.ORB"), bulletin);
@@ -235,9 +234,9 @@ TEST(GetbulFaults, TheTemporariesOfKilledRunsGo) {
   data.write("mine.tle", sets("SAT", 1));
   fs::create_directories(data.path / "getbul-cache");
   std::string d = std::to_string(dead), live = std::to_string(::getpid());
-  for (const std::string& name : {".NASADATA.ORB." + d + ".a1B2c3", ".NASADATA.ORB." + live + ".a1B2c3",
-                                  "getbul-cache/.0123456789abcdef.txt." + d + ".x9Y8z7",
-                                  "getbul-cache/.0123456789abcdef.meta." + d + ".x9Y8z7"})
+  for (const std::string& name :
+       {".NASADATA.ORB." + d + ".a1B2c3", ".NASADATA.ORB." + live + ".a1B2c3",
+        "getbul-cache/.0123456789abcdef.txt." + d + ".x9Y8z7", "getbul-cache/.0123456789abcdef.meta." + d + ".x9Y8z7"})
     data.write(name, std::string(5000, 'x'));
   ProcessResult r = getbul(data.path, {"--no-select", "mine.tle"});
   EXPECT_EQ(r.status, 0) << r.out;

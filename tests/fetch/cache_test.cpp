@@ -171,7 +171,8 @@ TEST(Cache, ADamagedPairIsIgnoredAndRemoved) {
       {"the metadata missing", std::nullopt, "ISS\n", kSourceKey + ".meta is missing"},
       {"metadata beyond its limit", source + std::string(fetch::kMaxMetaBytes, '#'), "ISS\n",
        kSourceKey + ".meta is larger than 65536 bytes"},
-      {"a body beyond the limit", source, std::string(kLimit + 1, 'x'), kSourceKey + ".txt is larger than 1048576 bytes"},
+      {"a body beyond the limit", source, std::string(kLimit + 1, 'x'),
+       kSourceKey + ".txt is larger than 1048576 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,10 +17,11 @@ namespace {
 constexpr std::size_t kMaxHops = 64;  // answers of one transfer remembered (10 redirects are followed)
 
 struct Transfer {
-  const HttpOptions* options;
+  const HttpOptions* options = nullptr;
   CURL* curl = nullptr;
   std::string body;
   bool tooLarge = false;
+  bool outOfMemory = false;                        // an exception must not pass through libcurl's C frames
   std::vector<std::pair<long, std::string>> hops;  // each final answer's status and the URL that gave it
 };
 
@@ -38,7 +40,12 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   if (status < 200) return n;  // 1xx: more is to come from the same URL
   char* url = nullptr;
   curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
-  t->hops.emplace_back(status, url != nullptr ? url : "");
+  try {
+    t->hops.emplace_back(status, url != nullptr ? url : "");
+  } catch (const std::bad_alloc&) {
+    t->outOfMemory = true;
+    return 0;  // ends the transfer
+  }
   return n;
 }
 
@@ -67,8 +74,13 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     t->tooLarge = true;
     return 0;  // ends the transfer with CURLE_WRITE_ERROR
   }
-  t->body.append(data, n);
-  if (t->options->progress) t->options->progress(t->body.size());
+  try {
+    t->body.append(data, n);
+    if (t->options->progress) t->options->progress(t->body.size());
+  } catch (const std::bad_alloc&) {
+    t->outOfMemory = true;
+    return 0;  // ends the transfer with CURLE_WRITE_ERROR
+  }
   return n;
 }
 
@@ -92,7 +104,9 @@ HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
     return answer;
   }
   CURL* c = curl.get();
-  Transfer t{&options, c, {}, false, {}};
+  Transfer t;
+  t.options = &options;
+  t.curl = c;
   char errorText[CURL_ERROR_SIZE] = "";
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -127,6 +141,8 @@ HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
   if (rc != CURLE_OK) {
     if (t.tooLarge) {
       answer.error = "answer larger than " + std::to_string(options.maxBytes >> 20) + " MiB";
+    } else if (t.outOfMemory) {
+      answer.error = "out of memory";
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
       answer.error = "timed out after " + std::to_string(options.totalTimeoutSeconds) + " s";
     } else {

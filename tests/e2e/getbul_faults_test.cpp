@@ -345,21 +345,32 @@ TEST(GetbulFaults, AMovedSourceIsNamedWhereItCanBeChanged) {
   EXPECT_EQ(countOf(temporary.out, "moved to"), 0) << temporary.out;
 }
 
-// A failure nothing below expected (here the memory running out on a
-// source that never ends) is one line and status 1, never an abort.
+// A failure nothing below expected (here memory running out, on a source
+// that never ends and on an answer of 60 MB under a limit of 100 MiB) is
+// one line and status 1, never an abort.
 TEST(GetbulFaults, AnyFailureIsOneLineAndStatusOne) {
-  TempFolder data;
-  data.write("NASADATA.ORB", "old\r\n");
-  ProcessOptions o;
-  o.memoryLimit = rlim_t{1} << 30;
-  ProcessResult r = getbul(data.path, {"--no-select", "/dev/zero"}, o);
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_EQ(r.out.find("terminate"), std::string::npos) << r.out;
-  ASSERT_FALSE(r.out.empty());
-  EXPECT_EQ(r.out.back(), '\n');
-  std::string lastLine = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
-  EXPECT_EQ(lastLine.rfind("getbul: ", 0), 0u) << r.out;
-  EXPECT_EQ(data.read("NASADATA.ORB"), "old\r\n");
+  TempFolder served;
+  served.write("big.txt", std::string(60 << 20, 'x'));
+  HttpServer server(served.path);
+  struct Case {
+    std::string source;
+    rlim_t memory;
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/zero", rlim_t{1} << 30}, {server.url("big.txt"), rlim_t{100} << 20}}) {
+    SCOPED_TRACE(c.source);
+    TempFolder data;
+    data.write("NASADATA.ORB", "old\r\n");
+    ProcessOptions o;
+    o.memoryLimit = c.memory;
+    ProcessResult r = getbul(data.path, {"--no-select", c.source}, o);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.out.find("terminate"), std::string::npos) << r.out;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.back(), '\n');
+    std::string lastLine = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    EXPECT_EQ(lastLine.rfind("getbul: ", 0), 0u) << r.out;
+    EXPECT_EQ(data.read("NASADATA.ORB"), "old\r\n");
+  }
 }
 
 }  // namespace

@@ -98,6 +98,15 @@ TEST_F(Http, APermanentRedirectSaysWhereTheSourceMoved) {
   EXPECT_EQ(gone.movedTo, server_.url("status/404"));
 }
 
+TEST_F(Http, RedirectsToOtherSchemesAreRefused) {
+  for (const std::string& target : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x")}) {
+    fetch::HttpAnswer a = httpGet(server_.url("goto/" + target), quick());
+    EXPECT_FALSE(a.ok) << target;
+    EXPECT_EQ(a.body, "");
+    EXPECT_EQ(a.error, "redirected to " + target + ": only http and https are followed");
+  }
+}
+
 TEST_F(Http, SchemesInAnyCase) {
   std::string url = server_.url("groups.txt");
   fetch::HttpAnswer a = httpGet("HTTP" + url.substr(4), quick());
@@ -140,7 +149,7 @@ TEST(Https, RedirectsFromHttpsStayOnHttps) {
     fetch::HttpAnswer down = httpGet(source, o);
     EXPECT_FALSE(down.ok) << source;
     EXPECT_EQ(down.body, "");
-    EXPECT_NE(down.error, "");
+    EXPECT_EQ(down.error, "redirected to " + plain.url("groups.txt") + ": an https source is followed to https only");
   }
   std::string asked = "\n" + plain.requests();  // only the redirect of `upward`
   EXPECT_EQ(asked.find("\n/groups.txt\t"), std::string::npos) << asked;

@@ -281,8 +281,10 @@ std::string storeCached(const fs::path& folder, const std::string& source, const
     // beside the old Last-Modified, which only asks the server again.
     if (why.empty() && !platform::commitReplace(bodyWriter)) why = failureText(bodyWriter.error);
     if (why.empty() && !platform::commitReplace(metaWriter)) why = failureText(metaWriter.error);
-    // What an earlier getbul kept under the hash of the text, credentials
-    // and all, goes.
+    // What an earlier getbul left: its fixed temporaries (<key>.txt.new,
+    // cut short on a full disk), and the pair it kept under the hash of
+    // the text, credentials and all.
+    if (why.empty()) removePair({p.body.string() + ".new", p.meta.string() + ".new"});
     if (why.empty() && credentials) removePair(pathsOf(folder, fnv1aKey(source)));
   }
   platform::abandonReplace(bodyWriter);

@@ -100,6 +100,7 @@ TEST(Cache, KeptAndReadBackPrivately) {
   ::umask(022);
   fs::create_directories(dir);
   folder.write("getbul-cache/" + kSourceKey + ".txt", "old");  // an earlier getbul's, mode 0644
+  folder.write("getbul-cache/" + kSourceKey + ".txt.new", "cut short");  // its temporary, left on a full disk
   ASSERT_EQ(modeOf(dir / (kSourceKey + ".txt")), 0644u);
   ASSERT_EQ(fetch::storeCached(dir, kSource, "ISS\n", 1700000000, 1800000000), "");
   fetch::CacheLookup r = fetch::lookUpCached(dir, kSource, kLimit);
@@ -109,6 +110,7 @@ TEST(Cache, KeptAndReadBackPrivately) {
   EXPECT_EQ(r.answer.fetchedAt, 1800000000);
   EXPECT_EQ(folder.read("getbul-cache/" + kSourceKey + ".meta"), "source " + kSource + "\nlast-modified 1700000000\n");
   for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
+  EXPECT_FALSE(fs::exists(dir / (kSourceKey + ".txt.new")));
   EXPECT_EQ(fetch::lookUpCached(dir, kSource + "x", kLimit).kept, Kept::Nothing);
 }
 

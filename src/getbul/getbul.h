@@ -74,6 +74,9 @@ struct GetbulRun {
   std::ostream* err = nullptr;  // messages, summary
 };
 
+// Once the options are read, prepares as every program does at start
+// (SIGXFSZ ignored; the temporaries of killed runs removed from the data
+// folder and the cache).
 int runGetbul(const std::vector<std::string>& args, const GetbulRun& run);
 
 }  // namespace getbul

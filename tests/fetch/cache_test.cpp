@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/small_disk.h"
 #include "support/temp_folder.h"
 
@@ -99,7 +102,7 @@ TEST(Cache, KeptAndReadBackPrivately) {
   fs::path dir = folder.path / "getbul-cache";
   ::umask(022);
   fs::create_directories(dir);
-  folder.write("getbul-cache/" + kSourceKey + ".txt", "old");  // an earlier getbul's, mode 0644
+  folder.write("getbul-cache/" + kSourceKey + ".txt", "old");            // an earlier getbul's, mode 0644
   folder.write("getbul-cache/" + kSourceKey + ".txt.new", "cut short");  // its temporary, left on a full disk
   ASSERT_EQ(modeOf(dir / (kSourceKey + ".txt")), 0644u);
   ASSERT_EQ(fetch::storeCached(dir, kSource, "ISS\n", 1700000000, 1800000000), "");
@@ -210,6 +213,26 @@ TEST(Cache, AnotherSourcesPairIsLeftAlone) {
   folder.write("getbul-cache/" + kSourceKey + ".txt", "ISS\n");
   EXPECT_EQ(fetch::lookUpCached(dir, kSource, kLimit).kept, Kept::Nothing);
   EXPECT_TRUE(fs::exists(dir / (kSourceKey + ".txt")));
+}
+
+// A run that holds the lock too long (here the test itself) makes neither
+// reader nor writer wait for ever: the kept answer is not read, the new
+// one not kept, each said, and the pair stays as it was.
+TEST(Cache, ALockHeldTooLongIsSaidNotWaitedOn) {
+  TempFolder folder;
+  fs::path dir = folder.path / "getbul-cache";
+  ASSERT_EQ(fetch::storeCached(dir, kSource, "ISS\n", 1700000000, 1800000000), "");
+  platform::FileLock held = platform::takeLock(dir, fetch::kCacheLockName, std::chrono::milliseconds(0));
+  fetch::CacheLookup r = fetch::lookUpCached(dir, kSource, kLimit);
+  EXPECT_EQ(r.kept, Kept::Unreadable);
+  EXPECT_EQ(r.why, "in use by another program");
+  std::string why = fetch::storeCached(dir, kSource, "NEW\n", 1700009999, 1800009999);
+  EXPECT_NE(why.find("In use by another program"), std::string::npos) << why;
+  platform::releaseLock(held);
+  fetch::CacheLookup after = fetch::lookUpCached(dir, kSource, kLimit);
+  ASSERT_EQ(after.kept, Kept::Answer);
+  EXPECT_EQ(after.answer.body, "ISS\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary, no lock
 }
 
 std::vector<std::string> namesIn(const fs::path& dir) {

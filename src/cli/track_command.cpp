@@ -163,6 +163,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
     fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
+  pc.files.readOnly = true;  // SATKEPN.DAT and SATBODN.DAT are only read
   // The PC clock of this run: the system clock, or --start from the moment the run begins.
   const std::int64_t nowMs = rig::systemUnixMs();
   const std::int64_t firstSecond = o.start ? parseInstant(*o.start, false, "--start").unixSeconds : nowMs / 1000 + 1;
@@ -197,6 +198,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
       second = tracking::steerAt(rig, sat.c, sat.orbit, sat.observer, firstSecond + tick);
     }
     io.out << lineOf(second, rig.settings, o.engine) << std::endl;
+    if (!io.out) break;  // the output cannot be written: the run ends and says so
     for (const std::string& m : second.messages) io.err << m << std::endl;
     tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
   }

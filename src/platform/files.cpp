@@ -523,17 +523,28 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   return bytes.size();
 }
 
-bool commitReplace(ReplacingWriter& w) {
-  if (w.fd < 0) return false;
+bool finishReplace(ReplacingWriter& w) {
+  if (w.fd < 0) return !w.failed && !w.temporary.empty();
   bool ok = flushReplace(w);
   const auto failed = [&w](bool step) {
     if (!step && w.error == 0) w.error = errno;
     return step;
   };
   ok = failed(::fsync(w.fd) == 0) && ok;
+  // A delayed write failure (a full disk on a network drive) shows at close.
   ok = failed(::close(w.fd) == 0) && ok;
   w.fd = -1;
-  if (ok) ok = failed(::rename(w.temporary.c_str(), w.target.c_str()) == 0);
+  w.failed = !ok;
+  return ok;
+}
+
+bool commitReplace(ReplacingWriter& w) {
+  if (w.temporary.empty()) return false;
+  bool ok = finishReplace(w);
+  if (ok && ::rename(w.temporary.c_str(), w.target.c_str()) != 0) {
+    if (w.error == 0) w.error = errno;
+    ok = false;
+  }
   if (!ok) {
     ::unlink(w.temporary.c_str());
     w.temporary.clear();
@@ -542,6 +553,10 @@ bool commitReplace(ReplacingWriter& w) {
   syncDirectory(w.target.parent_path());
   w.temporary.clear();
   return true;
+}
+
+void keepToOwner(ReplacingWriter& w) {
+  if (w.fd >= 0) ::fchmod(w.fd, S_IRUSR | S_IWUSR);
 }
 
 void abandonReplace(ReplacingWriter& w) {

@@ -151,7 +151,7 @@ struct ReplacingWriter {
   std::string pending;        // bytes not yet written
   std::uint64_t written = 0;  // bytes in the temporary file
   bool failed = false;        // a write has failed; nothing more is taken
-  int error = 0;              // the errno of the failure
+  int error = 0;              // the errno of the first failure (ENOSPC, EFBIG, ...)
 };
 // Throws DosError: 75 for a target that is not a regular file (a link to
 // one is followed: the file it names is replaced), 70 for one the user may
@@ -160,8 +160,14 @@ ReplacingWriter beginReplace(const std::filesystem::path& target, bool textMode)
 // Answers the number of bytes taken: all of them, or 0 once a write has
 // failed (a full disk, a file size limit).
 std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes);
-bool flushReplace(ReplacingWriter& w);    // the buffer to the disk; false on failure
-bool commitReplace(ReplacingWriter& w);   // flush, fsync, close, rename; false on failure
+bool flushReplace(ReplacingWriter& w);  // the buffer to the disk; false on failure
+// Flush, fsync and close, the rename still to come: a writer of two files
+// that belong together finishes both before it renames either.
+bool finishReplace(ReplacingWriter& w);
+bool commitReplace(ReplacingWriter& w);  // finish (when not yet done), rename; false on failure
+// The new file readable and writable by its owner only (mode 0600), whatever
+// the old one's mode: for files that may hold what others must not read.
+void keepToOwner(ReplacingWriter& w);
 void abandonReplace(ReplacingWriter& w);  // close and remove the temporary file
 
 // Removes from `dir` the temporaries of whole-file replacement whose

@@ -33,7 +33,8 @@ std::vector<Satellite> satellitesFrom(platform::Pc& pc, const std::optional<std:
     for (const elements::ReadProblem& p : read.problems)
       err << *elementsFile << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why
           << " (entry skipped)\n";
-    for (const elements::ElementSet& set : read.sets) out.push_back({set.name, elements::toCatalogueRecord(set)});
+    for (const elements::ElementSet& set : read.sets)
+      out.push_back({set.name, elements::toCatalogueRecord(set), set.catalogueNumber});
     if (out.empty()) throw CommandFailure("no element set in " + *elementsFile);
     return out;
   }

@@ -71,7 +71,7 @@ int coreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
                                             float minElevation, int workers, const PassSink& sink,
-                                            const ProgressReport& progress) {
+                                            const ProgressReport& progress, const SunlightContext* sunlight) {
   const std::size_t n = sources.size();
   if (workers < 1) workers = coreCount();
   workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), std::max<std::size_t>(n, 1)));
@@ -93,7 +93,10 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
         s.summary.error = found.error;
         s.summary.noPositionFromUnix = found.noPositionFromUnix;
       }
-      for (Pass& p : found.passes) s.held.push_back(std::move(p));
+      for (Pass& p : found.passes) {
+        if (sunlight) p.sunlight = sunlightOf(sources[i], p, *sunlight);
+        s.held.push_back(std::move(p));
+      }
     };
     std::function<void(std::size_t)> tick;
     if (progress)

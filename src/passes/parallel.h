@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "passes/pass_finder.h"
+#include "passes/sunlight.h"
 
 namespace passes {
 
@@ -42,9 +43,11 @@ struct SatelliteSummary {
 // Every pass of every source over the span, handed to `sink` on the
 // calling thread in time order (AOS, then the order of `sources`); the
 // summary of each source, in their order. `workers` < 1 means one per core.
+// With `sunlight`, the workers give every pass its Pass::sunlight.
 std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
                                             float minElevation, int workers, const PassSink& sink,
-                                            const ProgressReport& progress = {});
+                                            const ProgressReport& progress = {},
+                                            const SunlightContext* sunlight = nullptr);
 
 int coreCount();
 

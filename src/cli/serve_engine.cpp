@@ -1,0 +1,167 @@
+#include "cli/serve_engine.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+
+#include "basic/year.h"
+#include "cli/command.h"
+#include "cli/options.h"
+#include "cli/sources.h"
+#include "elements/readers.h"
+#include "engine/timebase.h"
+#include "rig/rig.h"
+#include "tracking/rig_control.h"
+
+namespace cli {
+
+void addServeSourceOptions(CLI::App& cmd, ServeSources& o) {
+  cmd.add_option("--elements", o.elements,
+                 "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT (needed by\n"
+                 "--engine sgp4)");
+  cmd.add_option("--station", o.station,
+                 "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; longitude EAST positive");
+  cmd.add_option("--start", o.start, "Start the program's clock at this instant, ISO 8601 (default now)");
+  cmd.add_option("--rotctld", o.rotctld, "The rotator's daemon, HOST[:PORT] (port 4533 unless given)");
+  cmd.add_option("--rigctld", o.rigctld, "The radio's daemon, HOST[:PORT] (port 4532 unless given)");
+  addEngineOption(cmd, o.engine);
+}
+
+namespace {
+
+// ISO 8601 of an epoch given as a four-digit year and a day of the year
+// (1.0 = 0h UTC on 1 January).
+std::string epochText(int year, double day) {
+  const double unix = static_cast<double>(passes::unixOfYearStart(year)) + (day - 1.0) * 86400.0;
+  return formatInstant(static_cast<std::int64_t>(std::floor(unix)), false);
+}
+
+std::optional<double> mhzOrNone(float mhz) {
+  if (!(mhz > 0)) return std::nullopt;
+  return static_cast<double>(mhz);
+}
+
+}  // namespace
+
+ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix,
+                                std::ostream& err) {
+  ServedStation s;
+  s.station = stationFrom(pc, o.station);
+  s.engine = o.engine;
+  if (o.engine == Engine::Sgp4) {
+    for (const elements::ElementSet& set : fullSetsFrom(o.elements, {}, err)) {
+      ServedSatellite sat;
+      sat.source = passes::sgp4Source(set, s.station);
+      sat.epoch = epochText(set.epochYear, set.epochDay);
+      sat.downlinkMHz = mhzOrNone(elements::toCatalogueRecord(set).beaconFreq);
+      s.satellites.push_back(std::move(sat));
+    }
+    return s;
+  }
+  const int year = platform::civilFromUnixMs(startUnix * 1000).year;
+  const engine::SiderealTable table = siderealTableFor(year);
+  for (const Satellite& sat : satellitesFrom(pc, o.elements, err)) {
+    if (!onSpanScale(sat, year, err)) continue;
+    ServedSatellite served;
+    served.source = passes::keplerSource(sat.elements, engine::siderealBaseFor(table, sat.elements.epochYear, 0),
+                                         s.station, sat.name);
+    served.epoch = epochText(basic::fullYear(sat.elements.epochYear), sat.elements.epochDay);
+    served.downlinkMHz = mhzOrNone(sat.elements.beaconFreq);
+    s.satellites.push_back(std::move(served));
+  }
+  if (s.satellites.empty()) throw CommandFailure("no satellite has element sets for " + std::to_string(year));
+  return s;
+}
+
+ServeContext contextOf(const ServedStation& s, const std::string& token) {
+  ServeContext c;
+  c.station = s.station;
+  c.engineName = s.engine == Engine::Sgp4 ? "sgp4" : "kepler";
+  c.satellites = s.satellites;
+  c.token = token;
+  c.passesDocument = [](std::int64_t, const PassesQuery&, const std::vector<std::size_t>&) {
+    return std::string("{}");
+  };
+  return c;
+}
+
+// ----- the rotator and the radio ---------------------------------------------
+
+struct FollowControl {
+  std::mutex mutex;  // the page chooses, the clock thread steers
+  tracking::RigControl rig;
+  std::optional<std::size_t> chosen;
+  FollowState state;
+};
+
+FollowHandle makeFollowControl(const ServedStation&, const ServeSources& o) {
+  FollowHandle f{std::make_shared<FollowControl>()};
+  tracking::RigSettings settings;
+  std::string why;
+  if (o.rotctld) {
+    std::optional<rig::Endpoint> e = rig::parseEndpoint(*o.rotctld, rig::kRotctldPort, why);
+    if (!e) throw UsageError("--rotctld " + why);
+    settings.rotctld = *e;
+  }
+  if (o.rigctld) {
+    std::optional<rig::Endpoint> e = rig::parseEndpoint(*o.rigctld, rig::kRigctldPort, why);
+    if (!e) throw UsageError("--rigctld " + why);
+    settings.rigctld = *e;
+  }
+  f.control->rig = tracking::makeRigControl(settings);
+  f.control->state.configured = tracking::configured(settings);
+  return f;
+}
+
+void chooseFollowed(FollowHandle& f, std::size_t satellite) {
+  std::lock_guard<std::mutex> lock(f.control->mutex);
+  f.control->chosen = satellite;
+}
+
+FollowState followStateOf(const FollowHandle& f) {
+  std::lock_guard<std::mutex> lock(f.control->mutex);
+  return f.control->state;
+}
+
+void waitForFollow(FollowHandle& f, std::int64_t ms, int wakeFd) {
+  if (!f.control->state.configured) {
+    tracking::waitForRig(f.control->rig, rig::monotonicMs() + std::max<std::int64_t>(ms, 0), wakeFd);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(f.control->mutex);
+  tracking::waitForRig(f.control->rig, rig::monotonicMs() + std::max<std::int64_t>(ms, 0), wakeFd);
+}
+
+void steerFollowed(FollowHandle& f, const ServedStation& s, std::int64_t unixSeconds, std::ostream& err) {
+  FollowControl& c = *f.control;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!c.state.configured || !c.chosen) return;
+  const ServedSatellite& sat = s.satellites[*c.chosen];
+  c.state.satellite = sat.source.name;
+  const passes::LookSample p = passes::sampleAt(sat.source, static_cast<double>(unixSeconds));
+  if (!p.hasPosition) return;
+  c.rig.settings.downlinkMHz = sat.downlinkMHz;
+  c.rig.settings.uplinkMHz = sat.uplinkMHz;
+  const auto noNextPass = [](std::int64_t) -> std::optional<passes::Pass> { return std::nullopt; };
+  tracking::SecondOfTracking second =
+      tracking::steerWith(c.rig, unixSeconds, p.point, p.rangeRateKmPerS, sat.source.speedOfLightKmS, noNextPass);
+  std::ostringstream rot, radio;
+  if (second.positionAz) rot << "P " << fixed(*second.positionAz, 1) << " " << fixed(*second.positionEl, 1);
+  if (second.downlinkHz) radio << "F " << *second.downlinkHz;
+  if (second.uplinkHz) radio << (second.downlinkHz ? "  " : "") << "I " << *second.uplinkHz;
+  if (!rot.str().empty()) c.state.rotator = rot.str();
+  if (!radio.str().empty()) c.state.radio = radio.str();
+  for (const std::string& m : second.messages) {
+    c.state.message = m;
+    err << m << std::endl;
+  }
+}
+
+void endFollow(FollowHandle& f, std::ostream& err) {
+  std::lock_guard<std::mutex> lock(f.control->mutex);
+  tracking::endRig(f.control->rig);
+  for (const std::string& m : tracking::takeRigMessages(f.control->rig)) err << m << std::endl;
+}
+
+}  // namespace cli

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "basic/year.h"
@@ -31,6 +32,7 @@ constexpr const char* kTokenFile = "vellor-serve.token";
 
 struct ServeOptions {
   std::string listen = "127.0.0.1:" + std::to_string(kDefaultPort);
+  std::size_t maxStreams = web::ServerLimits{}.maxStreams;
   ServeSources sources;
 };
 
@@ -128,7 +130,9 @@ int runServe(const ServeOptions& o, CommandIo& io) {
       return web::Response{200, "application/json", snapshotAt(cache, context, context.nowUnix())};
     return answerApi(context, r);
   };
-  web::Server server = web::makeServer(api, hub, web::ServerLimits{});
+  web::ServerLimits limits;
+  limits.maxStreams = o.maxStreams;
+  web::Server server = web::makeServer(api, hub, limits);
   const int port = web::bindServer(server, listen.host, listen.port, why);
   if (port < 0) throw CommandFailure(why);
   const std::string host = listen.host.find(':') != std::string::npos ? "[" + listen.host + "]" : listen.host;
@@ -174,6 +178,9 @@ void addServeCommand(CLI::App& vellor, CommandAction& action) {
       "selected satellite, and a JSON API (/api/v1/...), on http://127.0.0.1:8073/. It prints the\n"
       "URL and the access token that changes (POST) need. Ctrl-C or SIGTERM ends it.");
   cmd->add_option("--listen", o->listen, "ADDRESS:PORT to listen on (default 127.0.0.1:8073; port 0: a free one)");
+  cmd->add_option("--max-streams", o->maxStreams,
+                  "Event streams open at once (default 256); a page beyond them polls /api/v1/now")
+      ->check(numberFromTo(0, 4096, "streams"));
   addServeSourceOptions(*cmd, o->sources);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runServe(*o, io); }; });
 }

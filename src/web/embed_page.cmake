@@ -1,7 +1,8 @@
 # Writes OUT, a C++ file that holds the page's files as byte arrays.
-# cmake -DOUT=page_files.cpp -DDIR=src/web/page -DFILES="index.html;app.js" -P embed_page.cmake
+# cmake -DOUT=page_files.cpp -DDIR=src/web/page -DFILES=index.html,app.js -P embed_page.cmake
 set(body "// Made by src/web/embed_page.cmake from src/web/page/: do not edit.\n#include \"web/page.h\"\n\nnamespace web {\n\nnamespace {\n\n")
 set(table "")
+string(REPLACE "," ";" FILES "${FILES}")
 set(n 0)
 foreach(name IN LISTS FILES)
   file(READ "${DIR}/${name}" hex HEX)
@@ -21,7 +22,7 @@ foreach(name IN LISTS FILES)
   else()
     set(type "application/octet-stream")
   endif()
-  string(APPEND body "const char kFile${n}[] = {${bytes}'\\\\0'};\n")
+  string(APPEND body "const char kFile${n}[] = {${bytes}0};\n")
   string(APPEND table "    {\"/${name}\", \"${type}\", kFile${n}, ${size}},\n")
   math(EXPR n "${n} + 1")
 endforeach()

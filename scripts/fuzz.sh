@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map)
+targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map serve_query)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -28,6 +28,11 @@ for t in "${targets[@]}"; do
         printf '\x00\x00\x00\x00\x00\x00\xf0\x3f'; } >"$corpus/seed$n"
     done
     max_len=128
+  elif [ "$t" = serve_query ]; then
+    max_len=4096
+    printf 'hours=24&min_elevation=5&sat=ISS' >"$corpus/passes"
+    printf 'sat=ISS&from=2018-01-21T20:40:00Z&to=2018-01-21T20:50:00Z&step=10' >"$corpus/track"
+    printf 'http://127.0.0.1:8073127.0.0.1:8073Bearer aaaa' >"$corpus/follow"
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
     cp tests/fixtures/elements/*.json "$corpus/"

@@ -7,6 +7,7 @@
 #include "basic/text.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "sun/sun.h"
 
 namespace cli {
 
@@ -67,8 +68,9 @@ bool sameSecret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-ordered_json sampleJson(const ServeContext& c, const ServedSatellite& s, const passes::LookSample& p,
-                        double unixSeconds, bool named) {
+// `sunEarthFixedKm`: the Sun at the sample's instant, in the engines' Earth-fixed frame.
+ordered_json sampleJson(const ServedSatellite& s, const passes::LookSample& p, double unixSeconds,
+                        const sun::Vector& sunEarthFixedKm, bool named) {
   ordered_json j;
   if (named) {
     j["satellite"] = s.source.name;
@@ -83,7 +85,7 @@ ordered_json sampleJson(const ServeContext& c, const ServedSatellite& s, const p
   j["latitude_deg"] = rounded(p.latitudeDeg, 100);
   j["longitude_deg"] = rounded(p.eastLongitudeDeg, 100);
   j["height_km"] = rounded(p.heightKm, 10);
-  j["sunlit"] = c.sunlit ? c.sunlit(p.earthFixedKm, unixSeconds) : false;
+  j["sunlit"] = !sun::inUmbra(p.earthFixedKm, sunEarthFixedKm);
   return j;
 }
 
@@ -195,18 +197,21 @@ std::string satellitesDocument(const ServeContext& c) {
 std::string nowDocument(const ServeContext& c, std::int64_t unixSeconds) {
   ordered_json sats = ordered_json::array();
   const double t = static_cast<double>(unixSeconds);
+  const sun::Vector sunKm = sun::sunEarthFixedKm(t);
   for (const ServedSatellite& s : c.satellites) {
     if (s.source.refused != passes::PositionError::none) continue;
     passes::LookSample p = passes::sampleAt(s.source, t);
     if (!p.hasPosition) continue;
-    sats.push_back(sampleJson(c, s, p, t, true));
+    sats.push_back(sampleJson(s, p, t, sunKm, true));
   }
-  ordered_json doc{{"time", formatInstant(unixSeconds, false)}, {"satellites", sats}};
-  if (c.subsolarPoint) {
-    auto [lat, lon] = c.subsolarPoint(t);
-    doc["sun"] = {{"latitude_deg", rounded(lat, 100)}, {"longitude_deg", rounded(lon, 100)}};
-  }
-  return doc.dump();
+  // The subsolar point (geocentric), for the night side of the map.
+  const double toDeg = 180.0 / M_PI;
+  const double latitude = std::atan2(sunKm[2], std::hypot(sunKm[0], sunKm[1])) * toDeg;
+  const double longitude = std::atan2(sunKm[1], sunKm[0]) * toDeg;
+  return ordered_json{{"time", formatInstant(unixSeconds, false)},
+                      {"satellites", sats},
+                      {"sun", {{"latitude_deg", rounded(latitude, 100)}, {"longitude_deg", rounded(longitude, 100)}}}}
+      .dump();
 }
 
 std::string trackDocument(const ServeContext& c, std::size_t satellite, const TrackQuery& q) {
@@ -218,7 +223,7 @@ std::string trackDocument(const ServeContext& c, std::size_t satellite, const Tr
     const double t = q.fromUnix + static_cast<double>(i) * q.stepS;
     passes::LookSample p = passes::sampleAt(s.source, t, &memo);
     if (!p.hasPosition) continue;
-    points.push_back(sampleJson(c, s, p, t, false));
+    points.push_back(sampleJson(s, p, t, sun::sunEarthFixedKm(t), false));
   }
   return ordered_json{{"satellite", s.source.name},
                       {"catalogue_number", s.source.catalogueNumber},

@@ -58,10 +58,6 @@ struct ServeContext {
   std::string token;  // POST needs "Authorization: Bearer <token>"
   // The program's clock now, Unix seconds.
   std::function<std::int64_t()> nowUnix;
-  // Whether an Earth-fixed position (km) is in sunlight at an instant, and
-  // the subsolar point (latitude, east longitude, degrees) then.
-  std::function<bool(const passes::Vector&, double unixSeconds)> sunlit;
-  std::function<std::pair<double, double>(double unixSeconds)> subsolarPoint;
   // The `vellor passes --format json` document for a span.
   std::function<std::string(std::int64_t startUnix, const PassesQuery&, const std::vector<std::size_t>& chosen)>
       passesDocument;

@@ -93,9 +93,12 @@ struct OrbitFacts {
 
 struct LookSource {
   std::string name;         // as the catalogue or the element file gives it
-  int catalogueNumber = 0;  // NORAD number; 0 when the catalogue record is all there is
+  long catalogueNumber = 0;  // NORAD number; 0 when the catalogue record is all there is
   OrbitFacts orbit;
   double speedOfLightKmS = 0;                   // the engine's, for Doppler shifts
+  std::string engineLabel;  // "SGP4" or "the Kepler engine", for messages
+  int angleDecimals = 1;  // decimals its angles carry for people: 1 on 32-bit numbers, 2 on SGP4
+  double beaconMHz = 0;   // the catalogue record\'s beacon frequency; 0 when none
   PositionError refused = PositionError::none;  // the set cannot be used at all: no instant has a position
   // Exactly one of the two is set.
   std::shared_ptr<const KeplerModel> kepler;
@@ -143,7 +146,10 @@ struct LookSample {
 // The Kepler engine on a catalogue record, with the sidereal base G0 of its
 // epoch year (engine::siderealBaseFor).
 LookSource keplerSource(const records::ElementRecord& e, float siderealBase, const records::GroundStation& station,
-                        const std::string& name, int catalogueNumber = 0);
+                        const std::string& name, long catalogueNumber = 0);
+// The same from the engine's prepared parts (the tracking loop's).
+LookSource keplerSource(const engine::EngineConstants& c, const SatelliteOrbit& orbit,
+                        const engine::ObserverSite& observer, const std::string& name);
 // SGP4 on a full element set; a set SGP4 refuses gives a source whose
 // `refused` says why.
 LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStation& station);
@@ -153,6 +159,12 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
 LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo = nullptr);
 // Everything at an instant.
 LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo = nullptr);
+
+// The Kepler engine's range rate at an instant, km/s, positive while the
+// range grows: the slope at the centre of a weighted least-squares cubic
+// through its ranges from t - 30 s to t + 30 s (weights cos^2(pi k / 62), a
+// Hann window, k the offset in seconds), as LookSample gives it.
+double keplerRangeRate(const KeplerModel& m, double unixSeconds);
 
 // The longest time, seconds, for which the engine's position may stand
 // still at instants up to `untilUnix` and then jump: on the Kepler engine

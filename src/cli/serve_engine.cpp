@@ -8,7 +8,10 @@
 #include "basic/year.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/passes_report.h"
 #include "cli/sources.h"
+#include "passes/parallel.h"
+#include "platform/clock.h"
 #include "elements/readers.h"
 #include "engine/timebase.h"
 #include "rig/rig.h"
@@ -30,16 +33,49 @@ void addServeSourceOptions(CLI::App& cmd, ServeSources& o) {
 
 namespace {
 
-// ISO 8601 of an epoch given as a four-digit year and a day of the year
-// (1.0 = 0h UTC on 1 January).
-std::string epochText(int year, double day) {
-  const double unix = static_cast<double>(passes::unixOfYearStart(year)) + (day - 1.0) * 86400.0;
+// ISO 8601 of the epoch of a source's element set (to the second).
+std::string epochText(const passes::LookSource& s) {
+  double unix = 0;
+  if (s.kepler) {
+    const records::ElementRecord& e = s.kepler->orbit.elements;
+    unix = static_cast<double>(passes::unixOfYearStart(basic::fullYear(e.epochYear))) + (e.epochDay - 1.0) * 86400.0;
+  } else if (s.sgp4) {
+    // Julian day 2440587.5 is 1970-01-01T00:00Z.
+    const sgp4::Satellite& sat = s.sgp4->satellite;
+    unix = (sat.epochJulianDay - 2440587.5 + sat.epochDayFraction) * 86400.0;
+  }
   return formatInstant(static_cast<std::int64_t>(std::floor(unix)), false);
 }
 
-std::optional<double> mhzOrNone(float mhz) {
-  if (!(mhz > 0)) return std::nullopt;
-  return static_cast<double>(mhz);
+std::optional<double> beaconOf(const passes::LookSource& s) {
+  if (!s.kepler || !(s.kepler->orbit.elements.beaconFreq > 0)) return std::nullopt;
+  return static_cast<double>(s.kepler->orbit.elements.beaconFreq);
+}
+
+// The `vellor passes --format json` document of the span, written by the
+// pass list's own writer.
+std::string passesJson(const ServedStation& s, std::int64_t startUnix, const PassesQuery& q,
+                       const std::vector<std::size_t>& chosen) {
+  std::vector<passes::LookSource> sources;
+  if (chosen.empty())
+    for (const ServedSatellite& sat : s.satellites) sources.push_back(sat.source);
+  for (std::size_t i : chosen) sources.push_back(s.satellites[i].source);
+  PassesReport report;
+  report.format = OutputFormat::Json;
+  report.station = s.station;
+  report.startUnix = startUnix;
+  report.endUnix = startUnix + static_cast<std::int64_t>(std::llround(q.hours * 3600.0));
+  report.minElevation = static_cast<float>(q.minElevationDeg);
+  for (const passes::LookSource& src : sources) report.names.push_back(src.name);
+  std::ostringstream out;
+  PassesWriter writer = beginPasses(out, report);
+  // Two workers: a pass list for a page is small, and the other requests
+  // and the clock thread keep their cores.
+  const std::vector<passes::SatelliteSummary> summary =
+      passes::findAllPasses(sources, {report.startUnix, report.endUnix}, report.minElevation, 2,
+                            [&](const passes::ListedPass& lp) { writePass(out, report, writer, lp); });
+  endPasses(out, report, writer, summary);
+  return out.str();
 }
 
 }  // namespace
@@ -49,28 +85,16 @@ ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::in
   ServedStation s;
   s.station = stationFrom(pc, o.station);
   s.engine = o.engine;
-  if (o.engine == Engine::Sgp4) {
-    for (const elements::ElementSet& set : fullSetsFrom(o.elements, {}, err)) {
-      ServedSatellite sat;
-      sat.source = passes::sgp4Source(set, s.station);
-      sat.epoch = epochText(set.epochYear, set.epochDay);
-      sat.downlinkMHz = mhzOrNone(elements::toCatalogueRecord(set).beaconFreq);
-      s.satellites.push_back(std::move(sat));
-    }
-    return s;
-  }
+  if (o.engine == Engine::Sgp4 && !o.elements) fullSetsFrom(o.elements, {}, err);  // says --elements is needed
   const int year = platform::civilFromUnixMs(startUnix * 1000).year;
-  const engine::SiderealTable table = siderealTableFor(year);
-  for (const Satellite& sat : satellitesFrom(pc, o.elements, err)) {
-    if (!onSpanScale(sat, year, err)) continue;
-    ServedSatellite served;
-    served.source = passes::keplerSource(sat.elements, engine::siderealBaseFor(table, sat.elements.epochYear, 0),
-                                         s.station, sat.name);
-    served.epoch = epochText(basic::fullYear(sat.elements.epochYear), sat.elements.epochDay);
-    served.downlinkMHz = mhzOrNone(sat.elements.beaconFreq);
-    s.satellites.push_back(std::move(served));
+  for (passes::LookSource& source : lookSourcesFor({o.engine, o.elements, {}, year}, pc, s.station, err)) {
+    ServedSatellite sat;
+    sat.epoch = epochText(source);
+    sat.downlinkMHz = beaconOf(source);
+    sat.source = std::move(source);
+    s.satellites.push_back(std::move(sat));
   }
-  if (s.satellites.empty()) throw CommandFailure("no satellite has element sets for " + std::to_string(year));
+  if (s.satellites.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
   return s;
 }
 
@@ -80,8 +104,8 @@ ServeContext contextOf(const ServedStation& s, const std::string& token) {
   c.engineName = s.engine == Engine::Sgp4 ? "sgp4" : "kepler";
   c.satellites = s.satellites;
   c.token = token;
-  c.passesDocument = [](std::int64_t, const PassesQuery&, const std::vector<std::size_t>&) {
-    return std::string("{}");
+  c.passesDocument = [&s](std::int64_t start, const PassesQuery& q, const std::vector<std::size_t>& chosen) {
+    return passesJson(s, start, q, chosen);
   };
   return c;
 }

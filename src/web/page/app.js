@@ -129,8 +129,11 @@ function drawSkyTrack() {
   flush();
   const pass = state.selectedPass;
   if (!pass) return;
-  const marks = [["AOS", pass.aos_azimuth_deg, pass.min_el ?? 0], ["TCA", pass.tca_azimuth_deg, pass.max_elevation_deg],
-                 ["LOS", pass.los_azimuth_deg, 0]];
+  // AOS and LOS where the track begins and ends (a pass already up at the
+  // start of the list begins above the horizon), TCA at the highest point.
+  const first = t.points[0], last = t.points[t.points.length - 1];
+  const marks = [["AOS", first.azimuth_deg, first.elevation_deg], ["TCA", pass.tca_azimuth_deg, pass.max_elevation_deg],
+                 ["LOS", last.azimuth_deg, last.elevation_deg]];
   for (const [name, az, el] of marks) {
     const [x, y] = skyPoint(az, el);
     svgEl("circle", { class: "mark", cx: x.toFixed(2), cy: y.toFixed(2), r: 2, "data-mark": name }, g);
@@ -293,6 +296,8 @@ async function loadPasses() {
   const hours = $("span").value;
   const doc = await getJson(`/api/v1/passes?hours=${hours}`);
   state.passes = doc.passes;
+  document.body.dataset.spanStart = doc.span.start;
+  document.body.dataset.spanHours = hours;
   passRows();
 }
 

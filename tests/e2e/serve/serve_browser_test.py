@@ -79,6 +79,8 @@ class Page(unittest.TestCase):
 
 
 class DesktopPage(Page):
+    width, height = 1280, 1500
+
     def test_sky_holds_the_satellites_above_the_horizon(self):
         now = self.api("/api/v1/now")
         up = {s["satellite"]: s for s in now["satellites"] if s["elevation_deg"] >= 0}
@@ -97,9 +99,10 @@ class DesktopPage(Page):
         self.assertTrue(set(dots) & set(up))
 
     def test_pass_list_is_that_of_vellor_passes(self):
-        doc = self.api("/api/v1/passes?hours=24")
-        cli = vellor_json(self.folder, "passes", "--start", doc["span"]["start"], "--hours", "24", "--format", "json")
         rows = self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#passes tbody tr"))
+        start = self.driver.execute_script("return document.body.dataset.spanStart")
+        hours = self.driver.execute_script("return document.body.dataset.spanHours")
+        cli = vellor_json(self.folder, "passes", "--start", start, "--hours", hours, "--format", "json")
         shown = sorted((r.get_attribute("data-sat"), r.get_attribute("data-aos")) for r in rows)
         wanted = sorted((p["satellite"], p["aos"]) for p in cli["passes"])
         # The page leaves out the passes that have ended since the list was made.

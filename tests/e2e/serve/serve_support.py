@@ -3,10 +3,12 @@
 fixed clock), and small HTTP helpers. Every wait has a time limit."""
 import json
 import os
+import queue
 import shutil
 import signal
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -29,28 +31,35 @@ class Served:
         self.folder = folder
         e = dict(os.environ)
         e.update(env or {})
+        self.stderr_path = os.path.join(folder, "serve.err")
+        self._stderr = open(self.stderr_path, "w")
         self.proc = subprocess.Popen(
             [VELLOR, "serve", "--listen", "127.0.0.1:0", "--start", start, *args],
-            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=e)
+            cwd=folder, stdout=subprocess.PIPE, stderr=self._stderr, text=True, env=e)
+        self._lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
         self.url = self._line(20)
         token_line = self._line(5)
         assert token_line.startswith("token: "), token_line
         self.token = token_line[len("token: "):]
         self.port = int(self.url.rstrip("/").rsplit(":", 1)[1])
 
+    def _read(self):
+        for line in self.proc.stdout:
+            self._lines.put(line.rstrip("\n"))
+        self._lines.put(None)
+
     def _line(self, seconds):
         # The program flushes each line at once; a missing line is a failure, not a hang.
-        import select
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            r, _, _ = select.select([self.proc.stdout], [], [], 0.2)
-            if r:
-                line = self.proc.stdout.readline()
-                if line:
-                    return line.rstrip("\n")
-            if self.proc.poll() is not None:
-                raise AssertionError("vellor serve ended: " + self.proc.stderr.read())
-        raise AssertionError("vellor serve printed no line in %s s" % seconds)
+        try:
+            line = self._lines.get(timeout=seconds)
+        except queue.Empty:
+            raise AssertionError("vellor serve printed no line in %s s" % seconds)
+        if line is None:
+            self.proc.wait(5)
+            with open(self.stderr_path) as f:
+                raise AssertionError("vellor serve ended: " + f.read())
+        return line
 
     def get(self, path, headers=None):
         return request(self.url.rstrip("/") + path, headers=headers)
@@ -66,6 +75,7 @@ class Served:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait(5)
+        self._stderr.close()
         return self.proc.returncode
 
 

@@ -119,6 +119,7 @@ def main():
     ap.add_argument("--seconds", type=int, default=30)
     ap.add_argument("--connections", type=int, default=20)
     a = ap.parse_args()
+    a.vellor = os.path.abspath(a.vellor)
 
     folder = tempfile.mkdtemp(prefix="vellor-load-") + "/station"
     subprocess.run([a.vellor, "--init", folder], check=True, capture_output=True)
@@ -159,7 +160,12 @@ def main():
     latencies = sorted(r[0] for r in results)
     bad = sum(1 for r in results if not r[1])
     during = [t for t in arrivals if load_start <= t <= load_end]
-    gaps = [b - a_ for a_, b in zip(during, during[1:])]
+    # The commands belong to whole seconds of the program's clock (a move
+    # under the rotator's step is not sent, so some seconds have none): how
+    # far each is from the phase of the quiet commands before the load.
+    quiet = [t for t in arrivals if t < load_start]
+    phase = statistics.median([t % 1.0 for t in quiet]) if quiet else (during[0] % 1.0 if during else 0)
+    offsets = [((t - phase + 0.5) % 1.0) - 0.5 for t in during]
     print("vellor serve under load (%d cores, load average %.1f before the run)" % (os.cpu_count(), os.getloadavg()[0]))
     print("  /api/v1/now: %d answers in %.1f s (%.0f a second), %d wrong or failed" %
           (len(results), load_end - load_start, len(results) / (load_end - load_start), bad))
@@ -170,9 +176,10 @@ def main():
     live = [n for n in counts if n > 0]
     print("  event streams: %d of %d open, each %d to %d snapshots" %
           (len(live), a.streams, min(live) if live else 0, max(live) if live else 0))
-    if gaps:
-        print("  rotator: %d position commands during the load, gaps %.0f to %.0f ms (worst %.0f ms off the second)" %
-              (len(during), min(gaps) * 1e3, max(gaps) * 1e3, max(abs(g - 1.0) for g in gaps) * 1e3))
+    if offsets:
+        print("  rotator: %d position commands during the load, %d quiet ones before; off the quiet ones' second by "
+              "median %.0f ms, worst %.0f ms" % (len(during), len(quiet), statistics.median([abs(o) for o in offsets]) * 1e3,
+                                                max(abs(o) for o in offsets) * 1e3))
 
 
 if __name__ == "__main__":

@@ -2,6 +2,10 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <atomic>
 #include <nlohmann/json.hpp>
 
@@ -115,7 +119,18 @@ Server makeServer(Handler api, EventHub& hub, const ServerLimits& limits) {
   http.set_read_timeout(limits.readTimeoutS, 0);
   http.set_write_timeout(limits.writeTimeoutS, 0);
   http.set_keep_alive_timeout(limits.keepAliveTimeoutS);
+  // A page or a script keeps its connection; a new one per five requests
+  // (cpp-httplib's default) would meet the listening queue of five.
+  http.set_keep_alive_max_count(10000);
   http.set_payload_max_length(limits.maxBodyBytes);
+  // cpp-httplib writes the head and the body of an answer apart: without
+  // TCP_NODELAY (which the accepted sockets take from the listening one)
+  // every small answer waits for the client's delayed acknowledgement, 40 ms.
+  http.set_socket_options([](int sock) {
+    httplib::default_socket_options(sock);
+    int yes = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+  });
   // cpp-httplib's own refusals (413, 414, 400) get a JSON body too.
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;

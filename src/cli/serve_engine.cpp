@@ -167,9 +167,9 @@ void steerFollowed(FollowHandle& f, const ServedStation& s, std::int64_t unixSec
   if (!p.hasPosition) return;
   c.rig.settings.downlinkMHz = sat.downlinkMHz;
   c.rig.settings.uplinkMHz = sat.uplinkMHz;
-  const auto noNextPass = [](std::int64_t) -> std::optional<passes::Pass> { return std::nullopt; };
   tracking::SecondOfTracking second =
-      tracking::steerWith(c.rig, unixSeconds, p.point, p.rangeRateKmPerS, sat.source.speedOfLightKmS, noNextPass);
+      tracking::steerWith(c.rig, unixSeconds, p.point, p.rangeRateKmPerS, sat.source.speedOfLightKmS,
+                          [&sat](std::int64_t now) { return tracking::nextPassAfter(sat.source, now, 0); });
   std::ostringstream rot, radio;
   if (second.positionAz) rot << "P " << fixed(*second.positionAz, 1) << " " << fixed(*second.positionEl, 1);
   if (second.downlinkHz) radio << "F " << *second.downlinkHz;

@@ -16,7 +16,7 @@ namespace {
 
 // Every subcommand of vellor (and --init); a new one is one file and one line here.
 constexpr std::array<AddCommand, 6> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
-                                                 addTrackCommand, addServeCommand, addInitOption};
+                                                 addTrackCommand,  addServeCommand,   addInitOption};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {

@@ -48,7 +48,8 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   if (o.engine == Engine::Sgp4 && !o.elements) fullSetsFrom(o.elements, o.sats, io.err);  // says --elements is needed
   const int year = platform::civilFromUnixMs(start * 1000).year;
   const records::GroundStation station = stationFrom(pc, o.station);
-  const std::vector<passes::LookSource> sources = lookSourcesFor({o.engine, o.elements, o.sats, year}, pc, station, io.err);
+  const std::vector<passes::LookSource> sources =
+      lookSourcesFor({o.engine, o.elements, o.sats, year}, pc, station, io.err);
   if (sources.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
 
   PassesReport report;

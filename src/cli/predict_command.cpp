@@ -174,8 +174,8 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
   }
   const passes::LookSource source = passes::sgp4Source(set, station);
   if (source.refused != passes::PositionError::none)
-    throw CommandFailure(set.name + ": " + source.engineLabel + " refuses the element set: " +
-                         passes::describe(source.refused));
+    throw CommandFailure(set.name + ": " + source.engineLabel +
+                         " refuses the element set: " + passes::describe(source.refused));
 
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::ostringstream csv;

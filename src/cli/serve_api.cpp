@@ -161,7 +161,8 @@ std::vector<std::size_t> satellitesNamed(const ServeContext& c, const std::strin
   std::optional<double> number = numberOf(name);
   for (std::size_t i = 0; i < c.satellites.size(); ++i) {
     const passes::LookSource& s = c.satellites[i].source;
-    if (basic::upperCase(trimmed(s.name)) == wanted || (number && s.catalogueNumber > 0 && *number == s.catalogueNumber))
+    if (basic::upperCase(trimmed(s.name)) == wanted ||
+        (number && s.catalogueNumber > 0 && *number == s.catalogueNumber))
       found.push_back(i);
   }
   if (found.empty()) why = "no such satellite: " + name;

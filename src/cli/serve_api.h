@@ -67,7 +67,7 @@ struct ServeContext {
 };
 
 // Limits of the API's questions.
-constexpr double kMaxPassHours = 240;          // ten days
+constexpr double kMaxPassHours = 240;  // ten days
 constexpr std::size_t kMaxTrackPoints = 100000;
 
 // A question the API cannot take: status 400 and the parameter it names.
@@ -79,8 +79,7 @@ struct BadParameter {
 // The query of /api/v1/passes and /api/v1/track. Unknown parameters are refused too.
 std::optional<BadParameter> parsePassesQuery(const std::vector<std::pair<std::string, std::string>>& q,
                                              PassesQuery& out);
-std::optional<BadParameter> parseTrackQuery(const std::vector<std::pair<std::string, std::string>>& q,
-                                            TrackQuery& out);
+std::optional<BadParameter> parseTrackQuery(const std::vector<std::pair<std::string, std::string>>& q, TrackQuery& out);
 
 // The satellites a name means (`--sat` as the other modes take it); empty
 // when none: then `why` says so.

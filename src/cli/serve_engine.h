@@ -32,8 +32,7 @@ struct ServedStation {
 };
 
 // The station and satellites of a run whose clock starts at `startUnix`.
-ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix,
-                                std::ostream& err);
+ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix, std::ostream& err);
 
 // The API's context: everything but the clock and the rig.
 ServeContext contextOf(const ServedStation& s, const std::string& token);

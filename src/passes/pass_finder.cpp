@@ -57,7 +57,7 @@ StepPlan planSteps(const OrbitFacts& f, float minElevation) {
   double peakDeg = std::clamp(static_cast<double>(minElevation) + kPeakMarginDeg, -30.0, kHighestPlannedPeakDeg);
   double P = degreesToRadians(peakDeg);
   double w = (perigeeSpeed(f) + kStationSpeedKmS) / slantRange(f.perigeeRadiusKm, R, P);  // rad/s
-  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                                       // rad/s^2
+  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                                      // rad/s^2
   double D = 2.0 * std::sqrt(2.0 * degreesToRadians(kPeakMarginDeg) / K);                 // s above P - 0.1 deg
   StepPlan plan;
   plan.stepS = static_cast<int>(std::clamp(std::floor(D / 2.0), double{kShortestStepS}, double{kLongestStepS}));
@@ -68,7 +68,7 @@ StepPlan planSteps(const OrbitFacts& f, float minElevation) {
 
 struct Finder {
   const LookSource& s;
-  Span span;  // its end moves back to the last second with a position
+  Span span;               // its end moves back to the last second with a position
   std::int64_t from;       // where this piece of the search begins (a second not up, unless the span's start)
   std::int64_t stopAfter;  // the piece ends at the first sample past this that is not up
   std::int64_t stoppedAt = 0;
@@ -200,7 +200,8 @@ struct Finder {
       refined.push_back(extreme(a, b, maximum ? 1.0 : -1.0));
     }
     if (!anyMaximum) refined.push_back(extreme(aos, los, 1.0));
-    std::sort(refined.begin(), refined.end(), [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
+    std::sort(refined.begin(), refined.end(),
+              [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
     refined.erase(std::unique(refined.begin(), refined.end(),
                               [](const Culmination& x, const Culmination& y) { return x.unix == y.unix; }),
                   refined.end());

@@ -21,9 +21,9 @@
 namespace web {
 
 struct Request {
-  std::string method;                                       // "GET", "POST"
-  std::string path;                                         // "/api/v1/now", no query
-  std::vector<std::pair<std::string, std::string>> query;   // decoded, in the order given
+  std::string method;                                      // "GET", "POST"
+  std::string path;                                        // "/api/v1/now", no query
+  std::vector<std::pair<std::string, std::string>> query;  // decoded, in the order given
   std::string body;
   std::string authorization;  // the Authorization header, empty when absent
   std::string origin;         // the Origin header, empty when absent

@@ -177,8 +177,8 @@ TEST_F(Sgp4Engine, aDecayIsSaidTheSameWayByPredictPassesAndAccuracy) {
   EXPECT_GT(rows, 40);
   EXPECT_LT(rows, 60);
   // The pass list: the passes before the decay, the line, and the time in the JSON.
-  Outcome p = run({"passes", "--engine", "sgp4", "--elements", "falling.tle", "--start", "2018-01-20T12:00Z",
-                   "--hours", "2", "--min-elevation", "-90", "--format", "json"});
+  Outcome p = run({"passes", "--engine", "sgp4", "--elements", "falling.tle", "--start", "2018-01-20T12:00Z", "--hours",
+                   "2", "--min-elevation", "-90", "--format", "json"});
   EXPECT_EQ(p.status, 0) << p.err;
   EXPECT_NE(p.err.find(said), std::string::npos) << p.err;
   nlohmann::json doc = nlohmann::json::parse(p.out);
@@ -189,8 +189,8 @@ TEST_F(Sgp4Engine, aDecayIsSaidTheSameWayByPredictPassesAndAccuracy) {
   ASSERT_EQ(doc["passes"].size(), 1u);
   EXPECT_FALSE(doc["passes"][0]["in_progress_at_end"].get<bool>());
   // The engines' comparison: the same time, not Unix seconds.
-  Outcome a = run({"accuracy", "--elements", "falling.tle", "--start", "2018-01-20T12:00Z", "--hours", "2",
-                   "--format", "csv"});
+  Outcome a =
+      run({"accuracy", "--elements", "falling.tle", "--start", "2018-01-20T12:00Z", "--hours", "2", "--format", "csv"});
   EXPECT_EQ(a.status, 0) << a.err;
   EXPECT_NE(a.out.find("no position from " + from), std::string::npos) << a.out;
 }

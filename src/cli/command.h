@@ -46,6 +46,7 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action);
 void addAccuracyCommand(CLI::App& vellor, CommandAction& action);
 void addTrackCommand(CLI::App& vellor, CommandAction& action);
 void addNextCommand(CLI::App& vellor, CommandAction& action);
+void addServeCommand(CLI::App& vellor, CommandAction& action);
 // --init DIR [--station ...]: an option of vellor itself, not a subcommand.
 void addInitOption(CLI::App& vellor, CommandAction& action);
 

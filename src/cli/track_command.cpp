@@ -106,14 +106,8 @@ tracking::SecondOfTracking steerOn(tracking::RigControl& rig, const passes::Look
   const passes::LookSample s = passes::sampleAt(source, static_cast<double>(unixSeconds), &memo);
   if (!s.hasPosition) throw CommandFailure(noPositionLine(source.name, unixSeconds, s.error));
   const float minElevation = static_cast<float>(rig.settings.minElevationDeg);
-  const auto nextPass = [&](std::int64_t now) -> std::optional<passes::Pass> {
-    const passes::SatellitePasses found =
-        passes::findPasses(source, {now, now + tracking::kNextAosSearchS}, minElevation);
-    for (const passes::Pass& p : found.passes)
-      if (p.aosUnix > now && !p.inProgressAtStart) return p;
-    return std::nullopt;
-  };
-  return tracking::steerWith(rig, unixSeconds, s.point, s.rangeRateKmPerS, source.speedOfLightKmS, nextPass);
+  return tracking::steerWith(rig, unixSeconds, s.point, s.rangeRateKmPerS, source.speedOfLightKmS,
+                             [&](std::int64_t now) { return tracking::nextPassAfter(source, now, minElevation); });
 }
 
 // The passes of the tracked satellite the alerts look at: from a while back

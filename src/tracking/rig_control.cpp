@@ -277,4 +277,11 @@ std::vector<std::string> takeRigMessages(RigControl& r) {
   return all;
 }
 
+std::optional<passes::Pass> nextPassAfter(const passes::LookSource& source, std::int64_t now, float minElevationDeg) {
+  const passes::SatellitePasses found = passes::findPasses(source, {now, now + kNextAosSearchS}, minElevationDeg);
+  for (const passes::Pass& p : found.passes)
+    if (p.aosUnix > now && !p.inProgressAtStart) return p;
+  return std::nullopt;
+}
+
 }  // namespace tracking

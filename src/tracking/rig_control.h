@@ -98,6 +98,9 @@ SecondOfTracking steerAt(RigControl& r, const engine::EngineConstants& c, const 
 // The next acquisition after `now` (AOS later than now, not a pass already
 // up) within kNextAosSearchS, on the engine of the run; nullopt when none.
 using NextPassFinder = std::function<std::optional<passes::Pass>(std::int64_t now)>;
+// The next acquisition of a source after `now` (a pass rising later than
+// now) within kNextAosSearchS, at `minElevationDeg`.
+std::optional<passes::Pass> nextPassAfter(const passes::LookSource& source, std::int64_t now, float minElevationDeg);
 // One second of control on another engine's values (SGP4 in `vellor track`):
 // the satellite's point (azimuth, elevation, range) and range rate (km/s,
 // positive receding) at the second, the speed of light for the Doppler

@@ -71,9 +71,10 @@ std::string passesJson(const ServedStation& s, std::int64_t startUnix, const Pas
   PassesWriter writer = beginPasses(out, report);
   // Two workers: a pass list for a page is small, and the other requests
   // and the clock thread keep their cores.
-  const std::vector<passes::SatelliteSummary> summary =
-      passes::findAllPasses(sources, {report.startUnix, report.endUnix}, report.minElevation, 2,
-                            [&](const passes::ListedPass& lp) { writePass(out, report, writer, lp); });
+  const passes::SunlightContext sunlight = passes::sunlightContext(s.station, report.startUnix, report.endUnix);
+  const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
+      sources, {report.startUnix, report.endUnix}, report.minElevation, 2,
+      [&](const passes::ListedPass& lp) { writePass(out, report, writer, lp); }, {}, &sunlight);
   endPasses(out, report, writer, summary);
   return out.str();
 }

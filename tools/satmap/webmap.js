@@ -24,20 +24,39 @@ const topology = require(`world-atlas/land-${scale}.json`);
 const land = topojson.feature(topology, topology.objects.land);
 
 const tenth = (v) => (Math.round(v * 10) / 10).toString();
+// A ring that crosses the date line is made continuous (its longitudes may
+// then run past 180 or below -180) and drawn once more a turn to the other
+// side, so that the view box, which ends at -180 and 180, clips both copies.
+function pathOf(ring, shift) {
+  let d = "";
+  let last = "";
+  for (const [lon, lat] of ring) {
+    const p = `${tenth(lon + shift)} ${tenth(-lat)}`;
+    if (p === last) continue;
+    d += (d ? "L" : "M") + p;
+    last = p;
+  }
+  return d + "Z";
+}
 const rings = [];
 for (const f of land.features) {
   const polygons = f.geometry.type === "Polygon" ? [f.geometry.coordinates] : f.geometry.coordinates;
   for (const polygon of polygons) {
-    for (const ring of polygon) {
-      let d = "";
-      let last = "";
-      for (const [lon, lat] of ring) {
-        const p = `${tenth(lon)} ${tenth(-lat)}`;
-        if (p === last) continue;
-        d += (d ? "L" : "M") + p;
-        last = p;
+    for (const raw of polygon) {
+      const ring = [];
+      for (const [lon, lat] of raw) {
+        let l = lon;
+        if (ring.length) {
+          const prev = ring[ring.length - 1][0];
+          while (l - prev > 180) l -= 360;
+          while (l - prev < -180) l += 360;
+        }
+        ring.push([l, lat]);
       }
-      rings.push(d + "Z");
+      rings.push(pathOf(ring, 0));
+      const lons = ring.map((p) => p[0]);
+      if (Math.max(...lons) > 180) rings.push(pathOf(ring, -360));
+      if (Math.min(...lons) < -180) rings.push(pathOf(ring, 360));
     }
   }
 }

@@ -79,7 +79,7 @@ class Page(unittest.TestCase):
 
 
 class DesktopPage(Page):
-    width, height = 1280, 1500
+    width, height = 1280, 1800
 
     def test_sky_holds_the_satellites_above_the_horizon(self):
         now = self.api("/api/v1/now")

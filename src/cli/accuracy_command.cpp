@@ -150,8 +150,9 @@ int runAccuracy(const AccuracyOptions& o, CommandIo& io) {
     nlohmann::ordered_json doc;
     doc["start"] = formatInstant(span.startUnix, false);
     doc["hours"] = o.hours;
-    doc["station"] = {{"latitude_deg", station.latitude},
-                      {"longitude_deg", eastLongitudeOf(station.westLongitude)},
+    // 4 decimals of a degree, as the pass list gives the station.
+    doc["station"] = {{"latitude_deg", std::round(static_cast<double>(station.latitude) * 1e4) / 1e4},
+                      {"longitude_deg", std::round(eastLongitudeOf(station.westLongitude) * 1e4) / 1e4},
                       {"height_m", station.height}};
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const AccuracyFigures& f : rows)
@@ -184,7 +185,8 @@ void addAccuracyCommand(CLI::App& vellor, CommandAction& action) {
                   "SATKEPN.DAT with its sets from NASADATA.ORB");
   cmd->add_option("--hours", o->hours, "Length of the span in hours (default 24)");
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T00:00:00Z); default now");
-  cmd->add_option("--station", o->station, "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT");
+  cmd->add_option("--station", o->station,
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option("--sat", o->sats, "Only this satellite (case-insensitive); repeatable");
   cmd->add_option_function<std::string>(
          "--format",

@@ -143,8 +143,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
                   "instead of SATKEPN.DAT; no limit of 20 satellites");
   cmd->add_option("--station", o->station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; latitude north positive,\n"
-                  "longitude EAST positive (as today's programs take it), height in metres");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option_function<std::string>(
          "--format",
          [o](const std::string& f) {

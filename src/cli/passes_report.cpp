@@ -62,6 +62,8 @@ const char* visibilityName(passes::Visibility v) {
 
 // Two decimals for data: the finder's angles are 32-bit values.
 double rounded2(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+// A station's place: 4 decimals of a degree are 11 m, finer than a locator of 8 characters.
+double rounded4(double v) { return std::round(v * 1e4) / 1e4; }
 
 std::string csvField(const std::string& s) {
   if (s.find_first_of(",\"\n") == std::string::npos) return s;
@@ -140,8 +142,8 @@ void writePassesJson(std::ostream& out, const PassesReport& r) {
   ordered_json doc;
   doc["station"] = {{"callsign", trimmed(r.station.callSign)},
                     {"location", trimmed(r.station.location)},
-                    {"latitude_deg", rounded2(r.station.latitude)},
-                    {"longitude_deg", std::round(eastLongitudeOf(r.station.westLongitude) * 1e4) / 1e4},
+                    {"latitude_deg", rounded4(r.station.latitude)},
+                    {"longitude_deg", rounded4(eastLongitudeOf(r.station.westLongitude))},
                     {"height_m", r.station.height}};
   doc["span"] = {{"start", formatInstant(r.startUnix, r.local)},
                  {"end", formatInstant(r.endUnix, r.local)},

@@ -241,7 +241,7 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
                   "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT (needed by\n"
                   "--engine sgp4)");
   cmd->add_option("--station", o->station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; longitude EAST positive");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option("--start", o->start, "Start the PC clock of this run at this instant, ISO 8601 (default now)");
   cmd->add_option("--seconds", o->seconds, "End after this many seconds (default: until Ctrl-C or Esc)")
       ->check(numberFromTo(1, 1e9, "seconds"));

@@ -185,6 +185,18 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   EXPECT_EQ(doc["satellites"].size(), 9u);
 }
 
+TEST_F(CommandLine, AStationByLocatorIsGivenToFourDecimals) {
+  Outcome json = run({"passes", "--start", "2018-01-21T00:00:00Z", "--station", "FN31pr,30,W1AW", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["station"]["latitude_deg"].get<double>(), 41.7292);
+  EXPECT_EQ(doc["station"]["longitude_deg"].get<double>(), -72.7083);
+  EXPECT_EQ(doc["station"]["callsign"], "W1AW");
+  Outcome text = run({"passes", "--start", "2018-01-21T00:00:00Z", "--station", "41.7N,72.7W,30,W1AW"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(linesOf(text.out).at(0), "Station W1AW at 41.700 N, 72.700 W, 30 m");
+}
+
 TEST_F(CommandLine, OnlyTheNamedSatellitesInTimeOrderFromTheMinimumElevation) {
   Outcome r = run({"passes", "--start", "2018-01-21T00:00:00Z", "--sat", "iss", "--sat", "AO-91", "--min-elevation",
                    "30", "--format", "csv"});

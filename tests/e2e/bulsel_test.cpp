@@ -169,7 +169,7 @@ std::vector<std::string> preparedNames(const std::string& orb) {
 TEST(Bulsel, CatalogueNumbersSelectTheSameSatellitesFromOldAndTodaysBulletins) {
   const std::string todays =
       "- Current Two-Line Element Sets -\r\n" + readFile(kSource / "tests/fixtures/today/amateur.tle");
-  const std::vector<std::string> wanted = {"AO-73",   "AO-91",   "FO-29", "ISS", "METEOR-M2",
+  const std::vector<std::string> wanted = {"AO-73",   "AO-91",   "FO-29",   "ISS",  "METEOR-M2",
                                            "NOAA 15", "NOAA 18", "NOAA 19", "SO-50"};
   for (const std::string& bulletin : {readFile(kSource / "sample/NASADATA.ORB"), todays}) {
     Installed bulsel;

@@ -131,12 +131,26 @@ TEST(Findname, ExactPrefixOfThePaddedName) {
 
 TEST(WantedNumber, HashAndACatalogueNumber) {
   const std::pair<const char*, std::optional<long>> cases[] = {
-      {"#25544", 25544},   {"#5", 5},          {"#00005", 5},       {"#43017", 43017},     {"#A0123", 100123},
-      {"#Z9999", 339999},  {"#100123", 100123}, {"#999999", 999999}, {"#1000000", std::nullopt},
+      {"#25544", 25544},
+      {"#5", 5},
+      {"#00005", 5},
+      {"#43017", 43017},
+      {"#A0123", 100123},
+      {"#Z9999", 339999},
+      {"#100123", 100123},
+      {"#999999", 999999},
+      {"#1000000", std::nullopt},
       {"#I0123", std::nullopt},  // I and O are no Alpha-5 letters
-      {"#a0123", std::nullopt},  {"#A012", std::nullopt},  {"#A01 3", std::nullopt}, {"#0", std::nullopt},
-      {"#", std::nullopt},       {"# 25544", std::nullopt}, {"#25544 ", std::nullopt}, {"#-5", std::nullopt},
-      {"25544", std::nullopt},   {"ISS (ZARYA)", std::nullopt},
+      {"#a0123", std::nullopt},
+      {"#A012", std::nullopt},
+      {"#A01 3", std::nullopt},
+      {"#0", std::nullopt},
+      {"#", std::nullopt},
+      {"# 25544", std::nullopt},
+      {"#25544 ", std::nullopt},
+      {"#-5", std::nullopt},
+      {"25544", std::nullopt},
+      {"ISS (ZARYA)", std::nullopt},
   };
   for (const auto& [field, number] : cases) EXPECT_EQ(preparer::wantedNumber(field), number) << field;
 }

@@ -17,7 +17,7 @@
 #include "data/station_file.h"
 #include "elements/readers.h"
 #include "engine/orbit.h"
-#include "passes/pass_finder.h"
+#include "passes/look_source.h"
 #include "platform/clock.h"
 #include "platform/command_line_io.h"
 #include "platform/files.h"
@@ -147,7 +147,6 @@ void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& byte
 // --engine sgp4: the report's rows as data, computed by SGP4 from the set of
 // --elements. The text report stays the interactive program's, on its engine.
 constexpr double kDefaultBeaconMHz = 145.9;
-constexpr double kSpeedOfLightKmS = 299792.458;
 
 int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std::int64_t start) {
   std::vector<elements::ElementSet> sets = fullSetsFrom(o.elements, {}, io.err);
@@ -173,43 +172,42 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
     for (const records::ElementRecord& e : data::readCatalogueEntries(pc))
       if (e.name == name && e.beaconFreq != 0) beacon = e.beaconFreq;
   }
-  sgp4::Satellite sat = sgp4::initialise(set);
-  if (sat.error != sgp4::Error::none)
-    throw CommandFailure(set.name + ": SGP4 refuses the element set: " + describe(sat.error));
-  const sgp4::Observer observer = sgp4ObserverOf(station);
+  const passes::LookSource source = passes::sgp4Source(set, station);
+  if (source.refused != passes::PositionError::none)
+    throw CommandFailure(set.name + ": " + source.engineLabel + " refuses the element set: " +
+                         passes::describe(source.refused));
 
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::ostringstream csv;
   csv << "time,azimuth_deg,elevation_deg,doppler_hz,range_km,range_rate_km_s,height_km,latitude_deg,"
          "west_longitude_deg\n";
-  sgp4::Error stopped = sgp4::Error::none;
+  passes::PositionError stopped = passes::PositionError::none;
   std::int64_t stoppedAt = 0;
-  sgp4::ResonanceMemo memo;
+  passes::LookMemo memo;
   const long steps = static_cast<long>(std::floor(o.hours * 60.0 / o.stepMinutes + 1e-9));
   for (long k = 0; k <= steps; ++k) {
     const double t = static_cast<double>(start) + k * static_cast<double>(o.stepMinutes) * 60.0;
-    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, t, &memo);
-    if (s.state.error != sgp4::Error::none) {
-      stopped = s.state.error;
+    const passes::LookSample s = passes::sampleAt(source, t, &memo);
+    if (!s.hasPosition) {
+      stopped = s.error;
       stoppedAt = static_cast<std::int64_t>(std::floor(t));
       break;
     }
-    if (s.look.elevationDeg < o.minElevation) continue;
-    const sgp4::Geodetic g = sgp4::geodeticOf(s.earthFixed.positionKm);
-    const double doppler = -beacon * 1e6 * s.look.rangeRateKmPerS / kSpeedOfLightKmS;
-    const double west = g.eastLongitudeDeg <= 0 ? -g.eastLongitudeDeg : 360.0 - g.eastLongitudeDeg;
+    if (s.elevationDeg < o.minElevation) continue;
+    const double doppler = -beacon * 1e6 * s.rangeRateKmPerS / source.speedOfLightKmS;
+    const double west = s.eastLongitudeDeg <= 0 ? -s.eastLongitudeDeg : 360.0 - s.eastLongitudeDeg;
     const std::string when = formatInstant(static_cast<std::int64_t>(std::floor(t)), o.local);
-    csv << when << "," << fixed(s.look.azimuthDeg, 4) << "," << fixed(s.look.elevationDeg, 4) << ","
-        << fixed(doppler, 1) << "," << fixed(s.look.rangeKm, 3) << "," << fixed(s.look.rangeRateKmPerS, 6) << ","
-        << fixed(g.heightKm, 3) << "," << fixed(g.latitudeDeg, 4) << "," << fixed(west, 4) << "\n";
+    csv << when << "," << fixed(s.azimuthDeg, 4) << "," << fixed(s.elevationDeg, 4) << "," << fixed(doppler, 1) << ","
+        << fixed(s.rangeKm, 3) << "," << fixed(s.rangeRateKmPerS, 6) << "," << fixed(s.heightKm, 3) << ","
+        << fixed(s.latitudeDeg, 4) << "," << fixed(west, 4) << "\n";
     rows.push_back({{"time", when},
-                    {"azimuth_deg", s.look.azimuthDeg},
-                    {"elevation_deg", s.look.elevationDeg},
+                    {"azimuth_deg", s.azimuthDeg},
+                    {"elevation_deg", s.elevationDeg},
                     {"doppler_hz", doppler},
-                    {"range_km", s.look.rangeKm},
-                    {"range_rate_km_s", s.look.rangeRateKmPerS},
-                    {"height_km", g.heightKm},
-                    {"latitude_deg", g.latitudeDeg},
+                    {"range_km", s.rangeKm},
+                    {"range_rate_km_s", s.rangeRateKmPerS},
+                    {"height_km", s.heightKm},
+                    {"latitude_deg", s.latitudeDeg},
                     {"west_longitude_deg", west}});
   }
   if (o.format == PredictFormat::Csv) {
@@ -230,8 +228,8 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
     doc["rows"] = rows;
     writeOutput(o, io, doc.dump(2) + "\n");
   }
-  if (stopped != sgp4::Error::none) {
-    io.err << set.name << ": SGP4 stops at " << formatInstant(stoppedAt, o.local) << ": " << describe(stopped) << "\n";
+  if (stopped != passes::PositionError::none) {
+    io.err << noPositionLine(set.name, stoppedAt, stopped, o.local) << "\n";
     return kFailed;
   }
   return kDone;

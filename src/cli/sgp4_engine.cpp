@@ -3,7 +3,9 @@
 #include "basic/text.h"
 #include "cli/command.h"
 #include "cli/options.h"
+#include "cli/sources.h"
 #include "elements/readers.h"
+#include "engine/timebase.h"
 
 namespace cli {
 
@@ -44,55 +46,67 @@ std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>&
   return chosen;
 }
 
-sgp4::Observer sgp4ObserverOf(const records::GroundStation& station) {
-  return sgp4::observerAt({station.latitude, eastLongitudeOf(station.westLongitude), station.height / 1000.0});
+namespace {
+
+void sayRefused(const passes::LookSource& s, std::ostream& err) {
+  if (s.refused != passes::PositionError::none)
+    err << s.name << ": " << s.engineLabel << " refuses the element set: " << passes::describe(s.refused) << "\n";
 }
 
-std::string describe(sgp4::Error error) {
-  std::string what;
-  switch (error) {
-    case sgp4::Error::none: what = "no error"; break;
-    case sgp4::Error::meanEccentricity: what = "mean eccentricity out of range"; break;
-    case sgp4::Error::meanMotion: what = "mean motion below zero"; break;
-    case sgp4::Error::perturbedEccentricity: what = "perturbed eccentricity out of range"; break;
-    case sgp4::Error::semiLatusRectum: what = "semi-latus rectum below zero"; break;
-    case sgp4::Error::decayed: what = "the satellite has decayed"; break;
-  }
-  return what + " (error " + std::to_string(static_cast<int>(error)) + ")";
-}
-
-passes::SatellitePasses sgp4PassesOf(const elements::ElementSet& set, const sgp4::Observer& observer,
-                                     const passes::Span& span, float minElevation, std::ostream& err) {
-  passes::SatellitePasses out;
-  sgp4::Satellite sat = sgp4::initialise(set);
-  if (sat.error != sgp4::Error::none) {
-    err << set.name << ": SGP4 refuses the element set: " << describe(sat.error) << "\n";
+std::vector<passes::LookSource> keplerSources(const SourceOptions& o, platform::Pc& pc,
+                                              const records::GroundStation& station, std::ostream& err) {
+  const engine::SiderealTable table = siderealTableFor(o.spanYear);
+  std::vector<passes::LookSource> out;
+  if (o.elements) {
+    // Each set as elconv would store it, keeping its whole name and number.
+    elements::ReadResult read;
+    try {
+      read = elements::readElementFile(*o.elements);
+    } catch (const std::exception& e) {
+      throw CommandFailure(e.what());
+    }
+    for (const elements::ReadProblem& p : read.problems)
+      err << *o.elements << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why
+          << " (entry skipped)\n";
+    if (read.sets.empty()) throw CommandFailure("no element set in " + *o.elements);
+    std::vector<Satellite> all;
+    for (const elements::ElementSet& set : read.sets) all.push_back({set.name, elements::toCatalogueRecord(set)});
+    std::vector<Satellite> chosen = selectByName(all, o.names);
+    for (const Satellite& s : chosen) {
+      if (!onSpanScale(s, o.spanYear, err)) continue;
+      long number = 0;
+      for (const elements::ElementSet& set : read.sets)
+        if (set.name == s.name) number = set.catalogueNumber;
+      float base = engine::siderealBaseFor(table, s.elements.epochYear, 0);
+      out.push_back(passes::keplerSource(s.elements, base, station, s.name, number));
+      sayRefused(out.back(), err);
+    }
     return out;
   }
-  sgp4::PassSearch found = sgp4::findPasses(sat, observer, span.startUnix, span.endUnix, minElevation);
-  if (found.error != sgp4::Error::none)
-    err << set.name << ": SGP4 stops at " << formatInstant(found.errorUnix, false) << ": " << describe(found.error)
-        << "\n";
-  for (const sgp4::Pass& p : found.passes) {
-    passes::Pass q;
-    q.aosUnix = p.aosUnix;
-    q.tcaUnix = p.tcaUnix;
-    q.losUnix = p.losUnix;
-    q.aosAzimuth = static_cast<float>(p.aosAzimuthDeg);
-    q.tcaAzimuth = static_cast<float>(p.tcaAzimuthDeg);
-    q.losAzimuth = static_cast<float>(p.losAzimuthDeg);
-    q.maxElevation = static_cast<float>(p.maxElevationDeg);
-    q.inProgressAtStart = p.inProgressAtStart;
-    q.inProgressAtEnd = p.inProgressAtEnd;
-    out.passes.push_back(q);
+  for (const Satellite& s : selectByName(satellitesFrom(pc, o.elements, err), o.names)) {
+    if (!onSpanScale(s, o.spanYear, err)) continue;
+    float base = engine::siderealBaseFor(table, s.elements.epochYear, 0);
+    out.push_back(passes::keplerSource(s.elements, base, station, s.name));
+    sayRefused(out.back(), err);
   }
-  if (out.passes.empty())
-    out.visibility = passes::Visibility::NeverRises;
-  else if (out.passes.size() == 1 && out.passes[0].inProgressAtStart && out.passes[0].inProgressAtEnd)
-    out.visibility = passes::Visibility::NeverSets;
-  else
-    out.visibility = passes::Visibility::Passes;
   return out;
+}
+
+}  // namespace
+
+std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform::Pc& pc,
+                                               const records::GroundStation& station, std::ostream& err) {
+  if (o.engine == Engine::Kepler) return keplerSources(o, pc, station, err);
+  std::vector<passes::LookSource> out;
+  for (const elements::ElementSet& set : fullSetsFrom(o.elements, o.names, err)) {
+    out.push_back(passes::sgp4Source(set, station));
+    sayRefused(out.back(), err);
+  }
+  return out;
+}
+
+std::string noPositionLine(const std::string& name, std::int64_t fromUnix, passes::PositionError why, bool local) {
+  return name + ": no position from " + formatInstant(fromUnix, local) + ": " + passes::describe(why);
 }
 
 }  // namespace cli

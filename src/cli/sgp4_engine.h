@@ -1,7 +1,9 @@
-// The SGP4 engine of the command-line modes (--engine sgp4): the full
-// element sets it takes, and its pass search in the form the pass list
-// writes. The catalogue record SATKEPN.DAT holds lacks the drag term and
-// the second decimals of the epoch, so SGP4 always reads an element file.
+// The two engines of the command-line modes (--engine kepler|sgp4) and the
+// one place that tells them apart: the look-angle sources of a run are
+// made here, by the engine's constructor, and everything after takes only
+// the sources. SGP4 takes the full element sets of --elements (the
+// catalogue record SATKEPN.DAT holds lacks the drag term and the second
+// decimals of the epoch).
 #pragma once
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -11,8 +13,8 @@
 
 #include "records/station.h"
 #include "elements/element_set.h"
-#include "passes/pass_finder.h"
-#include "sgp4/pass_search.h"
+#include "passes/look_source.h"
+#include "platform/pc.h"
 
 namespace cli {
 
@@ -30,16 +32,27 @@ void addEngineOption(CLI::App& cmd, Engine& engine);
 std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>& elementsFile,
                                                const std::vector<std::string>& names, std::ostream& err);
 
-// The station as the SGP4 library takes it.
-sgp4::Observer sgp4ObserverOf(const records::GroundStation& station);
+// Where the satellites of a run come from.
+struct SourceOptions {
+  Engine engine = Engine::Kepler;
+  std::optional<std::string> elements;  // --elements, else SATKEPN.DAT (Kepler only)
+  std::vector<std::string> names;       // --sat, all when empty
+  int spanYear = 0;                     // four-digit year of the span's start (the Kepler engine's scale)
+};
 
-// "eccentricity out of range (error 1)" and so on.
-std::string describe(sgp4::Error error);
+// The look-angle sources of the run, in the order of the element sets (or
+// of --sat): on the Kepler engine the catalogue records of SATKEPN.DAT or of
+// --elements on the span's scale (a set of another year is skipped with its
+// line on `err`); on SGP4 the full sets of --elements. A set the engine
+// refuses keeps its place and gets one line on `err`:
+// "NAME: SGP4 refuses the element set: ...".
+std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform::Pc& pc,
+                                               const records::GroundStation& station, std::ostream& err);
 
-// The SGP4 passes of one set as the pass list writes them; a set SGP4
-// refuses, or one that decays in the span, gets one line on `err` (the
-// passes before a decay are kept).
-passes::SatellitePasses sgp4PassesOf(const elements::ElementSet& set, const sgp4::Observer& observer,
-                                     const passes::Span& span, float minElevation, std::ostream& err);
+// "NAME: no position from 2018-01-20T12:49:57Z: the satellite has decayed
+// (error 6)": a search or a table that met an instant without a position,
+// the same on both engines.
+std::string noPositionLine(const std::string& name, std::int64_t fromUnix, passes::PositionError why,
+                           bool local = false);
 
 }  // namespace cli

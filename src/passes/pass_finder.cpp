@@ -3,101 +3,128 @@
 #include <algorithm>
 #include <cmath>
 
-#include "basic/year.h"
-#include "engine/timebase.h"
-#include "platform/clock.h"
-
 namespace passes {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
-constexpr double kEarthGm = 398600.4418;       // km^3/s^2, WGS-84 GM
 constexpr double kStationSpeedKmS = 0.47;      // the Earth's rotation at the equator, km/s, rounded up
-constexpr double kPeakMarginDeg = 0.1;         // passes peaking this far above the minimum are never missed
+constexpr double kStationRadiusMarginKm = 10;  // a station up to 10 km above the equatorial radius
 constexpr double kHighestPlannedPeakDeg = 85;  // above this a pass is long even at its peak
 constexpr int kLongestStepS = 120, kShortestStepS = 1;
 // Sample maxima this far below the minimum elevation (plus the curvature
-// allowance of the step) are looked at second by second: the engine's
-// 32-bit revolution count moves a low satellite in steps of up to 1/256
-// of a revolution, so its elevation is a staircase, not a smooth curve.
+// allowance of the step) are looked at more closely; the long step ends
+// this far below the minimum. It covers the difference between the
+// geodetic elevation and the geocentric one the rate bound is made for
+// (under 0.2 degree) and, on the Kepler engine, the staircase of its 32-bit
+// revolution count (a low satellite moves in steps of up to 1/256 of a
+// revolution, so its elevation is not a smooth curve).
 constexpr double kNearMissDeg = 2.0;
 // Longest step while the satellite is far below the minimum, seconds.
 constexpr double kLongestJumpS = 1800;
+// Pieces of the integral of secondsToRise.
+constexpr int kRisePieces = 8;
 
 double degreesToRadians(double d) { return d * M_PI / 180.0; }
 
+// vis-viva at the perigee, km/s.
+double perigeeSpeed(const OrbitFacts& f) {
+  return std::sqrt(f.gmKm3PerS2 * (1.0 + f.eccentricity) / f.perigeeRadiusKm);
+}
+
+// Slant range to a point of radius r seen at elevation P from a station at
+// radius R (law of cosines in the plane of station, Earth's centre and
+// satellite), km; at least 100 km (a station under the perigee itself).
+double slantRange(double r, double R, double P) {
+  double underRoot = r * r - R * R * std::cos(P) * std::cos(P);
+  double range = underRoot > 0 ? std::sqrt(underRoot) - R * std::sin(P) : r - R;
+  return std::max(range, 100.0);
+}
+
+bool usable(const OrbitFacts& f) {
+  return f.meanMotionRevPerDay > 0 && f.eccentricity >= 0 && f.eccentricity < 1 && f.perigeeRadiusKm > 0 &&
+         f.gmKm3PerS2 > 0;
+}
+
 struct StepPlan {
   int stepS = kLongestStepS;
-  double curvatureDegS2 = 0;   // bound of |d2 el / dt2| near a low peak, degrees/s^2
-  double rateDegS = INFINITY;  // bound of |d el / dt| while below the minimum, degrees/s
+  double curvatureDegS2 = 0;  // bound of |d2 el / dt2| near a low peak, degrees/s^2
+  bool canJump = false;       // the long step below the minimum holds
 };
 
-StepPlan planSteps(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation) {
-  const double R = c.earthRadiusKm;
-  const double n = e.meanMotion;  // rev/day
-  if (!(n > 0) || !(e.eccentricity >= 0 && e.eccentricity < 1)) return {kShortestStepS, 0};
-  const double a = std::cbrt(static_cast<double>(c.orbitConstant) / (n * n));  // km
-  const double perigeeRadius = a * (1.0 - e.eccentricity);
-  const double vPerigee = std::sqrt(kEarthGm * (1.0 + e.eccentricity) / perigeeRadius);  // vis-viva, km/s
+StepPlan planSteps(const OrbitFacts& f, float minElevation) {
+  if (!usable(f)) return {kShortestStepS, 0, false};
+  const double R = f.earthRadiusKm;
   double peakDeg = std::clamp(static_cast<double>(minElevation) + kPeakMarginDeg, -30.0, kHighestPlannedPeakDeg);
   double P = degreesToRadians(peakDeg);
-  // Slant range to a point of radius r at elevation P (law of cosines in the
-  // plane of station, Earth's centre and satellite).
-  double underRoot = perigeeRadius * perigeeRadius - R * R * std::cos(P) * std::cos(P);
-  double range = underRoot > 0 ? std::sqrt(underRoot) - R * std::sin(P) : perigeeRadius - R;
-  range = std::max(range, 100.0);                                          // km; a station under the perigee itself
-  double w = (vPerigee + kStationSpeedKmS) / range;                        // rad/s
-  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                       // rad/s^2
-  double D = 2.0 * std::sqrt(2.0 * degreesToRadians(kPeakMarginDeg) / K);  // s above P - 0.1 deg
+  double w = (perigeeSpeed(f) + kStationSpeedKmS) / slantRange(f.perigeeRadiusKm, R, P);  // rad/s
+  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                                       // rad/s^2
+  double D = 2.0 * std::sqrt(2.0 * degreesToRadians(kPeakMarginDeg) / K);                 // s above P - 0.1 deg
   StepPlan plan;
   plan.stepS = static_cast<int>(std::clamp(std::floor(D / 2.0), double{kShortestStepS}, double{kLongestStepS}));
   plan.curvatureDegS2 = K * 180.0 / M_PI;
-  // Below the minimum the satellite is at least `range` away (the slant
-  // range grows as the elevation falls and as the height grows), so its
-  // elevation changes by at most w radians a second there.
-  if (minElevation + kPeakMarginDeg <= kHighestPlannedPeakDeg) plan.rateDegS = w * 180.0 / M_PI;
+  plan.canJump = minElevation + kPeakMarginDeg <= kHighestPlannedPeakDeg;
   return plan;
 }
 
-// Seconds for which a 32-bit quantity of size `x` growing at `ratePerDay`
-// stands still: its last bit over the rate.
-double plateauSeconds(double x, double ratePerDay) {
-  if (!(ratePerDay > 0) || !std::isfinite(x)) return 0;
-  float f = static_cast<float>(std::fabs(x));
-  double ulp = static_cast<double>(std::nextafter(f, INFINITY) - f);
-  return ulp / ratePerDay * kSecondsPerDay;
-}
-
 struct Finder {
-  const engine::EngineConstants& c;
-  const SatelliteOrbit& s;
-  const engine::ObserverSite& o;
-  const Span& span;
+  const LookSource& s;
+  Span span;  // its end moves back to the last second with a position
+  std::int64_t from;       // where this piece of the search begins (a second not up, unless the span's start)
+  std::int64_t stopAfter;  // the piece ends at the first sample past this that is not up
+  std::int64_t stoppedAt = 0;
   float minElevation;
   std::int64_t stepS;
-  std::int64_t tcaWindowS;  // seconds searched on either side of the best sample
   double nearMissDeg;
   std::int64_t mergeGapS;  // seconds below the minimum that do not end a pass
-  double rateDegS;         // bound of the elevation's rate below the minimum
+  bool canJump;
+  bool smooth;  // the engine's elevation is a smooth curve (no standing still)
+  LookMemo memo;
+  std::size_t lookups = 0;
+  PositionError error = PositionError::none;
   std::vector<Pass> found;
+  std::vector<Culmination> profile;  // the samples of the pass in progress
 
-  // The step from a sample at elevation `el` that is not up: the coarse step,
+  LookAngles look(std::int64_t t) {
+    ++lookups;
+    return lookAt(s, static_cast<double>(t), &memo);
+  }
+  double el(std::int64_t t) { return look(t).elevationDeg; }
+  bool up(std::int64_t t) { return el(t) >= minElevation; }
+  Culmination point(std::int64_t t) {
+    LookAngles a = look(t);
+    return {t, static_cast<float>(a.elevationDeg), static_cast<float>(a.azimuthDeg)};
+  }
+
+  // The step from a sample at elevation `e` that is not up: the coarse step,
   // or longer while even the fastest climb could not bring the satellite
   // within the near-miss margin of the minimum (the engine's standing time
   // allowed for, as its position may jump by that much at once).
-  std::int64_t stepFrom(float el) const {
+  std::int64_t stepFrom(double e) const {
     double farBelow = minElevation - nearMissDeg;
-    if (!(el < farBelow) || !std::isfinite(rateDegS)) return stepS;
-    double jump = (farBelow - el) / rateDegS - static_cast<double>(mergeGapS);
+    if (!(e < farBelow) || !canJump) return stepS;
+    double jump = secondsToRise(s.orbit, e, farBelow) - static_cast<double>(mergeGapS);
     return std::max<std::int64_t>(stepS, static_cast<std::int64_t>(std::min(jump, kLongestJumpS)));
   }
 
-  engine::TrackPoint at(std::int64_t t) const { return lookAt(c, s, o, static_cast<double>(t)); }
-  bool up(std::int64_t t) const { return at(t).elevation >= minElevation; }
+  // The first second without a position in (good, bad]: the span ends before it.
+  void endPositionsAt(std::int64_t good, std::int64_t bad) {
+    PositionError why = look(bad).error;
+    while (bad - good > 1) {
+      std::int64_t mid = good + (bad - good) / 2;
+      LookAngles a = look(mid);
+      if (a.hasPosition) {
+        good = mid;
+      } else {
+        bad = mid;
+        why = a.error;
+      }
+    }
+    error = why;
+    span.endUnix = good;
+  }
 
   // First whole second at or above the minimum in (below, above]: el(below) < min <= el(above).
-  std::int64_t firstUp(std::int64_t below, std::int64_t above) const {
+  std::int64_t firstUp(std::int64_t below, std::int64_t above) {
     while (above - below > 1) {
       std::int64_t mid = below + (above - below) / 2;
       (up(mid) ? above : below) = mid;
@@ -105,7 +132,7 @@ struct Finder {
     return above;
   }
   // Last whole second at or above the minimum in [above, below): el(above) >= min > el(below).
-  std::int64_t lastUp(std::int64_t above, std::int64_t below) const {
+  std::int64_t lastUp(std::int64_t above, std::int64_t below) {
     while (below - above > 1) {
       std::int64_t mid = above + (below - above) / 2;
       (up(mid) ? above : below) = mid;
@@ -113,60 +140,126 @@ struct Finder {
     return above;
   }
 
-  // The pass from aos to los: azimuths, and the highest second near the best sample.
-  void addPass(std::int64_t aos, std::int64_t los, std::int64_t bestSample, bool fromStart, bool toEnd) {
+  // The whole second of the highest (sign +1) or lowest (sign -1)
+  // elevation in [a, b], the first of equals. A smooth curve is searched by
+  // golden section down to a few seconds, a staircase second by second.
+  Culmination extreme(std::int64_t a, std::int64_t b, double sign) {
+    std::int64_t from = a, to = b;
+    if (smooth && b - a > 4) {
+      const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+      double lo = static_cast<double>(a), hi = static_cast<double>(b);
+      double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+      auto f = [&](double t) {
+        ++lookups;
+        return sign * lookAt(s, t, &memo).elevationDeg;
+      };
+      double f1 = f(x1), f2 = f(x2);
+      while (hi - lo > 3.0) {
+        if (f1 < f2) {
+          lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = f(x2);
+        } else {
+          hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = f(x1);
+        }
+      }
+      from = std::max(a, static_cast<std::int64_t>(std::floor(lo)));
+      to = std::min(b, static_cast<std::int64_t>(std::ceil(hi)));
+    }
+    Culmination best = point(from);
+    for (std::int64_t t = from + 1; t <= to; ++t) {
+      Culmination c = point(t);
+      if (sign * c.elevation > sign * best.elevation) best = c;
+    }
+    return best;
+  }
+
+  // The pass from aos to los with the samples taken inside it: its
+  // culminations from the samples' local extremes, each found to the second.
+  void addPass(std::int64_t aos, std::int64_t los, bool fromStart, bool toEnd) {
+    std::vector<Culmination> samples;
+    samples.push_back(point(aos));
+    for (const Culmination& c : profile)
+      if (c.unix > aos && c.unix < los) samples.push_back(c);
+    if (los > aos) samples.push_back(point(los));
+    profile.clear();
+    // Every sample that is a local maximum or minimum of its neighbours is
+    // looked at closely over the steps on either side (and the standing
+    // time of the engine beyond them).
+    std::vector<Culmination> refined = samples;
+    const std::size_t n = samples.size();
+    bool anyMaximum = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      float here = samples[i].elevation;
+      float before = i > 0 ? samples[i - 1].elevation : -INFINITY;
+      float after = i + 1 < n ? samples[i + 1].elevation : -INFINITY;
+      bool maximum = here >= before && here >= after;
+      bool minimum = i > 0 && i + 1 < n && here <= before && here <= after;
+      if (!maximum && !minimum) continue;
+      anyMaximum = anyMaximum || maximum;
+      std::int64_t a = std::max(aos, (i > 0 ? samples[i - 1].unix : aos) - mergeGapS);
+      std::int64_t b = std::min(los, (i + 1 < n ? samples[i + 1].unix : los) + mergeGapS);
+      refined.push_back(extreme(a, b, maximum ? 1.0 : -1.0));
+    }
+    if (!anyMaximum) refined.push_back(extreme(aos, los, 1.0));
+    std::sort(refined.begin(), refined.end(), [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
+    refined.erase(std::unique(refined.begin(), refined.end(),
+                              [](const Culmination& x, const Culmination& y) { return x.unix == y.unix; }),
+                  refined.end());
     Pass p;
     p.aosUnix = aos;
     p.losUnix = los;
     p.inProgressAtStart = fromStart;
     p.inProgressAtEnd = toEnd;
-    p.aosAzimuth = at(aos).azimuth;
-    p.losAzimuth = at(los).azimuth;
-    std::int64_t from = std::max(aos, bestSample - tcaWindowS);
-    std::int64_t to = std::min(los, bestSample + tcaWindowS);
-    p.maxElevation = -INFINITY;
-    for (std::int64_t t = from; t <= to; ++t) {
-      engine::TrackPoint tp = at(t);
-      if (tp.elevation > p.maxElevation) {
-        p.maxElevation = tp.elevation;
-        p.tcaUnix = t;
-        p.tcaAzimuth = tp.azimuth;
-      }
-    }
-    found.push_back(p);
+    p.aosAzimuth = samples.front().azimuth;
+    p.losAzimuth = samples.back().azimuth;
+    p.culminations = prominentMaxima(refined);
+    const Culmination* top = &p.culminations.front();
+    for (const Culmination& c : p.culminations)
+      if (c.elevation > top->elevation) top = &c;
+    p.tcaUnix = top->unix;
+    p.maxElevation = top->elevation;
+    p.tcaAzimuth = top->azimuth;
+    found.push_back(std::move(p));
   }
 
   // Every run of seconds at or above the minimum inside (a, b), where the
   // samples a and b are below it: the passes that fall between samples.
   void scanBetween(std::int64_t a, std::int64_t b) {
-    std::int64_t runStart = -1, best = -1;
-    float bestEl = -INFINITY;
+    if (smooth) {
+      // One peak at most between two samples of a smooth curve.
+      Culmination top = extreme(a, b, 1.0);
+      if (top.elevation >= minElevation) {
+        profile.push_back(top);
+        addPass(firstUp(a, top.unix), lastUp(top.unix, b), false, false);
+      }
+      return;
+    }
+    std::int64_t runStart = -1;
     for (std::int64_t t = a + 1; t < b; ++t) {
-      float el = at(t).elevation;
-      if (el >= minElevation) {
-        if (runStart < 0) runStart = t, bestEl = -INFINITY;
-        if (el > bestEl) bestEl = el, best = t;
+      Culmination c = point(t);
+      if (c.elevation >= minElevation) {
+        if (runStart < 0) runStart = t, profile.clear();
+        profile.push_back(c);
       } else if (runStart >= 0) {
-        addPass(runStart, t - 1, best, false, false);
+        addPass(runStart, t - 1, false, false);
         runStart = -1;
       }
     }
-    if (runStart >= 0) addPass(runStart, b - 1, best, false, false);
+    if (runStart >= 0) addPass(runStart, b - 1, false, false);
   }
 
-  bool nearMiss(float el) const { return el >= minElevation - nearMissDeg; }
+  bool nearMiss(double e) const { return e >= minElevation - nearMissDeg; }
 
   // Moves an AOS back over seconds that are up again within the merge gap
   // before it (the staircase of the engine's elevation near the horizon),
   // not before `earliest`.
-  std::int64_t settleAos(std::int64_t aos, std::int64_t earliest) const {
+  std::int64_t settleAos(std::int64_t aos, std::int64_t earliest) {
     for (std::int64_t t = aos - 1; t >= earliest && t >= aos - mergeGapS; --t)
       if (up(t)) aos = t;
     return aos;
   }
   // The first second up again within the merge gap after a LOS (the
   // pass goes on), or -1.
-  std::int64_t upAgainAfter(std::int64_t los) const {
+  std::int64_t upAgainAfter(std::int64_t los) {
     for (std::int64_t t = los + 1; t <= span.endUnix && t <= los + mergeGapS; ++t)
       if (up(t)) return t;
     return -1;
@@ -176,9 +269,16 @@ struct Finder {
   void mergeClose() {
     std::sort(found.begin(), found.end(), [](const Pass& x, const Pass& y) { return x.aosUnix < y.aosUnix; });
     std::vector<Pass> merged;
-    for (const Pass& p : found) {
+    for (Pass& p : found) {
       if (!merged.empty() && p.aosUnix - merged.back().losUnix <= mergeGapS) {
         Pass& m = merged.back();
+        std::vector<Culmination> both = m.culminations;
+        both.insert(both.end(), p.culminations.begin(), p.culminations.end());
+        std::sort(both.begin(), both.end(), [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
+        both.erase(std::unique(both.begin(), both.end(),
+                               [](const Culmination& x, const Culmination& y) { return x.unix == y.unix; }),
+                   both.end());
+        m.culminations = prominentMaxima(both);
         if (p.maxElevation > m.maxElevation)
           m.maxElevation = p.maxElevation, m.tcaUnix = p.tcaUnix, m.tcaAzimuth = p.tcaAzimuth;
         if (p.losUnix > m.losUnix) {  // a pass found twice (a scan and a settled AOS) keeps its later end
@@ -188,31 +288,51 @@ struct Finder {
         }
         continue;
       }
-      merged.push_back(p);
+      merged.push_back(std::move(p));
     }
     found = std::move(merged);
   }
 
   void run() {
-    const std::int64_t start = span.startUnix, end = span.endUnix;
+    const std::int64_t start = from;
     std::int64_t t1 = start;
-    float e1 = at(t1).elevation;
+    LookAngles first = look(t1);
+    if (!first.hasPosition) {
+      error = first.error;
+      span.endUnix = start - 1;
+      stoppedAt = start;
+      return;
+    }
+    double e1 = first.elevationDeg;
     std::int64_t t0 = t1;  // the sample before t1 (none yet while equal)
-    float e0 = e1;
+    double e0 = e1;
     bool isUp = e1 >= minElevation;
-    std::int64_t aos = start, best = start, earliest = start;
-    float bestEl = e1;
-    bool aosAtStart = isUp;
-    while (t1 < end) {
-      std::int64_t t2 = std::min(end, t1 + (isUp ? stepS : stepFrom(e1)));
-      float e2 = at(t2).elevation;
+    std::int64_t aos = start, earliest = start;
+    bool aosAtStart = isUp && start == span.startUnix;
+    if (isUp) profile.push_back(point(t1));
+    while (t1 < span.endUnix) {
+      // The end of this piece: past the point asked for, not up and no
+      // peak pending around the last sample, so that the next piece can
+      // begin there as a search of its own.
+      if (!isUp && t1 > start && t1 >= stopAfter && (!nearMiss(e1) || e1 < e0)) {
+        stoppedAt = t1;
+        mergeClose();
+        return;
+      }
+      std::int64_t t2 = std::min(span.endUnix, t1 + (isUp ? stepS : stepFrom(e1)));
+      LookAngles a2 = look(t2);
+      if (!a2.hasPosition) {
+        endPositionsAt(t1, t2);
+        continue;
+      }
+      double e2 = a2.elevationDeg;
       if (!isUp) {
         if (e2 >= minElevation) {
           aos = settleAos(firstUp(t1, t2), earliest);
-          aosAtStart = aos == start;
+          aosAtStart = aos == span.startUnix;
           isUp = true;
-          best = t2;
-          bestEl = e2;
+          profile.clear();
+          profile.push_back({t2, static_cast<float>(e2), static_cast<float>(a2.azimuthDeg)});
         } else if (e1 >= e2 && (t0 == t1 || e1 >= e0) && nearMiss(e1)) {
           scanBetween(t0, t2);  // a peak between the samples around t1 (from the start at the first)
           earliest = t2;        // an AOS found later is not moved back into what was scanned
@@ -226,33 +346,34 @@ struct Finder {
           t0 = t1;
           e0 = e1;
           t1 = again;
-          e1 = at(again).elevation;
-          if (e1 > bestEl) best = again, bestEl = e1;
+          Culmination c = point(again);
+          e1 = c.elevation;
+          profile.push_back(c);
           continue;
         }
-        addPass(aos, los, best, aosAtStart, false);
+        addPass(aos, los, aosAtStart, false);
         isUp = false;
         // Sampling goes on from the last second looked at, which is below.
-        std::int64_t checkedTo = std::min(end, los + mergeGapS);
+        std::int64_t checkedTo = std::min(span.endUnix, los + mergeGapS);
         earliest = checkedTo + 1;
         if (checkedTo > t2) {
           t0 = t1 = checkedTo;
-          e0 = e1 = at(t1).elevation;
+          e0 = e1 = el(t1);
           continue;
         }
-      } else if (e2 > bestEl) {
-        best = t2;
-        bestEl = e2;
+      } else {
+        profile.push_back({t2, static_cast<float>(e2), static_cast<float>(a2.azimuthDeg)});
       }
       t0 = t1;
       e0 = e1;
       t1 = t2;
       e1 = e2;
     }
+    stoppedAt = span.endUnix + 1;
     if (isUp) {
-      addPass(aos, end, best, aosAtStart, true);
+      addPass(aos, span.endUnix, aosAtStart, error == PositionError::none);
     } else if (t0 != t1 && e1 >= e0 && nearMiss(e1)) {
-      scanBetween(t0, end + 1);  // a peak between the last two samples, or the end itself
+      scanBetween(t0, span.endUnix + 1);  // a peak between the last two samples, or the end itself
     }
     mergeClose();
   }
@@ -260,73 +381,113 @@ struct Finder {
 
 }  // namespace
 
-std::int64_t unixOfYearStart(int y) {
-  platform::CivilTime t;
-  t.year = y;
-  return platform::unixMsFromCivil(t) / 1000;
+int coarseStepSeconds(const OrbitFacts& orbit, float minElevation) { return planSteps(orbit, minElevation).stepS; }
+
+double secondsToRise(const OrbitFacts& f, double fromDeg, double toDeg) {
+  if (!usable(f) || !(toDeg > fromDeg)) return 0;
+  const double R = f.earthRadiusKm + kStationRadiusMarginKm;
+  const double speed = perigeeSpeed(f) + kStationSpeedKmS;
+  // The range falls as the elevation rises, so each piece is taken at the
+  // range of its upper end: the shortest, the fastest change.
+  const double piece = (toDeg - fromDeg) / kRisePieces;
+  double seconds = 0;
+  for (int k = 1; k <= kRisePieces; ++k) {
+    double upper = degreesToRadians(fromDeg + piece * k);
+    seconds += degreesToRadians(piece) * slantRange(f.perigeeRadiusKm, R, upper) / speed;
+  }
+  return seconds;
 }
 
-SatelliteOrbit orbitOf(const engine::EngineConstants& c, const records::ElementRecord& e, float siderealBase) {
-  SatelliteOrbit s;
-  s.elements = e;
-  s.terms = engine::elementTermsOf(c, e);
-  s.siderealBase = siderealBase;
-  s.scaleOriginUnix = unixOfYearStart(basic::fullYear(e.epochYear)) - 86400;
-  return s;
+std::int64_t mergeGapSeconds(const LookSource& s, const Span& span) {
+  double plateau = standStillSeconds(s, span.endUnix);
+  return plateau > 0 ? static_cast<std::int64_t>(std::ceil(plateau)) + 2 : 0;
 }
 
-double dayNumberAt(const SatelliteOrbit& s, double unixSeconds) {
-  return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
+std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile) {
+  const std::size_t n = profile.size();
+  // x outranks y: higher, or as high and earlier (the first of equals).
+  auto outranks = [&](std::size_t x, std::size_t y) {
+    return profile[x].elevation > profile[y].elevation ||
+           (profile[x].elevation == profile[y].elevation && profile[x].unix < profile[y].unix);
+  };
+  std::size_t highest = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (outranks(i, highest)) highest = i;
+  std::vector<Culmination> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float here = profile[i].elevation;
+    if (i > 0 && profile[i - 1].elevation >= here) continue;  // not a maximum, or not the first of equals
+    if (i + 1 < n && profile[i + 1].elevation > here) continue;
+    if (i == highest) {
+      out.push_back(profile[i]);
+      continue;
+    }
+    // The lowest point on each side up to the nearest point that outranks it.
+    float leftLow = here, rightLow = here;
+    for (std::size_t j = i; j-- > 0;) {
+      if (outranks(j, i)) break;
+      leftLow = std::min(leftLow, profile[j].elevation);
+    }
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (outranks(j, i)) break;
+      rightLow = std::min(rightLow, profile[j].elevation);
+    }
+    if (static_cast<double>(here) - std::max(leftLow, rightLow) >= kPeakMarginDeg) out.push_back(profile[i]);
+  }
+  return out;
 }
 
-engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
-                          double unixSeconds) {
-  double T = dayNumberAt(s, unixSeconds);
-  engine::OrbitState st = engine::orbitAt(s.terms, s.elements, T);
-  engine::TrackPoint p = engine::trackPointAt(c, s.elements, st, T, s.siderealBase, o);
-  p.orbitNumber = st.orbitNumber;
-  p.phase = st.phase;
-  return p;
-}
-
-std::int64_t mergeGapSeconds(const engine::EngineConstants& c, const SatelliteOrbit& s, const Span& span) {
-  double endDays = dayNumberAt(s, static_cast<double>(span.endUnix));
-  double revolutions = s.elements.meanMotion * (endDays - s.elements.epochDay) + s.elements.epochOrbit;
-  double plateau = std::max(plateauSeconds(revolutions, s.elements.meanMotion),
-                            plateauSeconds(static_cast<double>(c.siderealRate) * endDays + s.siderealBase,
-                                           static_cast<double>(c.siderealRate)));
-  return static_cast<std::int64_t>(std::ceil(plateau)) + 2;
-}
-
-int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation) {
-  return planSteps(c, e, minElevation).stepS;
-}
-
-SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
-                           const Span& span, float minElevation) {
-  StepPlan plan = planSteps(c, s.elements, minElevation);
-  double step = plan.stepS;
-  Finder f{c,
-           s,
-           o,
+SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minElevation, SearchPiece& piece,
+                               std::size_t* lookups) {
+  SatellitePasses out;
+  if (s.refused != PositionError::none) {
+    out.error = s.refused;
+    out.noPositionFromUnix = span.startUnix;
+    piece.resumeUnix = span.endUnix + 1;
+    return out;
+  }
+  StepPlan plan = planSteps(s.orbit, minElevation);
+  const std::int64_t gap = mergeGapSeconds(s, span);
+  const double step = plan.stepS;
+  Finder f{s,
            span,
+           std::max(span.startUnix, piece.resumeUnix),
+           piece.untilUnix,
+           0,
            minElevation,
            plan.stepS,
-           plan.stepS + mergeGapSeconds(c, s, span),
            kNearMissDeg + plan.curvatureDegS2 * step * step,
-           mergeGapSeconds(c, s, span),
-           plan.rateDegS,
+           gap,
+           plan.canJump,
+           gap == 0,
+           {},
+           0,
+           PositionError::none,
+           {},
            {}};
-  if (span.endUnix >= span.startUnix) f.run();
-  SatellitePasses out;
+  f.stoppedAt = span.endUnix + 1;
+  if (f.from <= span.endUnix) f.run();
+  if (lookups) *lookups += f.lookups;
+  piece.resumeUnix = f.stoppedAt;
   out.passes = std::move(f.found);
-  if (out.passes.empty())
-    out.visibility = Visibility::NeverRises;
-  else if (out.passes.size() == 1 && out.passes[0].inProgressAtStart && out.passes[0].inProgressAtEnd)
-    out.visibility = Visibility::NeverSets;
-  else
-    out.visibility = Visibility::Passes;
+  out.error = f.error;
+  if (f.error != PositionError::none) {
+    out.noPositionFromUnix = f.span.endUnix + 1;
+    piece.resumeUnix = span.endUnix + 1;
+  }
+  out.visibility = visibilityOf(out.passes);
   return out;
+}
+
+SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation, std::size_t* lookups) {
+  SearchPiece whole{span.startUnix, span.endUnix + 1};
+  return findPassesFrom(s, span, minElevation, whole, lookups);
+}
+
+Visibility visibilityOf(const std::vector<Pass>& passes) {
+  if (passes.empty()) return Visibility::NeverRises;
+  if (passes.size() == 1 && passes[0].inProgressAtStart && passes[0].inProgressAtEnd) return Visibility::NeverSets;
+  return Visibility::Passes;
 }
 
 }  // namespace passes

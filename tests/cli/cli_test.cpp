@@ -146,7 +146,7 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   std::vector<std::string> c = linesOf(csv.out);
   EXPECT_EQ(c[0],
             "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
-            "duration_s,in_progress_at_start,in_progress_at_end");
+            "duration_s,in_progress_at_start,in_progress_at_end,culminations");
   nlohmann::json doc = nlohmann::json::parse(json.out);
   ASSERT_EQ(c.size() - 1, rows.size());
   ASSERT_EQ(doc["passes"].size(), rows.size());
@@ -156,7 +156,7 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
     std::vector<std::string> f = splitCsv(c[i + 1]);
-    ASSERT_EQ(f.size(), 11u);
+    ASSERT_EQ(f.size(), 12u);
     const nlohmann::json& p = doc["passes"][i];
     auto textTime = [](const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 8); };
     // Times and names are the same text; numbers the same to their printed places
@@ -181,6 +181,13 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
     EXPECT_EQ(p["duration_s"].get<long>(), std::stol(f[8]));
     EXPECT_EQ(p["in_progress_at_end"].get<bool>(), f[10] == "true");
     EXPECT_EQ(rows[i].find("up at end") != std::string::npos, f[10] == "true");
+    // Every culmination in JSON, the highest at TCA; the text says when there are more than one.
+    ASSERT_EQ(p["culminations"].size(), std::stoul(f[11]));
+    ASSERT_GE(p["culminations"].size(), 1u);
+    bool atTca = false;
+    for (const nlohmann::json& k : p["culminations"]) atTca = atTca || k["time"] == f[3];
+    EXPECT_TRUE(atTca);
+    EXPECT_EQ(rows[i].find("culminations") != std::string::npos, p["culminations"].size() > 1);
   }
   EXPECT_EQ(doc["satellites"].size(), 9u);
 }

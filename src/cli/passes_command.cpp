@@ -28,8 +28,8 @@ struct PassesOptions {
   std::optional<std::string> elements, station;
   OutputFormat format = OutputFormat::Text;
   bool local = false;
-  int jobs = 0;  // 0: one worker per core
-  Engine engine = Engine::Kepler;
+  int jobs = 0;                  // 0: one worker per core
+  std::optional<Engine> engine;  // none: SGP4 where there are full sets
 };
 
 std::int64_t spanSeconds(const PassesOptions& o) {
@@ -45,10 +45,10 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   const std::int64_t start =
       o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow();
   const std::int64_t end = start + spanSeconds(o);
-  if (o.engine == Engine::Sgp4 && !o.elements) fullSetsFrom(o.elements, o.sats, io.err);  // says --elements is needed
   const int year = platform::civilFromUnixMs(start * 1000).year;
   const records::GroundStation station = stationFrom(pc, o.station);
-  const std::vector<passes::LookSource> sources = lookSourcesFor({o.engine, o.elements, o.sats, year}, pc, station, io.err);
+  const std::vector<passes::LookSource> sources =
+      lookSourcesFor({o.engine, o.elements, o.sats, year}, pc, station, io.err);
   if (sources.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
 
   PassesReport report;
@@ -58,7 +58,10 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   report.endUnix = end;
   report.minElevation = o.minElevation;
   report.local = o.local;
-  for (const passes::LookSource& s : sources) report.names.push_back(s.name);
+  for (const passes::LookSource& s : sources) {
+    report.names.push_back(s.name);
+    report.numbers.push_back(s.catalogueNumber);
+  }
 
   ProgressBar bar{io.err, io.progressBar};
   PassesWriter writer = beginPasses(io.out, report);
@@ -81,14 +84,16 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   CLI::App* cmd = vellor.add_subcommand(
       "passes",
       "The passes of every satellite of SATKEPN.DAT (or --elements) over the station of SATBODN.DAT\n"
-      "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration.");
+      "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration.\n"
+      "On SGP4 where there are full element sets (--elements, or NASADATA.ORB of the data folder),\n"
+      "on the 1990 model where SATKEPN.DAT is all there is.");
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T20:40:00Z); default now");
   CLI::Option* hours = cmd->add_option("--hours", o->hours, "Length of the span in hours (default 24)");
   cmd->add_option("--days", o->days, "Length of the span in days")->excludes(hours);
   cmd->add_option("--min-elevation", o->minElevation,
                   "A pass counts from when it rises above this elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--sat", o->sats, "Only this satellite, as the catalogue lists it (case-insensitive); repeatable");
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + "; repeatable");
   cmd->add_option("--elements", o->elements,
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
                   "instead of SATKEPN.DAT; no limit of 20 satellites");
@@ -104,7 +109,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
   cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")
       ->check(numberFromTo(1, 1024, "workers"));
-  addEngineOption(*cmd, o->engine);
+  addEngineOption(*cmd, o->engine, "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });
 }
 

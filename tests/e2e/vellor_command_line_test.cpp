@@ -33,7 +33,7 @@ TEST(CommandLineProcess, VellorPassesAnswersOnStandardOutput) {
   auto r = runProcess(VELLOR_PATH, dir.path,
                       withArgs({"passes", "--engine", "kepler", "--start", "2018-01-21T00:00Z", "--hours", "6"}));
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("ISS        2018-01-21 00:42:17"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ISS (ZARYA)          2018-01-21 00:42:17"), std::string::npos) << r.out;
   auto bad = runProcess(VELLOR_PATH, dir.path, withArgs({"passes", "--format", "yaml"}));
   EXPECT_EQ(bad.status, 2);
   EXPECT_TRUE(bad.out.empty());

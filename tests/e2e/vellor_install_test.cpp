@@ -177,7 +177,7 @@ TEST(VellorInit, TheFolderMadeGivesTheSamplesPasses) {
   const ProcessOptions passes = withArgs({"passes", "--start", "2018-01-21T00:00Z", "--hours", "6"});
   auto r = runProcess(VELLOR_PATH, dir.path / "sat", passes);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("ISS        2018-01-21 00:4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ISS (ZARYA)          2018-01-21 00:4"), std::string::npos) << r.out;  // the full name
   EXPECT_EQ(r.out, runProcess(VELLOR_PATH, sample.path, passes).out);
 }
 

@@ -195,8 +195,7 @@ LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
     return a;
   }
   const Sgp4Model& m = *s.sgp4;
-  sgp4::Sighting x =
-      sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
+  sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
   if (x.state.error != sgp4::Error::none) {
     a.error = positionErrorOf(x.state.error);
     return a;
@@ -228,8 +227,7 @@ LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
     return out;
   }
   const Sgp4Model& m = *s.sgp4;
-  sgp4::Sighting x =
-      sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
+  sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
   if (x.state.error != sgp4::Error::none) return noPosition(positionErrorOf(x.state.error));
   out.azimuthDeg = x.look.azimuthDeg;
   out.elevationDeg = x.look.elevationDeg;

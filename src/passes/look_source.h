@@ -92,13 +92,13 @@ struct OrbitFacts {
 };
 
 struct LookSource {
-  std::string name;         // as the catalogue or the element file gives it
+  std::string name;          // as the catalogue or the element file gives it
   long catalogueNumber = 0;  // NORAD number; 0 when the catalogue record is all there is
   OrbitFacts orbit;
   double speedOfLightKmS = 0;                   // the engine's, for Doppler shifts
-  std::string engineLabel;  // "SGP4" or "the Kepler engine", for messages
-  int angleDecimals = 1;  // decimals its angles carry for people: 1 on 32-bit numbers, 2 on SGP4
-  double beaconMHz = 0;   // the catalogue record\'s beacon frequency; 0 when none
+  std::string engineLabel;                      // "SGP4" or "the Kepler engine", for messages
+  int angleDecimals = 1;                        // decimals its angles carry for people: 1 on 32-bit numbers, 2 on SGP4
+  double beaconMHz = 0;                         // the catalogue record\'s beacon frequency; 0 when none
   PositionError refused = PositionError::none;  // the set cannot be used at all: no instant has a position
   // Exactly one of the two is set.
   std::shared_ptr<const KeplerModel> kepler;

@@ -116,21 +116,19 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
   std::vector<SatelliteSummary> out;
   out.reserve(n);
   for (Searching& s : state) {
-    s.summary.visibility = s.summary.passes == 0                  ? Visibility::NeverRises
+    s.summary.visibility = s.summary.passes == 0                     ? Visibility::NeverRises
                            : s.summary.passes == 1 && s.upThroughout ? Visibility::NeverSets
-                                                                  : Visibility::Passes;
+                                                                     : Visibility::Passes;
     out.push_back(s.summary);
   }
   return out;
 }
 
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
-                                           float minElevation, int workers) {
+std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
+                                           int workers) {
   std::vector<SatellitePasses> out(sources.size());
-  std::vector<SatelliteSummary> summary =
-      findAllPasses(sources, span, minElevation, workers, [&](const ListedPass& lp) {
-        out[lp.satellite].passes.push_back(lp.pass);
-      });
+  std::vector<SatelliteSummary> summary = findAllPasses(
+      sources, span, minElevation, workers, [&](const ListedPass& lp) { out[lp.satellite].passes.push_back(lp.pass); });
   for (std::size_t i = 0; i < out.size(); ++i) {
     out[i].visibility = summary[i].visibility;
     out[i].error = summary[i].error;

@@ -47,8 +47,8 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
                                             const ProgressReport& progress = {});
 
 // The same, each source's passes collected in its own place.
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
-                                           float minElevation, int workers);
+std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
+                                           int workers);
 
 int coreCount();
 

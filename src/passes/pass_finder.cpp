@@ -1,7 +1,9 @@
 #include "passes/pass_finder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace passes {
 
@@ -13,12 +15,16 @@ constexpr double kHighestPlannedPeakDeg = 85;  // above this a pass is long even
 constexpr int kLongestStepS = 120, kShortestStepS = 1;
 // Sample maxima this far below the minimum elevation (plus the curvature
 // allowance of the step) are looked at more closely; the long step ends
-// this far below the minimum. It covers the difference between the
-// geodetic elevation and the geocentric one the rate bound is made for
-// (under 0.2 degree) and, on the Kepler engine, the staircase of its 32-bit
-// revolution count (a low satellite moves in steps of up to 1/256 of a
-// revolution, so its elevation is not a smooth curve).
-constexpr double kNearMissDeg = 2.0;
+// this far below the minimum. On a smooth engine it covers the difference
+// between the geodetic elevation and the geocentric one the rate bound is
+// made for (under 0.2 degree); on the Kepler engine also the staircase of
+// its 32-bit revolution count (a low satellite moves in steps of up to
+// 1/256 of a revolution, so its elevation is not a smooth curve).
+constexpr double kNearMissSmoothDeg = 0.5;
+constexpr double kNearMissStaircaseDeg = 2.0;
+// The most height above the minimum that lengthens the step inside a pass
+// on a smooth engine, degrees.
+constexpr double kInPassMarginDeg = 2.0;
 // Longest step while the satellite is far below the minimum, seconds.
 constexpr double kLongestJumpS = 1800;
 // Pieces of the integral of secondsToRise.
@@ -57,7 +63,7 @@ StepPlan planSteps(const OrbitFacts& f, float minElevation) {
   double peakDeg = std::clamp(static_cast<double>(minElevation) + kPeakMarginDeg, -30.0, kHighestPlannedPeakDeg);
   double P = degreesToRadians(peakDeg);
   double w = (perigeeSpeed(f) + kStationSpeedKmS) / slantRange(f.perigeeRadiusKm, R, P);  // rad/s
-  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                                       // rad/s^2
+  double K = (std::fabs(std::tan(P)) + 1.0) * w * w;                                      // rad/s^2
   double D = 2.0 * std::sqrt(2.0 * degreesToRadians(kPeakMarginDeg) / K);                 // s above P - 0.1 deg
   StepPlan plan;
   plan.stepS = static_cast<int>(std::clamp(std::floor(D / 2.0), double{kShortestStepS}, double{kLongestStepS}));
@@ -68,7 +74,7 @@ StepPlan planSteps(const OrbitFacts& f, float minElevation) {
 
 struct Finder {
   const LookSource& s;
-  Span span;  // its end moves back to the last second with a position
+  Span span;               // its end moves back to the last second with a position
   std::int64_t from;       // where this piece of the search begins (a second not up, unless the span's start)
   std::int64_t stopAfter;  // the piece ends at the first sample past this that is not up
   std::int64_t stoppedAt = 0;
@@ -78,15 +84,26 @@ struct Finder {
   std::int64_t mergeGapS;  // seconds below the minimum that do not end a pass
   bool canJump;
   bool smooth;  // the engine's elevation is a smooth curve (no standing still)
+  double curvatureDegS2;
   LookMemo memo;
   std::size_t lookups = 0;
   PositionError error = PositionError::none;
   std::vector<Pass> found;
   std::vector<Culmination> profile;  // the samples of the pass in progress
 
+  // The last few seconds looked at: a crossing's search and a culmination's
+  // often ask for a second again.
+  static constexpr std::size_t kRecent = 8;
+  std::array<std::pair<std::int64_t, LookAngles>, kRecent> recent{};
+  std::size_t recentCount = 0;
+
   LookAngles look(std::int64_t t) {
+    for (std::size_t i = 0; i < std::min(recentCount, kRecent); ++i)
+      if (recent[i].first == t) return recent[i].second;
     ++lookups;
-    return lookAt(s, static_cast<double>(t), &memo);
+    LookAngles a = lookAt(s, static_cast<double>(t), &memo);
+    recent[recentCount++ % kRecent] = {t, a};
+    return a;
   }
   double el(std::int64_t t) { return look(t).elevationDeg; }
   bool up(std::int64_t t) { return el(t) >= minElevation; }
@@ -123,51 +140,95 @@ struct Finder {
     span.endUnix = good;
   }
 
+  // The step from a sample at elevation `e` that is up. On a smooth curve
+  // it grows with the height above the minimum: a dip of the elevation from
+  // e to below the minimum and back takes at least 2 sqrt(2 (e - min) / K)
+  // (K the curvature bound of the coarse step), so a step of
+  // sqrt(2 m / K) with m half the height (at most kInPassMarginDeg, so that
+  // the culminations of a long pass stay resolved) skips none; the
+  // Kepler engine's staircase keeps the coarse step.
+  std::int64_t stepUp(double e) const {
+    if (!smooth || !(curvatureDegS2 > 0)) return stepS;
+    double margin = std::clamp((e - minElevation) / 2.0, kPeakMarginDeg, kInPassMarginDeg);
+    double step = std::sqrt(2.0 * margin / curvatureDegS2);
+    return std::clamp(static_cast<std::int64_t>(std::floor(step)), stepS, std::int64_t{kLongestStepS});
+  }
+
+  // The first whole second in (a, b] on the side of the minimum that b is
+  // on, a being on the other (at or above it counts as up). A smooth curve
+  // is nearly straight over a step: the secant's second and the one after
+  // are looked at first, which mostly brackets the crossing at once; then
+  // halving, which is all a staircase gets.
+  std::int64_t crossing(std::int64_t a, std::int64_t b) {
+    const bool upAtB = up(b);
+    bool guess = smooth;
+    while (b - a > 1) {
+      std::int64_t mid = a + (b - a) / 2;
+      if (guess) {
+        double ea = el(a), eb = el(b);
+        double at = static_cast<double>(a) + (minElevation - ea) / (eb - ea) * static_cast<double>(b - a);
+        if (std::isfinite(at)) mid = std::clamp(static_cast<std::int64_t>(std::floor(at)), a + 1, b - 1);
+        // Next the second after the guess, then halving.
+        if (up(mid) == upAtB) {
+          b = mid;
+          guess = false;
+          continue;
+        }
+        a = mid;
+        if (b - a > 1) {
+          mid = a + 1;
+          (up(mid) == upAtB ? b : a) = mid;
+        }
+        guess = false;
+        continue;
+      }
+      (up(mid) == upAtB ? b : a) = mid;
+    }
+    return b;
+  }
   // First whole second at or above the minimum in (below, above]: el(below) < min <= el(above).
-  std::int64_t firstUp(std::int64_t below, std::int64_t above) {
-    while (above - below > 1) {
-      std::int64_t mid = below + (above - below) / 2;
-      (up(mid) ? above : below) = mid;
-    }
-    return above;
-  }
+  std::int64_t firstUp(std::int64_t below, std::int64_t above) { return crossing(below, above); }
   // Last whole second at or above the minimum in [above, below): el(above) >= min > el(below).
-  std::int64_t lastUp(std::int64_t above, std::int64_t below) {
-    while (below - above > 1) {
-      std::int64_t mid = above + (below - above) / 2;
-      (up(mid) ? above : below) = mid;
-    }
-    return above;
-  }
+  std::int64_t lastUp(std::int64_t above, std::int64_t below) { return crossing(above, below) - 1; }
 
   // The whole second of the highest (sign +1) or lowest (sign -1)
   // elevation in [a, b], the first of equals. A smooth curve is searched by
   // golden section down to a few seconds, a staircase second by second.
   Culmination extreme(std::int64_t a, std::int64_t b, double sign) {
-    std::int64_t from = a, to = b;
-    if (smooth && b - a > 4) {
-      const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-      double lo = static_cast<double>(a), hi = static_cast<double>(b);
-      double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
-      auto f = [&](double t) {
-        ++lookups;
-        return sign * lookAt(s, t, &memo).elevationDeg;
-      };
-      double f1 = f(x1), f2 = f(x2);
-      while (hi - lo > 3.0) {
-        if (f1 < f2) {
-          lo = x1, x1 = x2, f1 = f2, x2 = lo + g * (hi - lo), f2 = f(x2);
-        } else {
-          hi = x2, x2 = x1, f2 = f1, x1 = hi - g * (hi - lo), f1 = f(x1);
-        }
-      }
-      from = std::max(a, static_cast<std::int64_t>(std::floor(lo)));
-      to = std::min(b, static_cast<std::int64_t>(std::ceil(hi)));
-    }
-    Culmination best = point(from);
-    for (std::int64_t t = from + 1; t <= to; ++t) {
+    if (smooth && b - a > 4) return climb(a, b, sign);
+    Culmination best = point(a);
+    for (std::int64_t t = a + 1; t <= b; ++t) {
       Culmination c = point(t);
       if (sign * c.elevation > sign * best.elevation) best = c;
+    }
+    return best;
+  }
+
+  // On a smooth curve: the vertex of the parabola through its ends and
+  // middle, then whole seconds uphill from there to the top (the first of
+  // equals).
+  Culmination climb(std::int64_t a, std::int64_t b, double sign) {
+    const std::int64_t m = a + (b - a) / 2;
+    const double x0 = static_cast<double>(a - m), x2 = static_cast<double>(b - m);
+    const double f0 = sign * el(a), f1 = sign * el(m), f2 = sign * el(b);
+    // Vertex of f = f1 + p x + q x^2 through (x0, f0), (0, f1), (x2, f2).
+    const double q = ((f0 - f1) / x0 - (f2 - f1) / x2) / (x0 - x2);
+    const double p = (f0 - f1) / x0 - q * x0;
+    std::int64_t t = m;
+    if (q < 0) t = std::clamp(m + static_cast<std::int64_t>(std::llround(-p / (2 * q))), a, b);
+    Culmination best = point(t);
+    auto better = [&](const Culmination& c) { return sign * c.elevation > sign * best.elevation; };
+    for (int dir : {1, -1}) {
+      while (best.unix + dir >= a && best.unix + dir <= b) {
+        Culmination c = point(best.unix + dir);
+        if (!better(c)) break;
+        best = c;
+      }
+    }
+    while (best.unix > a) {  // the first of equals
+      Culmination c = point(best.unix - 1);
+      if (c.elevation != best.elevation) break;
+      best = c;
     }
     return best;
   }
@@ -200,7 +261,8 @@ struct Finder {
       refined.push_back(extreme(a, b, maximum ? 1.0 : -1.0));
     }
     if (!anyMaximum) refined.push_back(extreme(aos, los, 1.0));
-    std::sort(refined.begin(), refined.end(), [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
+    std::sort(refined.begin(), refined.end(),
+              [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
     refined.erase(std::unique(refined.begin(), refined.end(),
                               [](const Culmination& x, const Culmination& y) { return x.unix == y.unix; }),
                   refined.end());
@@ -319,7 +381,7 @@ struct Finder {
         mergeClose();
         return;
       }
-      std::int64_t t2 = std::min(span.endUnix, t1 + (isUp ? stepS : stepFrom(e1)));
+      std::int64_t t2 = std::min(span.endUnix, t1 + (isUp ? stepUp(e1) : stepFrom(e1)));
       LookAngles a2 = look(t2);
       if (!a2.hasPosition) {
         endPositionsAt(t1, t2);
@@ -456,10 +518,11 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            0,
            minElevation,
            plan.stepS,
-           kNearMissDeg + plan.curvatureDegS2 * step * step,
+           (gap == 0 ? kNearMissSmoothDeg : kNearMissStaircaseDeg) + plan.curvatureDegS2 * step * step,
            gap,
            plan.canJump,
            gap == 0,
+           plan.curvatureDegS2,
            {},
            0,
            PositionError::none,

@@ -99,8 +99,7 @@ Visibility visibilityOf(const std::vector<Pass>& passes);
 // Every pass in the span, in time order. A pass already up at the start or
 // still up at the end is cut there and flagged. `lookups`, when given,
 // counts the engine's evaluations.
-SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation,
-                           std::size_t* lookups = nullptr);
+SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation, std::size_t* lookups = nullptr);
 
 // The same search in pieces of time, for a runner that writes passes as it
 // goes: a piece begins at `resumeUnix` and ends at its first sample at or

@@ -59,9 +59,9 @@ void takeReplies(RigControl& r) {
 std::optional<passes::Pass> nextKeplerPass(const RigSettings& settings, const engine::EngineConstants& c,
                                            const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
                                            std::int64_t now) {
-  const passes::SatellitePasses found = passes::findPasses(passes::keplerSource(c, s, o, s.elements.name),
-                                                          {now, now + kNextAosSearchS},
-                                                          static_cast<float>(settings.minElevationDeg));
+  const passes::SatellitePasses found =
+      passes::findPasses(passes::keplerSource(c, s, o, s.elements.name), {now, now + kNextAosSearchS},
+                         static_cast<float>(settings.minElevationDeg));
   for (const passes::Pass& p : found.passes)
     if (p.aosUnix > now && !p.inProgressAtStart) return p;
   return std::nullopt;

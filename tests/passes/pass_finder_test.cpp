@@ -224,8 +224,8 @@ struct OrbitCase {
 // of two culminations, a geostationary one and a set that decays.
 std::vector<OrbitCase> orbitTable() {
   return {
-      {"low orbit (UO-11)", setOf("UO-11", 2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881, 162.7059,
-                                  14.82974769, 0.14796e-4)},
+      {"low orbit (UO-11)",
+       setOf("UO-11", 2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881, 162.7059, 14.82974769, 0.14796e-4)},
       {"low orbit, 45 degrees", setOf("LOW45", 2018, 20.5, 45.0, 10.0, 0.002, 30.0, 300.0, 15.1, 0.5e-4)},
       {"sun-synchronous (NOAA-19)",
        setOf("NOAA 19", 2018, 20.5, 99.1407, 15.0, 0.0014, 220.0, 140.0, 14.12366519, 0.8e-4)},
@@ -233,8 +233,8 @@ std::vector<OrbitCase> orbitTable() {
       {"Molniya", setOf("MOLNIYA", 2018, 20.5, 63.4, 120.0, 0.72, 270.0, 10.0, 2.0056, 0.1e-3)},
       {"transfer orbit", gtoSet()},
       {"geostationary", setOf("GEO", 2018, 20.5, 0.05, 90.0, 0.0002, 0.0, 200.0, 1.00273, 0.0)},
-      {"decaying", setOf("FALLING", 2018, 20.5, 96.4736, 157.9986, 0.0303955, 244.0492, 110.6523, 16.46015938,
-                         0.24476e-3)},
+      {"decaying",
+       setOf("FALLING", 2018, 20.5, 96.4736, 157.9986, 0.0303955, 244.0492, 110.6523, 16.46015938, 0.24476e-3)},
   };
 }
 
@@ -270,17 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{"kepler", 10, utc(2018, 1, 21, 2, 0, 3), 2, stationAt(-45.87f, 170.50f, 100)},
                       EngineCase{"sgp4", -3, utc(2018, 1, 9), 3, stationAt(-45.87f, 170.50f, 100)},
                       EngineCase{"kepler", 0, utc(2018, 1, 9), 3, stationAt(-45.87f, 170.50f, 100)}),
-    [](const ::testing::TestParamInfo<EngineCase>& i) {
-      return i.param.engine + "_" + std::to_string(i.index);
-    });
+    [](const ::testing::TestParamInfo<EngineCase>& i) { return i.param.engine + "_" + std::to_string(i.index); });
 
 TEST(PassFinder, TheTransferOrbitPeaksTwiceAndTheHigherIsTheTca) {
   // Over Dunedin from 2018-01-09 0h for 12 hours: one long pass from
   // 01:29:41 to 11:00:39 that peaks at 44.577 degrees at 01:43:14 and again
   // at 27.985 degrees at 06:59:53 (Skyfield, every second of the 12 hours).
   const passes::Span span{utc(2018, 1, 9), utc(2018, 1, 9, 12)};
-  passes::SatellitePasses got = passes::findPasses(passes::sgp4Source(gtoSet(), stationAt(-45.87f, 170.50f, 100)),
-                                                   span, 0);
+  passes::SatellitePasses got =
+      passes::findPasses(passes::sgp4Source(gtoSet(), stationAt(-45.87f, 170.50f, 100)), span, 0);
   ASSERT_EQ(got.passes.size(), 1u) << listing(got.passes, span.startUnix);
   const passes::Pass& p = got.passes[0];
   EXPECT_NEAR(static_cast<double>(p.aosUnix), static_cast<double>(utc(2018, 1, 9, 1, 29, 41)), 1);

@@ -57,7 +57,7 @@ TEST(CommandLineProcess, LongWorkShowsAProgressBarOnTheTerminalOnly) {
   EXPECT_NE(term.screen().find("/83 satellites"), std::string::npos) << term.screen();
   EXPECT_EQ(term.waitForFile(dir.path / "exit.txt"), "EXIT=0\n");
   std::string csv = dir.read("out.csv");
-  EXPECT_EQ(csv.rfind("satellite,aos,", 0), 0u);
+  EXPECT_EQ(csv.rfind("satellite,catalogue_number,aos,", 0), 0u);
   EXPECT_EQ(csv.find('['), std::string::npos);                                      // the bar never reaches the results
   EXPECT_EQ(term.screen().find("satellites"), std::string::npos) << term.screen();  // and is gone at the end
 }

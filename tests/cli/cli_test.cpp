@@ -248,7 +248,7 @@ TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
   Outcome r = run({"passes", "--engine", "kepler", "--start", "2026-06-01T00:00:00Z"});
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> e = linesOf(r.err);
-  ASSERT_EQ(e.size(), 10u) << r.err;  // nine sets, then why nothing is left
+  ASSERT_EQ(e.size(), 10u) << r.err;                                           // nine sets, then why nothing is left
   EXPECT_EQ(e[2], "elements of ISS (ZARYA) are from 2018: too old for 2026");  // the name the list gives
   // A span in the year after the epoch still takes them.
   Outcome next =

@@ -343,6 +343,26 @@ TEST_F(CommandLine, PredictWritesWhatTheDialogueWritesToSatdataTxt) {
   }
 }
 
+TEST_F(CommandLine, PredictTakesTheDialoguesNumberOrAnyNameOrTheCatalogueNumber) {
+  auto report = [](const std::string& sat) {
+    return run({"predict", "--sat", sat, "--start", "2018-01-21T00:00Z", "--hours", "2"});
+  };
+  const Outcome third = report("3");  // the catalogue's third entry, as the dialogue lists it
+  ASSERT_EQ(third.status, 0) << third.err;
+  EXPECT_NE(third.out.find("ORBIT DATA for   ISS"), std::string::npos);
+  for (const char* sat : {"25544", "ISS", "iss (zarya)", "Zarya"}) {
+    const Outcome o = report(sat);
+    EXPECT_EQ(o.status, 0) << sat << o.err;
+    EXPECT_EQ(o.out, third.out) << sat;
+  }
+  const Outcome none = report("21");  // above 20 a number is a catalogue number
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err.rfind("vellor predict: --sat 21: no such satellite in the element sets", 0), 0u) << none.err;
+  const Outcome beyond = report("12");  // the dialogue's numbers, beyond the catalogue's 9
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("the catalogue lists 1 to 9"), std::string::npos) << beyond.err;
+}
+
 TEST_F(CommandLine, PredictRowsAsDataAreTheRowsOfTheReport) {
   const std::vector<std::string> base = {"predict", "--sat", "ISS", "--start", "2018-01-21T00:00Z", "--hours", "3"};
   Outcome text = run(base);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "basic/text.h"
 #include "cli/command.h"
-#include "cli/options.h"
 #include "cli/folder_sets.h"
+#include "cli/options.h"
 #include "cli/sources.h"
 #include "elements/readers.h"
 #include "engine/timebase.h"

@@ -68,7 +68,10 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
       sources, {start, end}, o.minElevation, o.jobs,
       [&](const passes::ListedPass& lp) { writePass(io.out, report, writer, lp); },
-      [&](std::size_t done, std::size_t total) { showProgress(bar, done, total); });
+      // The runner counts satellite-blocks; the bar says the share in satellites.
+      [&](std::size_t done, std::size_t total) {
+        showProgress(bar, total > 0 ? done * sources.size() / total : 0, sources.size());
+      });
   endProgress(bar);
   endPasses(io.out, report, writer, summary);
   for (std::size_t i = 0; i < sources.size(); ++i)

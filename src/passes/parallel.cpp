@@ -95,6 +95,8 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
     std::function<void(std::size_t)> tick;
     if (progress) tick = [&](std::size_t done) { progress(b * n + done, total); };
     runOnWorkers(n, workers, search, tick);
+    // A block that ends within the 100 ms between ticks is still reported.
+    if (progress) progress((b + 1) * n, total);
     // Every pass that rises before the block's end is known now.
     ready.clear();
     for (std::size_t i = 0; i < n; ++i) {

@@ -97,7 +97,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--min-elevation", o->minElevation,
                   "A pass counts from when it rises above this elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + "; repeatable");
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + ";\nrepeatable");
   cmd->add_option("--elements", o->elements,
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
                   "instead of SATKEPN.DAT; no limit of 20 satellites");

@@ -30,6 +30,7 @@ struct PassesReport {
 struct PassesWriter {
   std::size_t written = 0;    // passes so far
   std::size_t nameWidth = 9;  // of the text table's first column
+  bool anyVisible = false;    // a visible pass was written (the text's legend)
 };
 
 // The station, the span and the column heads.

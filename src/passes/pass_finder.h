@@ -9,9 +9,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "passes/look_source.h"
+#include "sun/pass_sunlight.h"
 
 namespace passes {
 
@@ -41,6 +43,7 @@ struct Pass {
   bool inProgressAtStart = false;                        // already up at the span's start: AOS is the start
   bool inProgressAtEnd = false;                          // still up at the span's end: LOS is the end
   std::vector<Culmination> culminations;                 // in time order; the highest is the TCA
+  std::optional<sun::PassSunlight> sunlight;             // when the runner is asked for it
 };
 
 enum class Visibility {
@@ -90,7 +93,7 @@ std::int64_t mergeGapSeconds(const LookSource& s, const Span& span);
 // maximum that stands at least kPeakMarginDeg above the lowest point
 // between it and the nearest higher maximum on each side (or the profile's
 // end), and the highest maximum always. `profile` is in time order.
-std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile);
+std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile, double marginDeg = kPeakMarginDeg);
 
 // How a satellite's passes stand: none, one up from the span's start to its
 // end, or some.

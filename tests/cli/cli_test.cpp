@@ -207,7 +207,7 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
     EXPECT_EQ(p["visible"].get<bool>(), f[15] == "true");
     const nlohmann::json& shadow = p["shadow"];
     const bool whole = shadow.size() == 1 && shadow[0]["enter"].is_null() && shadow[0]["leave"].is_null();
-    const std::string word = words(rows[i], 12, 1);
+    const std::string word = words(row, 12, 1);
     EXPECT_EQ(word, std::string(shadow.empty() ? "sunlit"
                                 : whole        ? "shadow"
                                                : "partly") +

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers)
+targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers
+         command_words)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -28,6 +29,11 @@ for t in "${targets[@]}"; do
         printf '\x00\x00\x00\x00\x00\x00\xf0\x3f'; } >"$corpus/seed$n"
     done
     max_len=128
+  elif [ "$t" = command_words ]; then
+    # Hook command lines: quotes of both kinds, backslashes, shell characters.
+    printf '%s' "notify-send 'ISS rises' \"in \\\"2\\\" minutes\" a\\ b; \$(id) \`id\`" >"$corpus/seed0"
+    printf '%s' "x 'it'\"'\"'s' '' \"\"" >"$corpus/seed1"
+    max_len=512
   elif [ "$t" = rig_answers ]; then
     # The dummy rotator's travel lines, as hamlib 4.5 writes them, and a hostile one.
     printf 'Min Azimuth:\t\t-180.00\nMax Azimuth:\t\t450.00\nMin Elevation:\t\t0.00\nMax Elevation:\t\t90.00\n' \

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers
-         command_words)
+         command_words cache_meta source_list)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -40,6 +40,18 @@ for t in "${targets[@]}"; do
       >"$corpus/dummy"
     printf 'Min Azimuth: 200\nMax Azimuth: 100\nMin Elevation: nan\nMax Elevation: -inf\n' >"$corpus/hostile"
     max_len=4096
+  elif [ "$t" = cache_meta ]; then
+    # Metadata as getbul writes it: plain, with a Last-Modified, for a URL
+    # that had credentials.
+    printf 'source https://celestrak.org/NORAD/elements/gp.php?GROUP=amateur&FORMAT=tle\n' >"$corpus/plain"
+    printf 'source http://127.0.0.1:8080/a.tle\nlast-modified 1700000000\n' >"$corpus/dated"
+    printf 'source https://example.org/gp.php\nsource-sha256 %s\nlast-modified 0\n' \
+      402f26f87a2a6d78bd0f7004d8777780aa3380ed44394c0317771ce850d525da >"$corpus/hashed"
+    printf 'https://user:secret@example.org:8443/gp.php?a=b@c' >"$corpus/credentials"
+    max_len=4096
+  elif [ "$t" = source_list ]; then
+    cp sample/getbul.sources "$corpus/"
+    max_len=8192
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
     cp tests/fixtures/elements/*.json tests/fixtures/today/*.csv "$corpus/"

@@ -15,6 +15,7 @@
 
 #include "records/element_record.h"
 #include "elements/readers.h"
+#include "elements/tle.h"
 #include "support/elements.h"
 #include "support/http_server.h"
 #include "support/process.h"
@@ -194,6 +195,72 @@ TEST(Getbul, EachInputGivesItsBulletinMessagesAndStatus) {
     }
     EXPECT_FALSE(data.has("SATKEPN.DAT"));  // --no-select
   }
+}
+
+// A local source is read only when it is an ordinary file of at most 64
+// MiB: a FIFO, a device and a folder are refused at once, a larger file
+// whole; the other sources still count.
+TEST(Getbul, LocalSourcesAreOrdinaryFilesOfAtMost64MiB) {
+  TempFolder data;
+  data.write("NASADATA.ORB", "the old bulletin\r\n");
+  data.write("ok.tle", lines({"ISS", kIss1, kIss2}));
+  ASSERT_EQ(::mkfifo((data.path / "fifo.tle").c_str(), 0644), 0);
+  fs::create_directory(data.path / "folder.tle");
+  data.write("big.tle", "");
+  fs::resize_file(data.path / "big.tle", (std::uintmax_t{64} << 20) + 1);
+  test_support::ProcessOptions o;
+  o.args = {"--no-select", "fifo.tle", "/dev/zero", "folder.tle", "big.tle", "ok.tle"};
+  o.mergeStderr = true;
+  o.timeout = std::chrono::seconds(20);
+  ProcessResult r = test_support::runProcess(GETBUL_PATH, data.path, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const std::string& m : std::vector<std::string>{
+           "fifo.tle: failed: " + (data.path / "fifo.tle").string() + " is not an ordinary file",
+           "/dev/zero: failed: /dev/zero is not an ordinary file",
+           "folder.tle: failed: " + (data.path / "folder.tle").string() + " is a folder, not a file",
+           "big.tle: failed: " + (data.path / "big.tle").string() + " is larger than 64 MiB", "ok.tle: 1 set"})
+    EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
+}
+
+// Names that would read as element lines, the sync line or nothing, a
+// name made of line ends, NUL and ESC in the designator columns: the
+// bulletin getbul writes holds them made safe, and read back by getbul
+// itself gives the same sets, nothing skipped.
+TEST(Getbul, ItsBulletinReadsBackAsTheSameSets) {
+  TempFolder data;
+  std::string json = test_support::readFile(kFixtures / "celestrak.json");
+  auto named = [&](const std::string& name, int number) {
+    std::string record = json.substr(1, json.find("},") - 1) + "}";
+    record.replace(record.find("ISS (ZARYA)"), 11, name);
+    record.replace(record.find("25544"), 5, std::to_string(number));
+    return record;
+  };
+  data.write("hostile.json", "[" + named("1 FOO", 11111) + "," + named("2 BAR", 22222) + "," +
+                                 named("- Current Two-Line Element Sets -", 33333) + "," + named("\\u0001", 44444) +
+                                 "," + named("EVIL\\n1 99999U 98067A\\r\\n2 99999", 55555) + "]");
+  std::string line1 = kOld1;
+  line1.replace(12, 2, std::string("\0\x1b", 2));  // in the designator 58002B
+  line1[68] = static_cast<char>('0' + elements::tleChecksum(line1));
+  data.write("nul.tle", lines({"VANGUARD 1", line1, kOld2}));
+  ProcessResult first = getbul(data.path, {"--no-select", "hostile.json", "nul.tle"});
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("0 skipped"), std::string::npos) << first.out;
+  std::string bulletin = data.read("NASADATA.ORB");
+  const std::vector<std::string> names = {
+      "_1 FOO",    "_2 BAR", "_- Current Two-Line Element Sets -", "44444 98067A", "EVIL 1 99999U 98067A  2 99999",
+      "VANGUARD 1"};
+  EXPECT_EQ(entryNames(bulletin), names) << bulletin;
+  EXPECT_EQ(bulletin.find_first_of(std::string("\0\x1b\x01", 3)), std::string::npos);
+  EXPECT_NE(bulletin.find("1 00005U 580  B   00179"), std::string::npos) << bulletin;
+
+  data.write("copy.orb", bulletin);
+  ProcessResult again = getbul(data.path, {"--no-select", "copy.orb"});
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("copy.orb: 6 sets (bulletin)"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("0 skipped"), std::string::npos) << again.out;
+  std::string reread = data.read("NASADATA.ORB");
+  EXPECT_EQ(reread.substr(reread.find("\r\n")), bulletin.substr(bulletin.find("\r\n")));  // all but the header
 }
 
 TEST(Getbul, HelpVersionAndBadOptionsChangeNothing) {

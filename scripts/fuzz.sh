@@ -59,11 +59,11 @@ for t in "${targets[@]}"; do
     printf 'http://127.0.0.1:8073127.0.0.1:8073Bearer aaaa' >"$corpus/follow"
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
-    cp tests/fixtures/elements/*.json "$corpus/"
+    cp tests/fixtures/elements/*.json tests/fixtures/today/*.csv "$corpus/"
     cp tests/fixtures/sgp4/sample_omm.* "$corpus/"
   else
     max_len=8192
-    find tests/fixtures/elements -type f -name '*.tle' -exec cp {} "$corpus/" \;
+    find tests/fixtures/elements tests/fixtures/today -type f -name '*.tle' -exec cp {} "$corpus/" \;
     cp tests/fixtures/sgp4/SGP4-VER.TLE "$corpus/"
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi

@@ -235,8 +235,6 @@ int runNext(const NextOptions& o, CommandIo& io) {
   const RunClock clock = clockOf(o.start);
   const records::GroundStation station = stationFrom(pc, o.sources.station);
   Watch w;
-  if (o.sources.engine == Engine::Sgp4 && !o.sources.elements)
-    fullSetsFrom(o.sources.elements, o.sources.sats, io.err);  // the line that says --elements is needed
   w.sats = nextSatellitesOf(pc, o.sources, station, clock.firstSecond, io.err);
   w.view.station = station;
   w.view.report =
@@ -303,11 +301,11 @@ void addNextCommand(CLI::App& vellor, CommandAction& action) {
                   "A pass counts from when it rises above this elevation, degrees (default 0); below it the\n"
                   "rotator waits at the next AOS azimuth")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--sat", o->sources.sats, "Only this satellite (case-insensitive); repeatable");
+  cmd->add_option("--sat", o->sources.sats, std::string(kSatHelp) + ";\nrepeatable");
   cmd->add_option("--elements", o->sources.elements,
                   "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT");
   cmd->add_option("--station", o->sources.station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; longitude EAST positive");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option_function<std::string>(
          "--format",
          [o](const std::string& f) {
@@ -317,7 +315,8 @@ void addNextCommand(CLI::App& vellor, CommandAction& action) {
          "and seconds_to_los)")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--watch", o->watch, "A live view of the whole terminal, once a second; q or Esc ends it");
-  addEngineOption(*cmd, o->sources.engine);
+  addEngineOption(*cmd, o->sources.engine,
+                  "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
   addAlertOptions(*cmd, o->alerts);
   addRigOptions(*cmd, o->rig);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runNext(*o, io); }; });

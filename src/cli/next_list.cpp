@@ -41,6 +41,7 @@ NextPasses nextPassesOf(const std::vector<NextSatellite>& sats, const records::G
   for (const NextSatellite& s : sats) {
     sources.push_back(s.source);
     n.report.names.push_back(s.source.name);
+    n.report.numbers.push_back(s.source.catalogueNumber);
   }
   const passes::Span span{nowUnix - kLookBackSeconds, endUnix};
   const passes::SunlightContext sunlight = passes::sunlightContext(station, span.startUnix, span.endUnix);

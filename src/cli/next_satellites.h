@@ -22,7 +22,7 @@ struct NextSatellite {
 };
 
 struct NextSources {
-  Engine engine = Engine::Kepler;
+  std::optional<Engine> engine;  // none: SGP4 where there are full sets
   std::optional<std::string> elements, station;
   std::vector<std::string> sats;  // all when empty
 };

@@ -28,8 +28,8 @@ struct PassesOptions {
   std::optional<std::string> elements, station;
   OutputFormat format = OutputFormat::Text;
   bool local = false;
-  int jobs = 0;  // 0: one worker per core
-  Engine engine = Engine::Kepler;
+  int jobs = 0;                  // 0: one worker per core
+  std::optional<Engine> engine;  // none: SGP4 where there are full sets
 };
 
 std::int64_t spanSeconds(const PassesOptions& o) {
@@ -46,7 +46,6 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   const std::int64_t start =
       o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow();
   const std::int64_t end = start + spanSeconds(o);
-  if (o.engine == Engine::Sgp4 && !o.elements) fullSetsFrom(o.elements, o.sats, io.err);  // says --elements is needed
   const int year = platform::civilFromUnixMs(start * 1000).year;
   const records::GroundStation station = stationFrom(pc, o.station);
   const std::vector<passes::LookSource> sources =
@@ -60,7 +59,10 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   report.endUnix = end;
   report.minElevation = o.minElevation;
   report.local = o.local;
-  for (const passes::LookSource& s : sources) report.names.push_back(s.name);
+  for (const passes::LookSource& s : sources) {
+    report.names.push_back(s.name);
+    report.numbers.push_back(s.catalogueNumber);
+  }
 
   ProgressBar bar{io.err, io.progressBar};
   PassesWriter writer = beginPasses(io.out, report);
@@ -90,20 +92,20 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
       "passes",
       "The passes of every satellite of SATKEPN.DAT (or --elements) over the station of SATBODN.DAT\n"
       "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration,\n"
-      "sunlight and visibility.");
+      "sunlight and visibility. On SGP4 where there are full element sets (--elements, or NASADATA.ORB\n"
+      "of the data folder), on the 1990 model where SATKEPN.DAT is all there is.");
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T20:40:00Z); default now");
   CLI::Option* hours = cmd->add_option("--hours", o->hours, "Length of the span in hours (default 24)");
   cmd->add_option("--days", o->days, "Length of the span in days")->excludes(hours);
   cmd->add_option("--min-elevation", o->minElevation,
                   "A pass counts from when it rises above this elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--sat", o->sats, "Only this satellite, as the catalogue lists it (case-insensitive); repeatable");
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + ";\nrepeatable");
   cmd->add_option("--elements", o->elements,
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
                   "instead of SATKEPN.DAT; no limit of 20 satellites");
   cmd->add_option("--station", o->station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; latitude north positive,\n"
-                  "longitude EAST positive (as today's programs take it), height in metres");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option_function<std::string>(
          "--format",
          [o](const std::string& f) {
@@ -114,7 +116,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
   cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")
       ->check(numberFromTo(1, 1024, "workers"));
-  addEngineOption(*cmd, o->engine);
+  addEngineOption(*cmd, o->engine, "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });
 }
 

@@ -72,6 +72,21 @@ const char* visibilityName(passes::Visibility v) {
 
 // Two decimals for data: the finder's angles are 32-bit values.
 double rounded2(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+// A station's place: 4 decimals of a degree are 11 m, finer than a locator of 8 characters.
+double rounded4(double v) { return std::round(v * 1e4) / 1e4; }
+
+// A satellite's catalogue number: empty in CSV and null in JSON where it is unknown.
+long numberOf(const PassesReport& r, std::size_t satellite) {
+  return satellite < r.numbers.size() ? r.numbers[satellite] : 0;
+}
+std::string numberText(const PassesReport& r, std::size_t satellite) {
+  const long n = numberOf(r, satellite);
+  return n > 0 ? std::to_string(n) : std::string();
+}
+nlohmann::ordered_json numberJson(const PassesReport& r, std::size_t satellite) {
+  const long n = numberOf(r, satellite);
+  return n > 0 ? nlohmann::ordered_json(n) : nlohmann::ordered_json(nullptr);
+}
 
 std::string csvField(const std::string& s) {
   if (s.find_first_of(",\"\n") == std::string::npos) return s;
@@ -163,7 +178,7 @@ void endText(std::ostream& out, const PassesReport& r, const PassesWriter& w,
 }
 
 void beginCsv(std::ostream& out, const PassesReport& r) {
-  out << "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
+  out << "satellite,catalogue_number,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
          "duration_s,in_progress_at_start,in_progress_at_end,culminations,sunlit_at_aos,sunlit_at_tca,"
          "sunlit_at_los,visible"
       << (r.countdownFrom ? ",seconds_to_aos,seconds_to_los" : "") << "\n";
@@ -173,10 +188,11 @@ const char* yesNo(bool b) { return b ? "true" : "false"; }
 
 void writeCsv(std::ostream& out, const PassesReport& r, const passes::ListedPass& lp) {
   const passes::Pass& p = lp.pass;
-  out << csvField(r.names[lp.satellite]) << "," << formatInstant(p.aosUnix, r.local) << "," << fixed(p.aosAzimuth, 2)
-      << "," << formatInstant(p.tcaUnix, r.local) << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2)
-      << "," << formatInstant(p.losUnix, r.local) << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix)
-      << "," << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << ","
+  out << csvField(r.names[lp.satellite]) << "," << numberText(r, lp.satellite) << ","
+      << formatInstant(p.aosUnix, r.local) << "," << fixed(p.aosAzimuth, 2) << "," << formatInstant(p.tcaUnix, r.local)
+      << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2) << "," << formatInstant(p.losUnix, r.local)
+      << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix) << ","
+      << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << ","
       << p.culminations.size() << "," << yesNo(sunlightOf(p).sunlitAtAos) << "," << yesNo(sunlightOf(p).sunlitAtTca)
       << "," << yesNo(sunlightOf(p).sunlitAtLos) << "," << yesNo(sunlightOf(p).visible);
   if (r.countdownFrom) out << "," << (p.aosUnix - *r.countdownFrom) << "," << (p.losUnix - *r.countdownFrom);
@@ -187,8 +203,8 @@ void beginJson(std::ostream& out, const PassesReport& r) {
   using nlohmann::ordered_json;
   ordered_json station = {{"callsign", trimmed(r.station.callSign)},
                           {"location", trimmed(r.station.location)},
-                          {"latitude_deg", rounded2(r.station.latitude)},
-                          {"longitude_deg", std::round(eastLongitudeOf(r.station.westLongitude) * 1e4) / 1e4},
+                          {"latitude_deg", rounded4(r.station.latitude)},
+                          {"longitude_deg", rounded4(eastLongitudeOf(r.station.westLongitude))},
                           {"height_m", r.station.height}};
   ordered_json span = {{"start", formatInstant(r.startUnix, r.local)},
                        {"end", formatInstant(r.endUnix, r.local)},
@@ -205,6 +221,7 @@ void writeJson(std::ostream& out, const PassesReport& r, const PassesWriter& w, 
                             {"elevation_deg", rounded2(c.elevation)},
                             {"azimuth_deg", rounded2(c.azimuth)}});
   ordered_json pass = {{"satellite", r.names[lp.satellite]},
+                       {"catalogue_number", numberJson(r, lp.satellite)},
                        {"aos", formatInstant(p.aosUnix, r.local)},
                        {"aos_azimuth_deg", rounded2(p.aosAzimuth)},
                        {"tca", formatInstant(p.tcaUnix, r.local)},
@@ -239,6 +256,7 @@ void endJson(std::ostream& out, const PassesReport& r, const PassesWriter& w,
   ordered_json sats = ordered_json::array();
   for (std::size_t i = 0; i < satellites.size(); ++i) {
     ordered_json s = {{"name", r.names[i]},
+                      {"catalogue_number", numberJson(r, i)},
                       {"visibility", visibilityName(satellites[i].visibility)},
                       {"passes", satellites[i].passes}};
     if (satellites[i].error != passes::PositionError::none) {

@@ -23,7 +23,8 @@ struct PassesReport {
   std::int64_t startUnix = 0, endUnix = 0;
   float minElevation = 0;          // degrees
   bool local = false;              // times in the machine's zone instead of UTC
-  std::vector<std::string> names;  // one per satellite, in the runner's order
+  std::vector<std::string> names;  // one per satellite, in the runner's order: the full name where known
+  std::vector<long> numbers;       // their catalogue numbers, 0 where unknown (SATKEPN.DAT alone)
   // `vellor next`: each pass also with seconds_to_aos (negative while it is
   // up) and seconds_to_los, counted from this instant.
   std::optional<std::int64_t> countdownFrom;

@@ -1,105 +1,114 @@
 #include "cli/sgp4_engine.h"
 
-#include "basic/text.h"
+#include <algorithm>
+
 #include "cli/command.h"
+#include "cli/folder_sets.h"
 #include "cli/options.h"
 #include "cli/sources.h"
 #include "elements/readers.h"
 #include "engine/timebase.h"
+#include "platform/files.h"
 
 namespace cli {
 
-void addEngineOption(CLI::App& cmd, Engine& engine) {
+void addEngineOption(CLI::App& cmd, std::optional<Engine>& engine, const std::string& defaults) {
   cmd.add_option_function<std::string>(
          "--engine", [&engine](const std::string& e) { engine = e == "sgp4" ? Engine::Sgp4 : Engine::Kepler; },
-         "kepler (the interactive program's model, default) or sgp4 (SGP4/SDP4 on the full element\n"
-         "sets of --elements, which it needs)")
+         "sgp4 (SGP4/SDP4 on the full element sets: --elements, or NASADATA.ORB of the data folder)\n"
+         "or kepler (the interactive program's 1990 model on SATKEPN.DAT).\n" +
+             defaults)
       ->check(CLI::IsMember({"kepler", "sgp4"}));
 }
 
-std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>& elementsFile,
-                                               const std::vector<std::string>& names, std::ostream& err) {
-  if (!elementsFile) throw UsageError("--engine sgp4 needs --elements FILE: SATKEPN.DAT has no drag term for SGP4");
+namespace {
+
+std::vector<elements::ElementSet> setsOf(const std::string& file, std::ostream& err) {
   elements::ReadResult read;
   try {
-    read = elements::readElementFile(*elementsFile);
+    read = elements::readElementFile(file);
   } catch (const std::exception& e) {
     throw CommandFailure(e.what());
   }
   for (const elements::ReadProblem& p : read.problems)
-    err << *elementsFile << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why
-        << " (entry skipped)\n";
-  if (read.sets.empty()) throw CommandFailure("no element set in " + *elementsFile);
-  if (names.empty()) return read.sets;
-  std::vector<elements::ElementSet> chosen;
-  for (const std::string& wanted : names) {
-    const elements::ElementSet* hit = nullptr;
-    for (const elements::ElementSet& s : read.sets)
-      if (basic::upperCase(s.name) == basic::upperCase(wanted) ||
-          basic::upperCase(elements::toCatalogueRecord(s).name) == basic::upperCase(wanted)) {
-        hit = &s;
-        break;
-      }
-    if (!hit) throw UsageError("--sat " + wanted + ": no such satellite in the element sets");
-    chosen.push_back(*hit);
-  }
-  return chosen;
+    err << file << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why << " (entry skipped)\n";
+  if (read.sets.empty()) throw CommandFailure("no element set in " + file);
+  return read.sets;
 }
-
-namespace {
 
 void sayRefused(const passes::LookSource& s, std::ostream& err) {
   if (s.refused != passes::PositionError::none)
     err << s.name << ": " << s.engineLabel << " refuses the element set: " << passes::describe(s.refused) << "\n";
 }
 
-std::vector<passes::LookSource> keplerSources(const SourceOptions& o, platform::Pc& pc,
-                                              const records::GroundStation& station, std::ostream& err) {
-  const engine::SiderealTable table = siderealTableFor(o.spanYear);
-  std::vector<passes::LookSource> out;
-  if (o.elements) {
-    // Each set as elconv would store it, keeping its whole name and number.
-    elements::ReadResult read;
-    try {
-      read = elements::readElementFile(*o.elements);
-    } catch (const std::exception& e) {
-      throw CommandFailure(e.what());
-    }
-    for (const elements::ReadProblem& p : read.problems)
-      err << *o.elements << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why
-          << " (entry skipped)\n";
-    if (read.sets.empty()) throw CommandFailure("no element set in " + *o.elements);
-    std::vector<Satellite> all;
-    for (const elements::ElementSet& set : read.sets) all.push_back({set.name, elements::toCatalogueRecord(set)});
-    std::vector<Satellite> chosen = selectByName(all, o.names);
-    for (const Satellite& s : chosen) {
-      if (!onSpanScale(s, o.spanYear, err)) continue;
-      long number = 0;
-      for (const elements::ElementSet& set : read.sets)
-        if (set.name == s.name) number = set.catalogueNumber;
-      float base = engine::siderealBaseFor(table, s.elements.epochYear, 0);
-      out.push_back(passes::keplerSource(s.elements, base, station, s.name, number));
-      sayRefused(out.back(), err);
-    }
-    return out;
-  }
-  for (const Satellite& s : selectByName(satellitesFrom(pc, o.elements, err), o.names)) {
-    if (!onSpanScale(s, o.spanYear, err)) continue;
-    float base = engine::siderealBaseFor(table, s.elements.epochYear, 0);
-    out.push_back(passes::keplerSource(s.elements, base, station, s.name));
-    sayRefused(out.back(), err);
-  }
-  return out;
+passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records::GroundStation& station,
+                            const engine::SiderealTable* table) {
+  passes::LookSource source =
+      engine == Engine::Sgp4 ? passes::sgp4Source(*s.full, station)
+                             : passes::keplerSource(s.record, engine::siderealBaseFor(*table, s.record.epochYear, 0),
+                                                    station, s.shown, s.names.catalogueNumber);
+  source.name = s.shown;
+  source.catalogueNumber = static_cast<int>(s.names.catalogueNumber);
+  return source;
 }
 
 }  // namespace
 
+std::vector<RunSatellite> runSatellites(const std::optional<std::string>& elementsFile, platform::Pc& pc,
+                                        std::ostream& err) {
+  std::vector<RunSatellite> out;
+  const DataFolder folder = readDataFolder(pc, err);
+  if (elementsFile) {
+    for (const elements::ElementSet& set : setsOf(*elementsFile, err))
+      out.push_back({elements::toCatalogueRecord(set), set, namesOf(set, folder.names), set.name});
+    return out;
+  }
+  if (!platform::findDosName(pc.files.workDir, "SATKEPN.DAT"))
+    throw CommandFailure("no satellites: SATKEPN.DAT is not in this folder (give --elements FILE)");
+  for (const FolderSatellite& f : folder.satellites) out.push_back({f.record, f.full, f.names, shownName(f.names)});
+  if (out.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
+  return out;
+}
+
+std::vector<SatelliteNames> namesOf(const std::vector<RunSatellite>& all) {
+  std::vector<SatelliteNames> names;
+  for (const RunSatellite& s : all) names.push_back(s.names);
+  return names;
+}
+
+Engine engineFor(std::optional<Engine> asked, const std::vector<RunSatellite>& all) {
+  const bool anyFull = std::any_of(all.begin(), all.end(), [](const RunSatellite& s) { return s.full.has_value(); });
+  if (asked == Engine::Sgp4 && !anyFull)
+    throw UsageError(
+        "--engine sgp4 needs the full element sets: NASADATA.ORB of this folder, as bulsel writes it, or "
+        "--elements FILE (SATKEPN.DAT has no drag term for SGP4)");
+  if (asked) return *asked;
+  return anyFull ? Engine::Sgp4 : Engine::Kepler;
+}
+
 std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform::Pc& pc,
                                                const records::GroundStation& station, std::ostream& err) {
-  if (o.engine == Engine::Kepler) return keplerSources(o, pc, station, err);
+  const std::vector<RunSatellite> all = runSatellites(o.elements, pc, err);
+  const Engine engine = engineFor(o.engine, all);
+  std::optional<engine::SiderealTable> table;
+  if (engine == Engine::Kepler) table = siderealTableFor(o.spanYear);  // a span the table has no year for is refused
   std::vector<passes::LookSource> out;
-  for (const elements::ElementSet& set : fullSetsFrom(o.elements, o.names, err)) {
-    out.push_back(passes::sgp4Source(set, station));
+  for (std::size_t i : selectSatellites(namesOf(all), o.names)) {
+    const RunSatellite& s = all[i];
+    Engine used = engine;
+    if (engine == Engine::Sgp4 && !s.full) {
+      if (o.engine) {
+        err << s.shown << ": no full element set of its epoch and elements in NASADATA.ORB (skipped)\n";
+        continue;
+      }
+      err << s.shown << ": no full element set of its epoch and elements in NASADATA.ORB: on the Kepler engine\n";
+      used = Engine::Kepler;
+    }
+    if (used == Engine::Kepler) {
+      if (!onSpanScale({s.shown, s.record}, o.spanYear, err)) continue;
+      if (!table) table = siderealTableFor(o.spanYear);
+    }
+    out.push_back(sourceOn(used, s, station, table ? &*table : nullptr));
     sayRefused(out.back(), err);
   }
   return out;

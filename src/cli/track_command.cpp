@@ -1,6 +1,7 @@
 // vellor track: one satellite followed once a second by the PC clock, one
 // line a second, the rotator and the radio driven through rotctld and rigctld,
-// on the interactive program's engine or (--engine sgp4) on SGP4.
+// on SGP4 where there are full element sets, else (or with --engine kepler)
+// on the interactive program's engine.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -30,7 +31,7 @@ struct TrackOptions {
   double rotatorStep = 1;                  // degrees
   std::optional<double> minAzimuth, maxAzimuth, minRotatorElevation, maxRotatorElevation;
   std::optional<std::int64_t> seconds;
-  Engine engine = Engine::Kepler;
+  std::optional<Engine> engine;  // none: SGP4 where there are full sets
   AlertOptions alerts;
 };
 
@@ -154,8 +155,6 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   if (std::optional<AlertSettings> settings = alertSettingsOf(o.alerts, false))
     alerts.alerter = makeAlerter(*settings, false);
   tracking::RigSettings endpoints = endpointsOf(o);
-  if (o.engine == Engine::Sgp4 && !o.elements)
-    fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
   pc.files.readOnly = true;  // SATKEPN.DAT and SATBODN.DAT are only read
@@ -211,8 +210,9 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
       "Follow one satellite once a second by the PC clock without the full screen: one line a second\n"
       "(time, azimuth, elevation, range, range rate, the commands sent), the antenna rotator through\n"
       "rotctld and the radio's Doppler-corrected frequencies through rigctld. Ctrl-C or Esc ends it.\n"
-      "With --engine sgp4 all of it (and the park at the next AOS) comes from SGP4 on --elements.");
-  cmd->add_option("--sat", o->sat, "The satellite, as the catalogue lists it (case-insensitive)")->required();
+      "All of it (and the park at the next AOS) comes from SGP4 on the full element sets (--elements,\n"
+      "or NASADATA.ORB of the data folder); from the 1990 model where SATKEPN.DAT is all there is.");
+  cmd->add_option("--sat", o->sat, std::string(kSatHelp))->required();
   cmd->add_option("--rotctld", o->rotctld, "The rotator's daemon, HOST[:PORT] (port 4533 unless given)");
   cmd->add_option("--rigctld", o->rigctld, "The radio's daemon, HOST[:PORT] (port 4532 unless given)");
   cmd->add_option("--downlink", o->downlink, "Downlink frequency in MHz (default: the catalogue's beacon)")
@@ -232,15 +232,13 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
       ->check(numberFromTo(-90, 180, "degrees"));
   cmd->add_option("--rotator-max-el", o->maxRotatorElevation, "The rotator's greatest elevation, degrees")
       ->check(numberFromTo(-90, 180, "degrees"));
-  cmd->add_option("--elements", o->elements,
-                  "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT (needed by\n"
-                  "--engine sgp4)");
+  cmd->add_option("--elements", o->elements, "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT");
   cmd->add_option("--station", o->station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; longitude EAST positive");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option("--start", o->start, "Start the PC clock of this run at this instant, ISO 8601 (default now)");
   cmd->add_option("--seconds", o->seconds, "End after this many seconds (default: until Ctrl-C or Esc)")
       ->check(numberFromTo(1, 1e9, "seconds"));
-  addEngineOption(*cmd, o->engine);
+  addEngineOption(*cmd, o->engine, "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
   addAlertOptions(*cmd, o->alerts);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runTrack(*o, io); }; });
 }

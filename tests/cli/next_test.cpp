@@ -151,7 +151,14 @@ TEST(Alerts, HooksAreStartedSaidAndNeverWaitedFor) {
   ::waitpid(sleeper, nullptr, 0);
 }
 
-struct NextCommand : InSampleFolder {};
+// The sample's catalogue alone: the interactive program's engine, whose
+// numbers these tests know (with NASADATA.ORB beside it a run takes SGP4).
+struct NextCommand : InSampleFolder {
+  void SetUp() override {
+    InSampleFolder::SetUp();
+    std::filesystem::remove(dir.path / "NASADATA.ORB");
+  }
+};
 
 // One line on standard error that names `word`, status 2, nothing on standard output.
 void expectRefused(const cli_test::Outcome& r, const std::string& word, const std::string& what) {
@@ -259,7 +266,7 @@ TEST_F(NextCommand, CsvHasTheTwoCountdownColumns) {
   EXPECT_EQ(header, passes.out.substr(0, passes.out.find('\n')) + ",seconds_to_aos,seconds_to_los");
   const std::string first =
       next.out.substr(header.size() + 1, next.out.find('\n', header.size() + 1) - header.size() - 1);
-  EXPECT_EQ(first.rfind("ISS,2018-01-21T00:42:17Z,", 0), 0u) << first;
+  EXPECT_EQ(first.rfind("ISS,,2018-01-21T00:42:17Z,", 0), 0u) << first;  // no catalogue number in SATKEPN.DAT
   EXPECT_EQ(first.substr(first.size() - 9), ",-163,483") << first;
 }
 

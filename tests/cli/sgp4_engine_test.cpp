@@ -29,18 +29,20 @@ int lineCount(const std::string& s) {
 }
 
 TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
+  // A folder whose only full sets are those of a file given by name.
+  fs::rename(dir.path / "NASADATA.ORB", dir.path / "bulletin.orb");
   struct Row {
     std::vector<std::string> args;
     std::string says;
   } rows[] = {
-      {{"passes", "--engine", "sgp4", "--start", "2018-01-21T00:00:00Z"}, "needs --elements FILE"},
-      {{"predict", "--engine", "sgp4", "--sat", "ISS", "--format", "csv"}, "needs --elements FILE"},
-      {{"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat", "ISS (ZARYA)"},
+      {{"passes", "--engine", "sgp4", "--start", "2018-01-21T00:00:00Z"}, "needs the full element sets"},
+      {{"predict", "--engine", "sgp4", "--sat", "ISS", "--format", "csv"}, "needs the full element sets"},
+      {{"predict", "--engine", "sgp4", "--elements", "bulletin.orb", "--sat", "ISS (ZARYA)"},
        "the text report is the interactive program's"},
-      {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"},
-       "--elements goes with --engine sgp4"},
-      {{"passes", "--engine", "sgp5", "--elements", "NASADATA.ORB"}, "--engine"},
-      {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs --elements FILE"},
+      {{"predict", "--engine", "kepler", "--elements", "bulletin.orb", "--sat", "1", "--format", "csv"},
+       "--elements goes with the SGP4 rows"},
+      {{"passes", "--engine", "sgp5", "--elements", "bulletin.orb"}, "--engine"},
+      {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs the full element sets"},
   };
   for (const Row& r : rows) {
     Outcome o = run(r.args);
@@ -54,7 +56,9 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
 TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
   std::vector<std::string> common = {"passes",  "--elements",           "NASADATA.ORB", "--sat", "ISS (ZARYA)",
                                      "--start", "2018-01-21T00:00:00Z", "--format",     "json"};
-  Outcome old = run(common);
+  std::vector<std::string> kepler = common;
+  kepler.insert(kepler.end(), {"--engine", "kepler"});
+  Outcome old = run(kepler);
   common.insert(common.end(), {"--engine", "sgp4"});
   Outcome sgp4 = run(common);
   ASSERT_EQ(old.status, 0) << old.err;

@@ -83,10 +83,13 @@ struct Reference {
   engine::TrackPoint at(std::int64_t t) const { return passes::lookAt(c, orbit, observer, static_cast<double>(t)); }
 };
 
+// The sample's catalogue alone: the interactive program's engine, as the
+// Reference computes it (with NASADATA.ORB beside it a run takes SGP4).
 struct InSample : ::testing::Test {
   TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
   void SetUp() override {
     if (!test_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    fs::remove(dir.path / "NASADATA.ORB");
   }
   test_support::TerminalOptions terminal(int cols, int rows) const {
     test_support::TerminalOptions t;

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -286,6 +287,10 @@ TrackRun track(const TempFolder& dir, const std::vector<std::string>& options, d
                const std::string& sat = "ISS") {
   std::vector<std::string> args{VELLOR_PATH, "track", "--sat", sat};
   args.insert(args.end(), options.begin(), options.end());
+  // Checked against the interactive program's engine unless the run names one
+  // (the sample folder's full sets would give SGP4).
+  if (std::find(options.begin(), options.end(), "--engine") == options.end())
+    args.insert(args.end(), {"--engine", "kepler"});
   const double start = nowSeconds();
   const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");
   TrackRun r;
@@ -412,7 +417,7 @@ TEST_F(TrackWithDaemons, RotatorKilledAndStartedAgain) {
   std::vector<std::string> o = daemons();
   const std::int64_t start = kAos + 240;  // near the highest point: a move every second
   o.insert(o.end(), {"--start", iso(start), "--seconds", "22", "--rotator-step", "0.1"});
-  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS"};
+  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS", "--engine", "kepler"};
   args.insert(args.end(), o.begin(), o.end());
   const double begun = nowSeconds();
   const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");

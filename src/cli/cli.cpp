@@ -1,9 +1,13 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/command.h"
 #include "platform/command_line_io.h"
@@ -93,21 +97,12 @@ int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostrea
     err << "vellor: no subcommand " << argv[1] << " (see vellor --help)\n";
     return kBadUsage;
   }
-  try {
-    vellor.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << vellor.help();
-    return kDone;
-  } catch (const CLI::CallForAllHelp&) {
-    out << vellor.help("", CLI::AppFormatMode::All);
-    return kDone;
-  } catch (const CLI::CallForVersion&) {
-    out << platform::versionText("vellor");
-    return kDone;
-  } catch (const CLI::ParseError& e) {
-    err << commandName(vellor) << ": " << e.what() << " (see " << commandName(vellor) << " --help)\n";
-    return kBadUsage;
-  }
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  std::optional<int> answered =
+      platform::parseCommandLine(vellor, arguments, "vellor", out, err, [&vellor](const std::string& what) {
+        return commandName(vellor) + ": " + what + " (see " + commandName(vellor) + " --help)\n";
+      });
+  if (answered) return *answered;
   CommandIo io{out, err, platform::standardErrorIsTerminal()};
   try {
     if (vellor.count("--window") > 0)

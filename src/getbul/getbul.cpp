@@ -263,23 +263,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
   app.add_option("--connect-timeout", opt.connectTimeout, "seconds to wait for a connection (default 20)")
       ->check(CLI::Range(1L, 600L));
   app.set_version_flag("--version", platform::versionText("getbul"));
-  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them from the back
-  try {
-    app.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    *run.out << app.help();
-    status = 0;
-    return false;
-  } catch (const CLI::CallForVersion&) {
-    *run.out << platform::versionText("getbul");
-    status = 0;
-    return false;
-  } catch (const CLI::ParseError& e) {
-    *run.err << "getbul: " << e.what() << " (getbul --help tells the options)\n";
-    status = 2;
-    return false;
-  }
-  return true;
+  std::optional<int> answered = platform::parseCommandLine(
+      app, args, "getbul", *run.out, *run.err,
+      [](const std::string& what) { return "getbul: " + what + " (getbul --help tells the options)\n"; });
+  if (!answered) return true;
+  status = *answered;
+  return false;
 }
 
 bool writeBulletin(const fs::path& dataDir, const std::string& text, std::ostream& err) {

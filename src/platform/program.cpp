@@ -1,5 +1,7 @@
 #include "platform/program.h"
 
+#include <CLI/CLI.hpp>
+
 #include <ostream>
 #include <system_error>
 
@@ -37,6 +39,28 @@ int runFolderProgram(const FolderProgram& program, const std::optional<std::stri
   int status = run(folder);
   if (!standardOutputWritten() && status == program.doneStatus) status = program.unwrittenStatus;
   return status;
+}
+
+std::optional<int> parseCommandLine(CLI::App& app, const std::vector<std::string>& arguments, std::string_view program,
+                                    std::ostream& out, std::ostream& err,
+                                    const std::function<std::string(const std::string& what)>& usageLine) {
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them from the back
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    out << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    out << versionText(program);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    err << usageLine(e.what());
+    return kUsageStatus;
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

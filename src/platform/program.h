@@ -1,6 +1,7 @@
-// What every program of the package says about itself (--version), and the
-// frame of the two folder programs elconv and bulsel: --help and --version
-// answered without touching a file, otherwise one run in the current folder.
+// What every program of the package says about itself (--version); the
+// frame of the two folder programs elconv and bulsel (--help and --version
+// answered without touching a file, otherwise one run in the current
+// folder); and the command-line parse of vellor and getbul.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -8,6 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace platform {
 
@@ -31,5 +37,19 @@ struct FolderProgram {
 // output (a full disk) gives `unwrittenStatus`.
 int runFolderProgram(const FolderProgram& program, const std::optional<std::string>& argument, std::ostream& out,
                      const std::function<int(const std::filesystem::path& folder)>& run);
+
+// The status of a command line that is refused (vellor, getbul).
+constexpr int kUsageStatus = 2;
+
+// Parses `arguments` (the command line without the program's name) into
+// `app`, whose options are all added. --help and --help-all print the help
+// of the subcommand named, or of the program, to `out`, and --version
+// prints versionText(program): each gives 0. An argument the parse refuses
+// writes the line usageLine(what is wrong) to `err` (the line is made after
+// the parse, so that it can name the subcommand) and gives kUsageStatus.
+// None when the program is to run.
+std::optional<int> parseCommandLine(CLI::App& app, const std::vector<std::string>& arguments, std::string_view program,
+                                    std::ostream& out, std::ostream& err,
+                                    const std::function<std::string(const std::string& what)>& usageLine);
 
 }  // namespace platform

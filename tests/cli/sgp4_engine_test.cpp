@@ -4,15 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
-#include "elements/readers.h"
 #include "in_sample_folder.h"
+#include "support/elements.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -28,7 +27,7 @@ int lineCount(const std::string& s) {
   return n;
 }
 
-TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
+TEST_F(Sgp4Engine, RefusesWhatItCannotDo) {
   // A folder whose only full sets are those of a file given by name.
   fs::rename(dir.path / "NASADATA.ORB", dir.path / "bulletin.orb");
   struct Row {
@@ -53,7 +52,7 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
   }
 }
 
-TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
+TEST_F(Sgp4Engine, PassesNearTheOldEnginesOnes) {
   std::vector<std::string> common = {"passes",  "--elements",           "NASADATA.ORB", "--sat", "ISS (ZARYA)",
                                      "--start", "2018-01-21T00:00:00Z", "--format",     "json"};
   std::vector<std::string> kepler = common;
@@ -73,7 +72,7 @@ TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
   }
 }
 
-TEST_F(Sgp4Engine, predictRowsAsCsvAndJson) {
+TEST_F(Sgp4Engine, PredictRowsAsCsvAndJson) {
   std::vector<std::string> args = {"predict", "--engine",        "sgp4",    "--elements",        "NASADATA.ORB",
                                    "--sat",   "ISS (ZARYA)",     "--start", "2018-01-21T00:00Z", "--hours",
                                    "6",       "--min-elevation", "10"};
@@ -97,7 +96,7 @@ TEST_F(Sgp4Engine, predictRowsAsCsvAndJson) {
   }
 }
 
-TEST_F(Sgp4Engine, accuracyOfTheSampleCatalogueInThreeForms) {
+TEST_F(Sgp4Engine, AccuracyOfTheSampleCatalogueInThreeForms) {
   std::vector<std::string> args = {"accuracy", "--start", "2018-01-21T00:00:00Z", "--hours", "12"};
   Outcome text = run(args);
   std::vector<std::string> csvArgs = args, jsonArgs = args;
@@ -123,22 +122,11 @@ TEST_F(Sgp4Engine, accuracyOfTheSampleCatalogueInThreeForms) {
   }
 }
 
-TEST_F(Sgp4Engine, aSetSgp4RefusesIsNamedWithItsError) {
+TEST_F(Sgp4Engine, ASetSgp4RefusesIsNamedWithItsError) {
   // Mean motion 0.00001 revolution a day: SDP4's lunar-solar terms swamp it.
-  elements::ElementSet set;
-  set.name = "SLOW ONE";
-  set.catalogueNumber = 99001;
-  set.epochYear = 2018;
-  set.epochDay = 20.5;
-  set.inclination = 68.47;
-  set.raan = 236.13;
-  set.eccentricity = 0.5602877;
-  set.argPerigee = 123.75;
-  set.meanAnomaly = 302.58;
-  set.meanMotion = 0.00001;
-  set.bstar = 1e-4;
-  auto lines = elements::formatTleLines(set);
-  std::ofstream("slow.tle") << set.name << "\n" << lines[0] << "\n" << lines[1] << "\n";
+  test_support::writeThreeLineFile(
+      "slow.tle", test_support::fullElementSet("SLOW ONE", 99001, 2018, 20.5, 68.47, 236.13, 0.5602877, 123.75, 302.58,
+                                               0.00001, 1e-4));
   Outcome o = run({"accuracy", "--elements", "slow.tle", "--start", "2018-01-21T00:00:00Z", "--format", "csv"});
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("SLOW ONE,0,"), std::string::npos) << o.out;
@@ -150,27 +138,12 @@ TEST_F(Sgp4Engine, aSetSgp4RefusesIsNamedWithItsError) {
   EXPECT_NE(p.err.find("SLOW ONE: SGP4 refuses the element set"), std::string::npos) << p.err;
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(Sgp4Engine, aDecayIsSaidTheSameWayByPredictPassesAndAccuracy) {
+TEST_F(Sgp4Engine, ADecayIsSaidTheSameWayByPredictPassesAndAccuracy) {
   // The sub-orbital set of the 2006 verification file, its epoch moved to
   // 20 January 2018 12h: below the Earth's surface after about 50 minutes.
-  elements::ElementSet set;
-  set.name = "FALLING";
-  set.catalogueNumber = 99002;
-  set.epochYear = 2018;
-  set.epochDay = 20.5;
-  set.inclination = 96.4736;
-  set.raan = 157.9986;
-  set.eccentricity = 0.0303955;
-  set.argPerigee = 244.0492;
-  set.meanAnomaly = 110.6523;
-  set.meanMotion = 16.46015938;
-  set.bstar = 0.24476e-3;
-  auto lines = elements::formatTleLines(set);
-  std::ofstream("falling.tle") << set.name << "\n" << lines[0] << "\n" << lines[1] << "\n";
+  test_support::writeThreeLineFile(
+      "falling.tle", test_support::fullElementSet("FALLING", 99002, 2018, 20.5, 96.4736, 157.9986, 0.0303955, 244.0492,
+                                                  110.6523, 16.46015938, 0.24476e-3));
   Outcome o = run({"predict", "--engine", "sgp4", "--elements", "falling.tle", "--sat", "FALLING", "--start",
                    "2018-01-20T12:00Z", "--hours", "2", "--min-elevation", "-90", "--format", "csv"});
   EXPECT_EQ(o.status, 1);

@@ -1,5 +1,9 @@
 #include "support/elements.h"
 
+#include <fstream>
+
+#include "elements/readers.h"
+
 namespace test_support {
 
 records::ElementRecord elementSet(const std::string& name, float epochYear, double epochDay, float inclination,
@@ -18,6 +22,29 @@ records::ElementRecord elementSet(const std::string& name, float epochYear, doub
   e.epochOrbit = epochOrbit;
   e.beaconFreq = beaconFreq;
   return e;
+}
+
+elements::ElementSet fullElementSet(const std::string& name, long catalogueNumber, int epochYear, double epochDay,
+                                    double inclination, double raan, double eccentricity, double argPerigee,
+                                    double meanAnomaly, double meanMotion, double bstar) {
+  elements::ElementSet set;
+  set.name = name;
+  set.catalogueNumber = catalogueNumber;
+  set.epochYear = epochYear;
+  set.epochDay = epochDay;
+  set.inclination = inclination;
+  set.raan = raan;
+  set.eccentricity = eccentricity;
+  set.argPerigee = argPerigee;
+  set.meanAnomaly = meanAnomaly;
+  set.meanMotion = meanMotion;
+  set.bstar = bstar;
+  return set;
+}
+
+void writeThreeLineFile(const std::filesystem::path& path, const elements::ElementSet& set) {
+  auto lines = elements::formatTleLines(set);
+  std::ofstream(path) << set.name << "\n" << lines[0] << "\n" << lines[1] << "\n";
 }
 
 records::GroundStation groundStation(const std::string& callSign, const std::string& location, double height_m,

@@ -87,7 +87,7 @@ double secondsToRise(const OrbitFacts& orbit, double fromDeg, double toDeg);
 // few seconds and come back. Runs of seconds at or above the minimum whose
 // gap (LOS of one to AOS of the next) is at most this many seconds are one
 // pass: the time the engine stands still, plus 2 s; 0 for a smooth engine.
-std::int64_t mergeGapSeconds(const LookSource& s, const Span& span);
+std::int64_t mergeGapSeconds(const LookSource& source, const Span& span);
 
 // The culminations of a pass from its elevation profile: every local
 // maximum that stands at least kPeakMarginDeg above the lowest point
@@ -102,7 +102,8 @@ Visibility visibilityOf(const std::vector<Pass>& passes);
 // Every pass in the span, in time order. A pass already up at the start or
 // still up at the end is cut there and flagged. `lookups`, when given,
 // counts the engine's evaluations.
-SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation, std::size_t* lookups = nullptr);
+SatellitePasses findPasses(const LookSource& source, const Span& span, float minElevation,
+                           std::size_t* lookups = nullptr);
 
 // The same search in pieces of time, for a runner that writes passes as it
 // goes: a piece begins at `resumeUnix` and ends at its first sample at or
@@ -117,7 +118,7 @@ struct SearchPiece {
   std::int64_t resumeUnix = 0;
   std::int64_t untilUnix = 0;
 };
-SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minElevation, SearchPiece& piece,
+SatellitePasses findPassesFrom(const LookSource& source, const Span& span, float minElevation, SearchPiece& piece,
                                std::size_t* lookups = nullptr);
 
 }  // namespace passes

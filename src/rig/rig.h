@@ -48,7 +48,7 @@ struct Endpoint {
 // with `why` for a text that names no usable host and port (a port outside
 // 1-65535, an empty host, a host that does not resolve).
 std::optional<Endpoint> parseEndpoint(std::string_view text, int defaultPort, std::string& why);
-std::string endpointText(const Endpoint& e);
+std::string endpointText(const Endpoint& endpoint);
 
 // hamlib's meaning of an answer "RPRT -n" (its rig_errcode_e, hamlib 4.5);
 // a code outside that table, of any size, is named as not known.
@@ -105,19 +105,19 @@ Session makeSession(std::string daemon, Endpoint endpoint);
 
 // Adds a command; a queued command with the same first word is replaced
 // (only the newest position or frequency is worth sending).
-void send(Session& s, const std::string& command);
+void send(Session& session, const std::string& command);
 // Progress without waiting: connect, send, read, time limits, retries.
-void pump(Session& s, std::int64_t nowMs);
+void pump(Session& session, std::int64_t nowMs);
 // Waits for any of the sessions (and for `alsoFd`, readable, if not -1)
 // until `untilMs` or an event, then pumps them all. Answers whether alsoFd
 // became readable.
 bool waitAndPump(const std::vector<Session*>& sessions, std::int64_t untilMs, int alsoFd = -1);
 // The end: sends what was queued and the rest of a command begun, for at
 // most `graceMs`, then closes. A command not whole by then is never begun.
-void finish(Session& s, std::int64_t graceMs);
-void closeSession(Session& s);
+void finish(Session& session, std::int64_t graceMs);
+void closeSession(Session& session);
 
-bool connected(const Session& s);
+bool connected(const Session& session);
 
 // Milliseconds of the monotonic clock, and of the system clock since 1970
 // (UTC): the platform's.

@@ -461,10 +461,6 @@ TEST(Elconv, HelpAndVersionPrintAndChangeNoFile) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // On DOS every update set the beacon frequencies to 0; here a satellite
 // already in SATKEPN.DAT keeps the one typed in catalogue maintenance.
 TEST(Elconv, BeaconFrequenciesTypedBeforeAnUpdateSurviveIt) {

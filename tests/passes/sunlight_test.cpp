@@ -40,7 +40,7 @@ std::string wordOf(const sun::PassSunlight& s) {
   return "partly";
 }
 
-TEST(Sunlight, theRunnersPassesAgainstTheReferenceScan) {
+TEST(Sunlight, TheRunnersPassesAgainstTheReferenceScan) {
   // The passes of tests/fixtures/sun/reference.txt: AOS (Skyfield's, to a
   // fraction of a second), the kind of sunlight and whether visible.
   struct Want {
@@ -72,7 +72,7 @@ TEST(Sunlight, theRunnersPassesAgainstTheReferenceScan) {
   }
 }
 
-TEST(Sunlight, theSameForAnyNumberOfWorkersAndAsSunlightOfGivesIt) {
+TEST(Sunlight, TheSameForAnyNumberOfWorkersAndAsSunlightOfGivesIt) {
   passes::LookSource kepler = keplerIss();
   passes::LookSource sgp4 = passes::sgp4Source(issOfTheSample(), munich());
   const std::vector<passes::LookSource> sources = {kepler, sgp4, kepler, sgp4};
@@ -110,7 +110,7 @@ TEST(Sunlight, theSameForAnyNumberOfWorkersAndAsSunlightOfGivesIt) {
   EXPECT_GT(partly, 0);
 }
 
-TEST(Sunlight, theKeplerEnginesPositionIsInTheFrameOfSgp4s) {
+TEST(Sunlight, TheKeplerEnginesPositionIsInTheFrameOfSgp4s) {
   // Near the set's epoch (20 January 2018 21:33 UTC) the two engines put
   // the ISS within some tens of km of each other; a wrong sign of the
   // longitude or a latitude taken for a colatitude would put it thousands

@@ -229,12 +229,6 @@ TEST_F(GoldenReport, AFullDiskFallsToTheTrapWithCode61) {
   EXPECT_LT(ch.file.fd, 0) << "the file is released";
 }
 
-}  // namespace
-
-namespace {
-
-using namespace test_support;
-
 struct ProgressCase {
   double epochShift;  // epoch from the preceding year: days on its scale
   const char* start;

@@ -67,7 +67,7 @@ void expectEdge(const std::optional<double>& got, const std::optional<double>& w
   EXPECT_NEAR(*got, *want, kEdgeToleranceSeconds) << what << " at " << *want;
 }
 
-TEST(PassSunlight, theUmbraOfTwoDaysAgainstAScanWithAstropysSun) {
+TEST(PassSunlight, TheUmbraOfTwoDaysAgainstAScanWithAstropysSun) {
   Iss s = iss();
   const double start = 1517184000, end = start + 2 * 86400;  // the scan's span
   sun::SunTable table = sun::sunTableOver(start, end);
@@ -86,7 +86,7 @@ TEST(PassSunlight, theUmbraOfTwoDaysAgainstAScanWithAstropysSun) {
   std::printf("worst edge against the scan: %.2f s; %d positions for 64 edges over two days\n", worstEdge, calls);
 }
 
-TEST(PassSunlight, aTableOfPassesAgainstTheScan) {
+TEST(PassSunlight, ATableOfPassesAgainstTheScan) {
   Iss s = iss();
   const auto& passes = sun_test::reference().passes;
   ASSERT_EQ(passes.size(), 13u);
@@ -121,7 +121,7 @@ TEST(PassSunlight, aTableOfPassesAgainstTheScan) {
   std::printf("at most %d positions for one pass\n", most);
 }
 
-TEST(PassSunlight, theKindsOfPassInTheTable) {
+TEST(PassSunlight, TheKindsOfPassInTheTable) {
   // What the table holds, so that it keeps covering every kind.
   int daylight = 0, visible = 0, shadowOnly = 0, enters = 0, entersNearLos = 0;
   for (const sun_test::PassRow& p : sun_test::reference().passes) {
@@ -138,7 +138,7 @@ TEST(PassSunlight, theKindsOfPassInTheTable) {
   EXPECT_EQ(entersNearLos, 1);
 }
 
-TEST(PassSunlight, aPassOfOneInstant) {
+TEST(PassSunlight, APassOfOneInstant) {
   Iss s = iss();
   const sun_test::PassRow& p = sun_test::reference().passes.at(2);  // sunlit at AOS, the Sun at -7.5 degrees
   sun::SunTable table = sun::sunTableOver(p.aos, p.aos);

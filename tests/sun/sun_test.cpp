@@ -26,7 +26,7 @@ sgp4::Station station() {
   return {r.latitudeDeg, r.eastLongitudeDeg, r.heightKm};
 }
 
-TEST(SunTeme, directionAgreesWithAstropy) {
+TEST(SunTeme, DirectionAgreesWithAstropy) {
   // astropy: IAU 2006/2000A and the CIO, then TEME by GMST 1982; here IAU
   // 1976/1980 and the equation of the equinoxes. Both from eraEpv00, so
   // what differs is the frames (tens of milliarcseconds); without
@@ -52,7 +52,7 @@ TEST(SunTeme, directionAgreesWithAstropy) {
               worst / kArcsec, worstDec, worstKm);
 }
 
-TEST(SunElevation, atTheStationAgreesWithAstropy) {
+TEST(SunElevation, AtTheStationAgreesWithAstropy) {
   // astropy with the real UT1 and polar motion; here UT1 = UTC (up to
   // 0.9 s, 0.004 degrees of the Earth's turn) and no polar motion.
   double worstEl = 0, worstAz = 0;
@@ -71,7 +71,7 @@ TEST(SunElevation, atTheStationAgreesWithAstropy) {
   std::printf("worst elevation %.4f deg, azimuth across the sky %.4f deg\n", worstEl, worstAz);
 }
 
-TEST(SunTable, followsTheDirectComputation) {
+TEST(SunTable, FollowsTheDirectComputation) {
   double start = 1517184000;  // 2018-01-29T00:00Z
   sun::SunTable table = sun::sunTableOver(start, start + 2 * 86400);
   EXPECT_EQ(table.temeKm.size(), 49u);
@@ -87,7 +87,7 @@ TEST(SunTable, followsTheDirectComputation) {
   EXPECT_EQ(sun::sunEarthFixedKm(table, start - 1), sun::sunEarthFixedKm(start - 1));
 }
 
-TEST(SunEarthFixed, isTheTemeSunTurnedByTheSiderealTime) {
+TEST(SunEarthFixed, IsTheTemeSunTurnedByTheSiderealTime) {
   // The Earth-fixed Sun goes round the pole westwards once a solar day:
   // 15.04 degrees an hour of the Earth's turn less the Sun's 0.04 eastwards.
   double t = 1521562500;  // the March equinox of 2018, 16:15 UTC
@@ -106,7 +106,7 @@ struct ConeCase {
   bool umbra;
 };
 
-TEST(UmbraMargin, theConeOfTheTwoSpheres) {
+TEST(UmbraMargin, TheConeOfTheTwoSpheres) {
   const double d = 149597870.7;
   const sun::Vector sunKm = {d, 0, 0};
   const double sinHalf = (sun::kSunRadiusKm - sun::kEarthRadiusKm) / d;

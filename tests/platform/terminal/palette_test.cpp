@@ -68,12 +68,6 @@ TEST(Palette, AttributeToPairAndAttributes) {
   EXPECT_EQ(pairsNeeded(ColourDepth::Eight), 63);
 }
 
-}  // namespace
-}  // namespace platform
-
-namespace platform {
-namespace {
-
 // The colours the screens draw with (foreground, 16 added for blinking, on
 // background): ordinary text, headings and prompts, warnings and hints,
 // the footer, the key marker, a prompt asked again, the prediction's

@@ -25,6 +25,9 @@ constexpr double kNearMissStaircaseDeg = 2.0;
 // The most height above the minimum that lengthens the step inside a pass
 // on a smooth engine, degrees.
 constexpr double kInPassMarginDeg = 2.0;
+// What the Kepler engine's 32-bit elevation may wobble by from one
+// sample to the next beside its true course, degrees (generous).
+constexpr double kWobbleDeg = 0.02;
 // Longest step while the satellite is far below the minimum, seconds.
 constexpr double kLongestJumpS = 1800;
 // Pieces of the integral of secondsToRise.
@@ -49,6 +52,27 @@ double slantRange(double r, double R, double P) {
 bool usable(const OrbitFacts& f) {
   return f.meanMotionRevPerDay > 0 && f.eccentricity >= 0 && f.eccentricity < 1 && f.perigeeRadiusKm > 0 &&
          f.gmKm3PerS2 > 0;
+}
+
+// A bound of |d2 sin(el) / dt2| while the satellite is below the elevation
+// `belowDeg`, 1/s^2. With u the unit vector from station to satellite and
+// z the station's zenith: sin(el) = u . z, so (sin el)'' = u'' . z + 2 u' . z'
+// + u . z''; |u'| <= v / rho, |u''| <= 2 a / rho + 3 v^2 / rho^2 (from
+// u = rho_vec / rho, |rho'| <= v, |rho''| <= a + v^2 / rho), |z'| <= W,
+// |z''| <= W^2 (the Earth's rotation W). v: perigee speed plus the station's
+// 0.47 km/s; a: gravity at the perigee (1% for the oblateness) plus the
+// station's own centripetal acceleration; rho: the shortest range while
+// below `belowDeg`, the slant range at it for the perigee radius.
+double sineCurvatureBound(const OrbitFacts& f, double belowDeg) {
+  if (!usable(f)) return 0;
+  constexpr double kEarthRotationRadPerS = 7.2921159e-5;
+  const double R = f.earthRadiusKm + kStationRadiusMarginKm;
+  const double v = perigeeSpeed(f) + kStationSpeedKmS;
+  const double a =
+      1.01 * f.gmKm3PerS2 / (f.perigeeRadiusKm * f.perigeeRadiusKm) + kEarthRotationRadPerS * kEarthRotationRadPerS * R;
+  const double rho = slantRange(f.perigeeRadiusKm, R, degreesToRadians(belowDeg));
+  const double W = kEarthRotationRadPerS;
+  return 2.0 * a / rho + 3.0 * v * v / (rho * rho) + 2.0 * v * W / rho + W * W;
 }
 
 struct StepPlan {
@@ -85,6 +109,9 @@ struct Finder {
   bool canJump;
   bool smooth;  // the engine's elevation is a smooth curve (no standing still)
   double curvatureDegS2;
+  double sampleSlackDeg;     // how far a sample may lie below the top it stands next to
+  double turnBoundPerS2;     // bound of the second derivative of the elevation's sine far below, 1/s^2
+  bool stayedBelow = false;  // the last step was one the satellite could not climb out of
   LookMemo memo;
   std::size_t lookups = 0;
   PositionError error = PositionError::none;
@@ -116,11 +143,27 @@ struct Finder {
   // or longer while even the fastest climb could not bring the satellite
   // within the near-miss margin of the minimum (the engine's standing time
   // allowed for, as its position may jump by that much at once).
-  std::int64_t stepFrom(double e) const {
-    double farBelow = minElevation - nearMissDeg;
-    if (!(e < farBelow) || !canJump) return stepS;
-    double jump = secondsToRise(s.orbit, e, farBelow) - static_cast<double>(mergeGapS);
-    return std::max<std::int64_t>(stepS, static_cast<std::int64_t>(std::min(jump, kLongestJumpS)));
+  // On a smooth engine, when the satellite stayed below that margin from
+  // the sample before (t0) to this one, also no sooner than its elevation's
+  // sine, falling or rising at most as fast as the two samples allow, can
+  // turn and climb there under the bound of its second derivative.
+  std::int64_t stepFrom(std::int64_t t0, double e0, std::int64_t t1, double e1) {
+    const double farBelow = minElevation - nearMissDeg;
+    const bool staidBelow = stayedBelow;
+    stayedBelow = false;
+    if (!(e1 < farBelow) || !canJump) return stepS;
+    double bound = secondsToRise(s.orbit, e1, farBelow);
+    if (smooth && staidBelow && t1 > t0 && turnBoundPerS2 > 0) {
+      const double h = static_cast<double>(t1 - t0), S = turnBoundPerS2;
+      const double s0 = std::sin(degreesToRadians(e0)), s1 = std::sin(degreesToRadians(e1));
+      const double rate = (s1 - s0) / h + S * h / 2.0;  // the sine's rate at t1 is at most this, 1/s
+      const double climb = std::sin(degreesToRadians(farBelow)) - s1;
+      bound = std::max(bound, (-rate + std::sqrt(rate * rate + 2.0 * S * climb)) / S);
+    }
+    double jump = std::min(bound - static_cast<double>(mergeGapS), kLongestJumpS);
+    std::int64_t step = std::max<std::int64_t>(stepS, static_cast<std::int64_t>(jump));
+    stayedBelow = static_cast<double>(step) <= bound;
+    return step;
   }
 
   // The first second without a position in (good, bad]: the span ends before it.
@@ -242,24 +285,32 @@ struct Finder {
       if (c.unix > aos && c.unix < los) samples.push_back(c);
     if (los > aos) samples.push_back(point(los));
     profile.clear();
-    // Every sample that is a local maximum or minimum of its neighbours is
-    // looked at closely over the steps on either side (and the standing
-    // time of the engine beyond them).
+    // The samples' maxima that may stand out once found to the second (the
+    // samples may lie below a top by the curvature allowance of the step,
+    // and the engine's 32-bit numbers wobble) are looked at closely over the
+    // steps on either side (and the standing time of the engine beyond
+    // them), and so is the lowest sample between two of them.
     std::vector<Culmination> refined = samples;
     const std::size_t n = samples.size();
-    bool anyMaximum = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      float here = samples[i].elevation;
-      float before = i > 0 ? samples[i - 1].elevation : -INFINITY;
-      float after = i + 1 < n ? samples[i + 1].elevation : -INFINITY;
-      bool maximum = here >= before && here >= after;
-      bool minimum = i > 0 && i + 1 < n && here <= before && here <= after;
-      if (!maximum && !minimum) continue;
-      anyMaximum = anyMaximum || maximum;
+    std::vector<std::size_t> tops;
+    for (const Culmination& c : prominentMaxima(samples, kPeakMarginDeg - sampleSlackDeg))
+      for (std::size_t i = 0; i < n; ++i)
+        if (samples[i].unix == c.unix) tops.push_back(i);
+    auto around = [&](std::size_t i, double sign) {
       std::int64_t a = std::max(aos, (i > 0 ? samples[i - 1].unix : aos) - mergeGapS);
       std::int64_t b = std::min(los, (i + 1 < n ? samples[i + 1].unix : los) + mergeGapS);
-      refined.push_back(extreme(a, b, maximum ? 1.0 : -1.0));
+      refined.push_back(extreme(a, b, sign));
+    };
+    for (std::size_t k = 0; k < tops.size(); ++k) {
+      around(tops[k], 1.0);
+      if (k + 1 < tops.size()) {
+        std::size_t low = tops[k] + 1;
+        for (std::size_t i = low; i < tops[k + 1]; ++i)
+          if (samples[i].elevation < samples[low].elevation) low = i;
+        if (low < tops[k + 1]) around(low, -1.0);
+      }
     }
+    bool anyMaximum = !tops.empty();
     if (!anyMaximum) refined.push_back(extreme(aos, los, 1.0));
     std::sort(refined.begin(), refined.end(),
               [](const Culmination& x, const Culmination& y) { return x.unix < y.unix; });
@@ -381,7 +432,8 @@ struct Finder {
         mergeClose();
         return;
       }
-      std::int64_t t2 = std::min(span.endUnix, t1 + (isUp ? stepUp(e1) : stepFrom(e1)));
+      if (isUp) stayedBelow = false;
+      std::int64_t t2 = std::min(span.endUnix, t1 + (isUp ? stepUp(e1) : stepFrom(t0, e0, t1, e1)));
       LookAngles a2 = look(t2);
       if (!a2.hasPosition) {
         endPositionsAt(t1, t2);
@@ -421,6 +473,7 @@ struct Finder {
         if (checkedTo > t2) {
           t0 = t1 = checkedTo;
           e0 = e1 = el(t1);
+          stayedBelow = false;
           continue;
         }
       } else {
@@ -465,7 +518,7 @@ std::int64_t mergeGapSeconds(const LookSource& s, const Span& span) {
   return plateau > 0 ? static_cast<std::int64_t>(std::ceil(plateau)) + 2 : 0;
 }
 
-std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile) {
+std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile, double marginDeg) {
   const std::size_t n = profile.size();
   // x outranks y: higher, or as high and earlier (the first of equals).
   auto outranks = [&](std::size_t x, std::size_t y) {
@@ -494,7 +547,7 @@ std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile
       if (outranks(j, i)) break;
       rightLow = std::min(rightLow, profile[j].elevation);
     }
-    if (static_cast<double>(here) - std::max(leftLow, rightLow) >= kPeakMarginDeg) out.push_back(profile[i]);
+    if (static_cast<double>(here) - std::max(leftLow, rightLow) >= marginDeg) out.push_back(profile[i]);
   }
   return out;
 }
@@ -523,6 +576,9 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            plan.canJump,
            gap == 0,
            plan.curvatureDegS2,
+           plan.curvatureDegS2 * step * step / 2.0 + kWobbleDeg,
+           sineCurvatureBound(s.orbit, minElevation - (gap == 0 ? kNearMissSmoothDeg : kNearMissStaircaseDeg)),
+           false,
            {},
            0,
            PositionError::none,

@@ -90,7 +90,7 @@ std::int64_t mergeGapSeconds(const LookSource& s, const Span& span);
 // maximum that stands at least kPeakMarginDeg above the lowest point
 // between it and the nearest higher maximum on each side (or the profile's
 // end), and the highest maximum always. `profile` is in time order.
-std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile);
+std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile, double marginDeg = kPeakMarginDeg);
 
 // How a satellite's passes stand: none, one up from the span's start to its
 // end, or some.

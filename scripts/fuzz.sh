@@ -30,11 +30,11 @@ for t in "${targets[@]}"; do
     max_len=128
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
-    cp tests/fixtures/elements/*.json "$corpus/"
+    cp tests/fixtures/elements/*.json tests/fixtures/today/*.csv "$corpus/"
     cp /usr/lib/python3/dist-packages/sgp4/sample_omm.* "$corpus/" 2>/dev/null || true
   else
     max_len=8192
-    find tests/fixtures/elements -type f -name '*.tle' -exec cp {} "$corpus/" \;
+    find tests/fixtures/elements tests/fixtures/today -type f -name '*.tle' -exec cp {} "$corpus/" \;
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi
   echo "fuzz_$t: ${seconds}s"

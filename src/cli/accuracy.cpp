@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cli/sgp4_engine.h"
-#include "engine/orbit.h"
+#include "cli/options.h"
+#include "passes/look_source.h"
 
 namespace cli {
 
@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kDefaultBeaconMHz = 145.9;
-constexpr double kSpeedOfLightKmS = 299792.458;
 
 double separationDeg(double az1, double el1, double az2, double el2) {
   double c = std::sin(el1 * kDeg) * std::sin(el2 * kDeg) +
@@ -40,50 +39,45 @@ AccuracyFigures compareEngines(const elements::ElementSet& set, const records::E
   AccuracyFigures f;
   f.name = set.name;
   f.beaconMHz = record.beaconFreq != 0 ? record.beaconFreq : kDefaultBeaconMHz;
-  const engine::EngineConstants c;
-  const engine::ObserverSite site = engine::setUpObserver(c, station);
-  const passes::SatelliteOrbit old = passes::orbitOf(c, record, engine::siderealBaseFor(table, record.epochYear, 0));
-  const sgp4::Satellite sat = sgp4::initialise(set);
-  if (sat.error != sgp4::Error::none) {
-    f.note = "SGP4 refuses the element set: " + describe(sat.error);
+  const passes::LookSource old =
+      passes::keplerSource(record, engine::siderealBaseFor(table, record.epochYear, 0), station, set.name);
+  const passes::LookSource sgp4 = passes::sgp4Source(set, station);
+  if (sgp4.refused != passes::PositionError::none) {
+    f.note = sgp4.engineLabel + " refuses the element set: " + passes::describe(sgp4.refused);
     return f;
   }
-  const sgp4::Observer observer = sgp4ObserverOf(station);
-  sgp4::ResonanceMemo memo;
+  passes::LookMemo memo;
 
   std::int64_t end = span.endUnix;
   for (std::int64_t t = span.startUnix; t <= end; t += span.sampleStepS) {
-    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, static_cast<double>(t), &memo);
-    if (s.state.error != sgp4::Error::none) {
-      f.note = "SGP4 stops at " + std::to_string(t) + ": " + describe(s.state.error);
-      end = t - 1;
+    passes::LookSample s = passes::sampleAt(sgp4, static_cast<double>(t), &memo);
+    if (!s.hasPosition) {
+      // The first second without a position, as the pass search finds it.
+      std::int64_t good = std::max(span.startUnix - 1, t - span.sampleStepS), bad = t;
+      while (bad - good > 1) {
+        std::int64_t mid = good + (bad - good) / 2;
+        (passes::lookAt(sgp4, static_cast<double>(mid)).hasPosition ? good : bad) = mid;
+      }
+      f.note = "no position from " + formatInstant(bad, false) + ": " + passes::describe(s.error);
+      end = bad - 1;
       break;
     }
-    if (s.look.elevationDeg <= 0) continue;
-    engine::TrackPoint now = passes::lookAt(c, old, site, static_cast<double>(t));
-    engine::TrackPoint before = passes::lookAt(c, old, site, static_cast<double>(t - span.rangeRateStepS));
+    if (s.elevationDeg <= 0) continue;
+    passes::LookAngles now = passes::lookAt(old, static_cast<double>(t));
+    passes::LookAngles before = passes::lookAt(old, static_cast<double>(t - span.rangeRateStepS));
     ++f.samples;
     f.maxPointingDeg =
-        std::max(f.maxPointingDeg, separationDeg(now.azimuth, now.elevation, s.look.azimuthDeg, s.look.elevationDeg));
-    double oldRate = (static_cast<double>(now.range) - before.range) / span.rangeRateStepS;  // km/s
-    double dopplerOld = -f.beaconMHz * 1e6 * oldRate / static_cast<double>(c.speedOfLightKmS);
-    double dopplerNew = -f.beaconMHz * 1e6 * s.look.rangeRateKmPerS / kSpeedOfLightKmS;
+        std::max(f.maxPointingDeg, separationDeg(now.azimuthDeg, now.elevationDeg, s.azimuthDeg, s.elevationDeg));
+    double oldRate = (now.rangeKm - before.rangeKm) / span.rangeRateStepS;  // km/s
+    double dopplerOld = -f.beaconMHz * 1e6 * oldRate / old.speedOfLightKmS;
+    double dopplerNew = -f.beaconMHz * 1e6 * s.rangeRateKmPerS / sgp4.speedOfLightKmS;
     f.maxDopplerHz = std::max(f.maxDopplerHz, std::fabs(dopplerOld - dopplerNew));
   }
 
   // Passes over the horizon: each SGP4 pass against the old pass that overlaps it most.
   const passes::Span within{span.startUnix, std::max(span.startUnix, end)};
-  std::vector<passes::Pass> oldPasses = passes::findPasses(c, old, site, within, 0.0f).passes;
-  sgp4::PassSearch found = sgp4::findPasses(sat, observer, within.startUnix, within.endUnix, 0.0);
-  std::vector<passes::Pass> newPasses;
-  for (const sgp4::Pass& p : found.passes) {
-    passes::Pass q;
-    q.aosUnix = p.aosUnix;
-    q.losUnix = p.losUnix;
-    q.inProgressAtStart = p.inProgressAtStart;
-    q.inProgressAtEnd = p.inProgressAtEnd;
-    newPasses.push_back(q);
-  }
+  std::vector<passes::Pass> oldPasses = passes::findPasses(old, within, 0.0f).passes;
+  std::vector<passes::Pass> newPasses = passes::findPasses(sgp4, within, 0.0f).passes;
   f.passes = static_cast<int>(newPasses.size());
   for (const passes::Pass& p : newPasses) {
     const passes::Pass* q = partnerOf(p, oldPasses);

@@ -42,47 +42,30 @@ struct Pair {
 
 // With --elements: every set, its catalogue record made as elconv makes it,
 // with the beacon of the SATKEPN.DAT entry of the same name when there is
-// one. Without: the catalogue's entries, each with the full set of
-// NASADATA.ORB (the bulletin the catalogue is made from) whose record has
-// the entry's epoch and elements (names may have been replaced by bulsel's
-// name list).
+// one. Without: the catalogue's entries, each with its full set of
+// NASADATA.ORB (the bulletin the catalogue is made from), named as the
+// catalogue lists it.
 std::vector<Pair> pairsFrom(platform::Pc& pc, const AccuracyOptions& o, std::ostream& err) {
   std::vector<records::ElementRecord> catalogue;
-  if (platform::findDosName(pc.files.workDir, "SATKEPN.DAT")) catalogue = data::readCatalogueEntries(pc);
-  std::vector<Pair> out;
-  if (o.elements) {
-    for (const elements::ElementSet& set : fullSetsFrom(o.elements, o.sats, err)) {
-      Pair p{set, elements::toCatalogueRecord(set)};
-      for (const records::ElementRecord& e : catalogue)
-        if (trimmed(e.name) == trimmed(p.record.name)) p.record.beaconFreq = e.beaconFreq;
-      out.push_back(p);
-    }
-    return out;
-  }
-  if (catalogue.empty())
-    throw CommandFailure("no satellites: SATKEPN.DAT is not in this folder or empty (give --elements FILE)");
-  std::optional<std::filesystem::path> bulletin = platform::findDosName(pc.files.workDir, "NASADATA.ORB");
-  if (!bulletin)
+  if (o.elements && platform::findDosName(pc.files.workDir, "SATKEPN.DAT")) catalogue = data::readCatalogueEntries(pc);
+  const std::vector<RunSatellite> all = runSatellites(o.elements, pc, err);
+  if (std::none_of(all.begin(), all.end(), [](const RunSatellite& s) { return s.full.has_value(); }))
     throw CommandFailure("SGP4 needs the full element sets: NASADATA.ORB is not in this folder (give --elements FILE)");
-  std::vector<elements::ElementSet> sets = elements::readElementFile(*bulletin).sets;
-  std::vector<Satellite> listed;
-  for (const records::ElementRecord& e : catalogue) listed.push_back({e.name, e});
-  for (const Satellite& s : selectByName(listed, o.sats)) {
-    const elements::ElementSet* full = nullptr;
-    for (const elements::ElementSet& set : sets) {
-      records::ElementRecord r = elements::toCatalogueRecord(set);
-      const records::ElementRecord& e = s.elements;
-      if (r.epochYear == e.epochYear && r.epochDay == e.epochDay && r.meanMotion == e.meanMotion &&
-          r.inclination == e.inclination && r.raan == e.raan && r.eccentricity == e.eccentricity)
-        full = &set;
-    }
-    if (!full) {
-      err << trimmed(s.name) << ": no element set of its epoch and elements in NASADATA.ORB (skipped)\n";
+  std::vector<Pair> out;
+  for (std::size_t i : selectSatellites(namesOf(all), o.sats)) {
+    const RunSatellite& s = all[i];
+    if (!s.full) {
+      err << trimmed(s.record.name) << ": no element set of its epoch and elements in NASADATA.ORB (skipped)\n";
       continue;
     }
-    elements::ElementSet named = *full;
-    named.name = trimmed(s.name);  // as the catalogue lists it
-    out.push_back({named, s.elements});
+    Pair p{*s.full, s.record};
+    if (o.elements) {
+      for (const records::ElementRecord& e : catalogue)
+        if (trimmed(e.name) == trimmed(p.record.name)) p.record.beaconFreq = e.beaconFreq;
+    } else {
+      p.set.name = trimmed(s.record.name);  // as the catalogue lists it
+    }
+    out.push_back(p);
   }
   return out;
 }
@@ -150,8 +133,9 @@ int runAccuracy(const AccuracyOptions& o, CommandIo& io) {
     nlohmann::ordered_json doc;
     doc["start"] = formatInstant(span.startUnix, false);
     doc["hours"] = o.hours;
-    doc["station"] = {{"latitude_deg", station.latitude},
-                      {"longitude_deg", eastLongitudeOf(station.westLongitude)},
+    // 4 decimals of a degree, as the pass list gives the station.
+    doc["station"] = {{"latitude_deg", std::round(static_cast<double>(station.latitude) * 1e4) / 1e4},
+                      {"longitude_deg", std::round(eastLongitudeOf(station.westLongitude) * 1e4) / 1e4},
                       {"height_m", station.height}};
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const AccuracyFigures& f : rows)
@@ -184,8 +168,9 @@ void addAccuracyCommand(CLI::App& vellor, CommandAction& action) {
                   "SATKEPN.DAT with its sets from NASADATA.ORB");
   cmd->add_option("--hours", o->hours, "Length of the span in hours (default 24)");
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T00:00:00Z); default now");
-  cmd->add_option("--station", o->station, "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT");
-  cmd->add_option("--sat", o->sats, "Only this satellite (case-insensitive); repeatable");
+  cmd->add_option("--station", o->station,
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + "; repeatable");
   cmd->add_option_function<std::string>(
          "--format",
          [o](const std::string& f) {

@@ -145,8 +145,8 @@ void addInitOption(CLI::App& vellor, CommandAction& action) {
   init->option_text("DIR");
   vellor
       .add_option("--station", o->station,
-                  "With --init: the station LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]], latitude north positive,\n"
-                  "longitude EAST positive, height in metres (default: the sample's station)")
+                  "With --init: the station " + std::string(kStationForms) +
+                      "\n(default: the sample's station): " + std::string(kStationHelp))
       ->option_text("STATION")
       ->needs(init);
   vellor.callback([o, init, &vellor, &action] {

@@ -59,6 +59,119 @@ std::optional<double> readDouble(std::string_view s) {
   return v;
 }
 
+// --station: a bad value, with the forms the option takes.
+UsageError stationError(const std::string& why) {
+  return UsageError("--station " + why + " (" + std::string(kStationForms) + ")");
+}
+
+struct Position {
+  double latitude = 0;       // degrees, north positive
+  double eastLongitude = 0;  // degrees, east positive
+};
+
+struct Axis {
+  const char* name;
+  char positive, negative;  // hemisphere letters
+  double limit;             // degrees either side of 0
+};
+constexpr Axis kLatitude{"latitude", 'N', 'S', 90};
+constexpr Axis kLongitude{"longitude", 'E', 'W', 180};
+
+std::string_view trimmedBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// "41.7", "-72.7", "41.7N", "72.7 w": degrees, a hemisphere letter in place
+// of a sign. Out of range names the value as its hemisphere gives it.
+double coordinate(std::string_view field, const Axis& axis) {
+  std::string_view s = trimmedBlanks(field);
+  int sign = 1;
+  const bool lettered = !s.empty() && (upper(s.back()) == axis.positive || upper(s.back()) == axis.negative);
+  if (lettered) {
+    sign = upper(s.back()) == axis.negative ? -1 : 1;
+    s = trimmedBlanks(s.substr(0, s.size() - 1));
+    if (!s.empty() && (s.front() == '-' || s.front() == '+'))
+      throw stationError(std::string(axis.name) + " \"" + std::string(field) + "\": a sign or " + axis.positive + "/" +
+                         axis.negative + ", not both");
+  }
+  std::optional<double> value = readDouble(s);
+  if (!value)
+    throw stationError(std::string(axis.name) + " \"" + std::string(field) +
+                       "\" is no number of degrees (such as 41.7, -72.7, " +
+                       (axis.positive == 'N' ? "41.7N" : "72.7W") + ")");
+  const double degrees = sign * *value;
+  if (std::fabs(degrees) > axis.limit) {
+    std::string magnitude(s.front() == '-' || s.front() == '+' ? s.substr(1) : s);
+    throw stationError(std::string(axis.name) + " " + magnitude + " " + (degrees < 0 ? axis.negative : axis.positive) +
+                       ": must be " + fixed(-axis.limit, 0) + " to " + fixed(axis.limit, 0));
+  }
+  return degrees;
+}
+
+// A Maidenhead locator begins with a letter; a latitude never does.
+bool isLocatorLike(std::string_view field) {
+  std::string_view s = trimmedBlanks(field);
+  return !s.empty() && upper(s[0]) >= 'A' && upper(s[0]) <= 'Z';
+}
+
+// Maidenhead: pairs of longitude then latitude, each pair a finer grid:
+// fields A-R (20 by 10 degrees), squares 0-9 (2 by 1), subsquares a-x
+// (5 by 2.5 minutes), extended squares 0-9 (0.5 by 0.25 minutes). The
+// station stands at the centre of the smallest cell given.
+Position locatorCentre(std::string_view field) {
+  const std::string_view s = trimmedBlanks(field);
+  struct Pair {
+    char first, last;       // the characters allowed
+    double lonDeg, latDeg;  // the cell of one step
+  };
+  static constexpr Pair kPairs[] = {
+      {'A', 'R', 20, 10}, {'0', '9', 2, 1}, {'A', 'X', 5.0 / 60, 2.5 / 60}, {'0', '9', 0.5 / 60, 0.25 / 60}};
+  auto bad = [&] {
+    return stationError("locator \"" + std::string(field) +
+                        "\": no Maidenhead locator of 4, 6 or 8 characters (FN31, FN31pr, FN31pr45)");
+  };
+  if (s.size() != 4 && s.size() != 6 && s.size() != 8) throw bad();
+  Position p{-90, -180};
+  const Pair* pair = kPairs;
+  for (std::size_t i = 0; i < s.size(); i += 2, ++pair) {
+    const char lon = upper(s[i]), lat = upper(s[i + 1]);
+    if (lon < pair->first || lon > pair->last || lat < pair->first || lat > pair->last) throw bad();
+    p.eastLongitude += (lon - pair->first) * pair->lonDeg;
+    p.latitude += (lat - pair->first) * pair->latDeg;
+  }
+  --pair;
+  p.eastLongitude += pair->lonDeg / 2;
+  p.latitude += pair->latDeg / 2;
+  return p;
+}
+
+double heightOf(std::string_view field) {
+  std::optional<double> height = readDouble(field);
+  if (!height) throw stationError("height \"" + std::string(field) + "\" is no number of metres");
+  if (*height < -1000 || *height > 100000)
+    throw stationError("height " + std::string(trimmedBlanks(field)) + " m: must be -1000 to 100000");
+  return *height;
+}
+
+records::GroundStation stationRecord(const Position& where, double height_m, const std::string& callSign,
+                                     const std::string& location) {
+  records::GroundStation st;
+  st.callSign = callSign + std::string(10 - callSign.size(), ' ');
+  st.location = location + std::string(20 - location.size(), ' ');
+  // The record's form, so the engine sees exactly what SATBODN.DAT would hold.
+  double west = std::fmod(360.0 - where.eastLongitude, 360.0);
+  if (west < 0) west += 360.0;
+  st.westLongitude = static_cast<float>(west);
+  st.latitude = static_cast<float>(where.latitude);
+  st.height = static_cast<double>(static_cast<float>(height_m));
+  st.label = records::stationLabel(st.callSign, st.location);
+  return st;
+}
+
 }  // namespace
 
 Instant parseInstant(std::string_view text, bool local, std::string_view option) {
@@ -91,32 +204,23 @@ Instant parseInstant(std::string_view text, bool local, std::string_view option)
 }
 
 records::GroundStation parseStation(std::string_view text) {
-  auto bad = [&](const std::string& why) {
-    return UsageError("--station " + why + " (LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]], east longitude positive)");
-  };
   std::vector<std::string_view> parts = splitCommas(text);
-  if (parts.size() < 3) throw bad("needs at least latitude, longitude and height");
+  const bool byLocator = !parts.empty() && isLocatorLike(parts[0]);
+  const std::size_t positionFields = byLocator ? 1 : 2;
+  if (parts.size() < positionFields + 1)
+    throw stationError(byLocator ? "needs a height after the locator"
+                                 : "needs at least latitude, longitude and height");
+  const Position where =
+      byLocator ? locatorCentre(parts[0]) : Position{coordinate(parts[0], kLatitude), coordinate(parts[1], kLongitude)};
+  const double height = heightOf(parts[positionFields]);
   // A location may hold commas of its own: everything after the call sign.
-  std::optional<double> lat = readDouble(parts[0]), lon = readDouble(parts[1]), height = readDouble(parts[2]);
-  if (!lat || *lat < -90 || *lat > 90) throw bad("latitude must be -90 to 90 degrees");
-  if (!lon || *lon < -180 || *lon > 360) throw bad("longitude must be -180 to 360 degrees east");
-  if (!height || *height < -1000 || *height > 100000) throw bad("height must be -1000 to 100000 metres");
-  std::string callSign = parts.size() > 3 ? std::string(parts[3]) : std::string();
+  const std::size_t call = positionFields + 1;
+  std::string callSign = parts.size() > call ? std::string(parts[call]) : std::string();
   std::string location;
-  for (std::size_t i = 4; i < parts.size(); ++i) location += (i > 4 ? "," : "") + std::string(parts[i]);
-  if (callSign.size() > 10) throw bad("call sign has more than 10 characters");
-  if (location.size() > 20) throw bad("location has more than 20 characters");
-  records::GroundStation st;
-  st.callSign = callSign + std::string(10 - callSign.size(), ' ');
-  st.location = location + std::string(20 - location.size(), ' ');
-  // The record's form, so the engine sees exactly what SATBODN.DAT would hold.
-  double west = std::fmod(360.0 - *lon, 360.0);
-  if (west < 0) west += 360.0;
-  st.westLongitude = static_cast<float>(west);
-  st.latitude = static_cast<float>(*lat);
-  st.height = static_cast<double>(static_cast<float>(*height));
-  st.label = records::stationLabel(st.callSign, st.location);
-  return st;
+  for (std::size_t i = call + 1; i < parts.size(); ++i) location += (i > call + 1 ? "," : "") + std::string(parts[i]);
+  if (callSign.size() > 10) throw stationError("call sign has more than 10 characters");
+  if (location.size() > 20) throw stationError("location has more than 20 characters");
+  return stationRecord(where, height, callSign, location);
 }
 
 double eastLongitudeOf(float westLongitude) {

@@ -20,9 +20,25 @@ struct Instant {
 // or local time when `local` is set. Throws UsageError naming the option.
 Instant parseInstant(std::string_view text, bool local, std::string_view option);
 
-// LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]]: latitude north positive, longitude
-// EAST positive (-180 to 360), height in metres. The record keeps the west
-// longitude 0-360, as SATBODN.DAT does. Throws UsageError.
+// The forms --station takes, for help texts and messages.
+constexpr std::string_view kStationForms =
+    "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] or LOCATOR,HEIGHT_M[,CALLSIGN[,LOCATION]]";
+constexpr std::string_view kStationHelp =
+    "latitude north positive, longitude EAST positive\n(or with N/S/E/W: 41.7N,72.7W,30), or a Maidenhead locator of "
+    "4, 6 or 8\ncharacters (FN31pr,30,W1AW: the centre of the square); height in metres";
+
+// --sat as users type it (see satellite_names.h), for help texts.
+constexpr std::string_view kSatHelp =
+    "This satellite only: its name in any case (the element file's, the catalogue's short one,\n"
+    "the full one, or a name in parentheses of it: SO-50, ZARYA) or its catalogue number (25544)";
+
+// The station as radio amateurs give it: LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]]
+// with latitude north positive (-90 to 90) and longitude EAST positive (-180
+// to 180), either also with a hemisphere letter in place of the sign
+// ("41.7N,72.7W,30"); or a Maidenhead locator of 4, 6 or 8 characters in
+// place of LAT,LON, any case ("FN31pr,30,W1AW": the centre of the square).
+// Height in metres. The record keeps the west longitude 0-360, as
+// SATBODN.DAT does. Throws UsageError naming the value and its range.
 records::GroundStation parseStation(std::string_view text);
 
 // East longitude of a record's west longitude, -180 < lon <= 180.

@@ -1,9 +1,6 @@
 // vellor passes: the passes of every satellite over the station, in time order.
-#include <atomic>
 #include <cmath>
 #include <memory>
-#include <sstream>
-#include <thread>
 
 #include "cli/command.h"
 #include "cli/options.h"
@@ -11,7 +8,6 @@
 #include "cli/progress_bar.h"
 #include "cli/sgp4_engine.h"
 #include "cli/sources.h"
-#include "engine/orbit.h"
 #include "passes/parallel.h"
 #include "platform/clock.h"
 #include "platform/command_line_io.h"
@@ -32,8 +28,8 @@ struct PassesOptions {
   std::optional<std::string> elements, station;
   OutputFormat format = OutputFormat::Text;
   bool local = false;
-  int jobs = 0;  // 0: one worker per core
-  Engine engine = Engine::Kepler;
+  int jobs = 0;                  // 0: one worker per core
+  std::optional<Engine> engine;  // none: SGP4 where there are full sets
 };
 
 std::int64_t spanSeconds(const PassesOptions& o) {
@@ -43,84 +39,41 @@ std::int64_t spanSeconds(const PassesOptions& o) {
   return static_cast<std::int64_t>(std::llround(seconds));
 }
 
-// The passes on SGP4: every set of --elements, on several cores, each
-// result and each message in the set's own place.
-int runSgp4Passes(const PassesOptions& o, CommandIo& io, const records::GroundStation& station, std::int64_t start,
-                  std::int64_t end) {
-  const std::vector<elements::ElementSet> sets = fullSetsFrom(o.elements, o.sats, io.err);
-  const sgp4::Observer observer = sgp4ObserverOf(station);
-  PassesReport report;
-  report.station = station;
-  report.startUnix = start;
-  report.endUnix = end;
-  report.minElevation = o.minElevation;
-  report.local = o.local;
-  report.results.resize(sets.size());
-  std::vector<std::string> messages(sets.size());
-  std::atomic<std::size_t> next{0}, done{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < sets.size(); ++done) {
-      std::ostringstream err;
-      report.results[i] = sgp4PassesOf(sets[i], observer, {start, end}, o.minElevation, err);
-      messages[i] = err.str();
-    }
-  };
-  const int workers =
-      std::max(1, std::min<int>(o.jobs > 0 ? o.jobs : passes::coreCount(), static_cast<int>(sets.size())));
-  std::vector<std::thread> pool;
-  for (int k = 0; k < workers; ++k) pool.emplace_back(work);
-  ProgressBar bar{io.err, io.progressBar};
-  while (done < sets.size()) {
-    showProgress(bar, done, sets.size());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  for (std::thread& t : pool) t.join();
-  endProgress(bar);
-  for (std::size_t i = 0; i < sets.size(); ++i) {
-    io.err << messages[i];
-    report.names.push_back(sets[i].name);
-  }
-  writePasses(io.out, report, o.format);
-  return kDone;
-}
-
 int runPasses(const PassesOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
   const std::int64_t start =
       o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow();
   const std::int64_t end = start + spanSeconds(o);
-  if (o.engine == Engine::Sgp4) {
-    if (!o.elements) fullSetsFrom(o.elements, o.sats, io.err);  // the line that says --elements is needed
-    return runSgp4Passes(o, io, stationFrom(pc, o.station), start, end);
-  }
   const int year = platform::civilFromUnixMs(start * 1000).year;
-  const engine::SiderealTable table = siderealTableFor(year);
   const records::GroundStation station = stationFrom(pc, o.station);
-  std::vector<Satellite> chosen = selectByName(satellitesFrom(pc, o.elements, io.err), o.sats);
+  const std::vector<passes::LookSource> sources =
+      lookSourcesFor({o.engine, o.elements, o.sats, year}, pc, station, io.err);
+  if (sources.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
 
-  const engine::EngineConstants c;
-  const engine::ObserverSite observer = engine::setUpObserver(c, station);
   PassesReport report;
+  report.format = o.format;
   report.station = station;
   report.startUnix = start;
   report.endUnix = end;
   report.minElevation = o.minElevation;
   report.local = o.local;
-  std::vector<passes::SatelliteOrbit> orbits;
-  for (const Satellite& s : chosen) {
-    if (!onSpanScale(s, year, io.err)) continue;
-    float base = engine::siderealBaseFor(table, s.elements.epochYear, 0);
-    orbits.push_back(passes::orbitOf(c, s.elements, base));
+  for (const passes::LookSource& s : sources) {
     report.names.push_back(s.name);
+    report.numbers.push_back(s.catalogueNumber);
   }
-  if (orbits.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
 
   ProgressBar bar{io.err, io.progressBar};
-  report.results = passes::findAllPasses(c, orbits, observer, {start, end}, o.minElevation, o.jobs,
-                                         [&](std::size_t done, std::size_t total) { showProgress(bar, done, total); });
+  PassesWriter writer = beginPasses(io.out, report);
+  const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
+      sources, {start, end}, o.minElevation, o.jobs,
+      [&](const passes::ListedPass& lp) { writePass(io.out, report, writer, lp); },
+      [&](std::size_t done, std::size_t total) { showProgress(bar, done, total); });
   endProgress(bar);
-  writePasses(io.out, report, o.format);
+  endPasses(io.out, report, writer, summary);
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    if (summary[i].error != passes::PositionError::none && sources[i].refused == passes::PositionError::none)
+      io.err << noPositionLine(sources[i].name, summary[i].noPositionFromUnix, summary[i].error, o.local) << "\n";
   return kDone;
 }
 
@@ -131,20 +84,21 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   CLI::App* cmd = vellor.add_subcommand(
       "passes",
       "The passes of every satellite of SATKEPN.DAT (or --elements) over the station of SATBODN.DAT\n"
-      "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration.");
+      "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration.\n"
+      "On SGP4 where there are full element sets (--elements, or NASADATA.ORB of the data folder),\n"
+      "on the 1990 model where SATKEPN.DAT is all there is.");
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T20:40:00Z); default now");
   CLI::Option* hours = cmd->add_option("--hours", o->hours, "Length of the span in hours (default 24)");
   cmd->add_option("--days", o->days, "Length of the span in days")->excludes(hours);
   cmd->add_option("--min-elevation", o->minElevation,
                   "A pass counts from when it rises above this elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--sat", o->sats, "Only this satellite, as the catalogue lists it (case-insensitive); repeatable");
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + "; repeatable");
   cmd->add_option("--elements", o->elements,
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
                   "instead of SATKEPN.DAT; no limit of 20 satellites");
   cmd->add_option("--station", o->station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; latitude north positive,\n"
-                  "longitude EAST positive (as today's programs take it), height in metres");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option_function<std::string>(
          "--format",
          [o](const std::string& f) {
@@ -155,7 +109,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_flag("--local", o->local, "Times in the local time zone (TZ) with their offset; UTC otherwise");
   cmd->add_option("--jobs", o->jobs, "Number of workers (default: one per core)")
       ->check(numberFromTo(1, 1024, "workers"));
-  addEngineOption(*cmd, o->engine);
+  addEngineOption(*cmd, o->engine, "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPasses(*o, io); }; });
 }
 

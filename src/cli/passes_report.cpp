@@ -62,6 +62,21 @@ const char* visibilityName(passes::Visibility v) {
 
 // Two decimals for data: the finder's angles are 32-bit values.
 double rounded2(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+// A station's place: 4 decimals of a degree are 11 m, finer than a locator of 8 characters.
+double rounded4(double v) { return std::round(v * 1e4) / 1e4; }
+
+// A satellite's catalogue number: empty in CSV and null in JSON where it is unknown.
+long numberOf(const PassesReport& r, std::size_t satellite) {
+  return satellite < r.numbers.size() ? r.numbers[satellite] : 0;
+}
+std::string numberText(const PassesReport& r, std::size_t satellite) {
+  const long n = numberOf(r, satellite);
+  return n > 0 ? std::to_string(n) : std::string();
+}
+nlohmann::ordered_json numberJson(const PassesReport& r, std::size_t satellite) {
+  const long n = numberOf(r, satellite);
+  return n > 0 ? nlohmann::ordered_json(n) : nlohmann::ordered_json(nullptr);
+}
 
 std::string csvField(const std::string& s) {
   if (s.find_first_of(",\"\n") == std::string::npos) return s;
@@ -70,49 +85,56 @@ std::string csvField(const std::string& s) {
   return q + "\"";
 }
 
-}  // namespace
-
-std::vector<ListedPass> passesInTimeOrder(const PassesReport& r) {
-  std::vector<ListedPass> all;
-  for (std::size_t i = 0; i < r.results.size(); ++i)
-    for (const passes::Pass& p : r.results[i].passes) all.push_back({i, &p});
-  std::stable_sort(all.begin(), all.end(),
-                   [](const ListedPass& a, const ListedPass& b) { return a.pass->aosUnix < b.pass->aosUnix; });
-  return all;
+// On the text line: where the pass was cut, and how many times it culminates.
+std::string textNote(const passes::Pass& p) {
+  std::string n = note(p);
+  if (p.culminations.size() > 1) n += (n.empty() ? "" : ", ") + std::to_string(p.culminations.size()) + " culminations";
+  return n;
 }
 
-void writePassesText(std::ostream& out, const PassesReport& r) {
-  const bool local = r.local;
-  auto when = [&](std::int64_t t) {
-    std::string s = formatInstant(t, local, ' ');
-    return local ? s : s.substr(0, s.size() - 1);  // UTC is said once in the heading
-  };
-  out << stationLine(r.station) << "\n";
-  out << "Passes from " << when(r.startUnix) << " to " << when(r.endUnix) << (local ? "" : " UTC")
-      << ", minimum elevation " << fixed(r.minElevation, 1) << " deg\n\n";
-  std::vector<ListedPass> list = passesInTimeOrder(r);
-  std::size_t nameWidth = 9;
-  for (const ListedPass& lp : list) nameWidth = std::max(nameWidth, r.names[lp.satellite].size());
-  const std::size_t timeWidth = when(r.startUnix).size();
-  if (list.empty()) {
-    out << "No passes.\n";
-  } else {
-    out << pad("SATELLITE", nameWidth) << "  " << pad("AOS", timeWidth) << "   AZ  " << pad("TCA", timeWidth)
-        << "  MAX EL   AZ  " << pad("LOS", timeWidth) << "   AZ  DURATION\n";
-    for (const ListedPass& lp : list) {
-      const passes::Pass& p = *lp.pass;
-      std::string line = pad(r.names[lp.satellite], nameWidth) + "  " + when(p.aosUnix) + "  " +
-                         pad(wholeAzimuth(p.aosAzimuth), 3, true) + "  " + when(p.tcaUnix) + "  " +
-                         pad(fixed(p.maxElevation, 1), 6, true) + "  " + pad(wholeAzimuth(p.tcaAzimuth), 3, true) +
-                         "  " + when(p.losUnix) + "  " + pad(wholeAzimuth(p.losAzimuth), 3, true) + "  " +
-                         pad(duration(p.losUnix - p.aosUnix), 8, true);
-      std::string n = note(p);
-      out << line << (n.empty() ? "" : "  " + n) << "\n";
-    }
+// A JSON value dumped at a depth of `depth` two-space steps.
+std::string nested(const nlohmann::ordered_json& v, int depth) {
+  std::string text = v.dump(2), out;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += std::string(static_cast<std::size_t>(2 * depth), ' ');
   }
+  return out;
+}
+
+std::string textTime(const PassesReport& r, std::int64_t t) {
+  std::string s = formatInstant(t, r.local, ' ');
+  return r.local ? s : s.substr(0, s.size() - 1);  // UTC is said once in the heading
+}
+
+void beginText(std::ostream& out, const PassesReport& r, PassesWriter& w) {
+  out << stationLine(r.station) << "\n";
+  out << "Passes from " << textTime(r, r.startUnix) << " to " << textTime(r, r.endUnix) << (r.local ? "" : " UTC")
+      << ", minimum elevation " << fixed(r.minElevation, 1) << " deg\n\n";
+  for (const std::string& n : r.names) w.nameWidth = std::max(w.nameWidth, n.size());
+}
+
+void writeText(std::ostream& out, const PassesReport& r, PassesWriter& w, const passes::ListedPass& lp) {
+  const std::size_t timeWidth = textTime(r, r.startUnix).size();
+  if (w.written == 0)
+    out << pad("SATELLITE", w.nameWidth) << "  " << pad("AOS", timeWidth) << "   AZ  " << pad("TCA", timeWidth)
+        << "  MAX EL   AZ  " << pad("LOS", timeWidth) << "   AZ  DURATION\n";
+  const passes::Pass& p = lp.pass;
+  std::string line = pad(r.names[lp.satellite], w.nameWidth) + "  " + textTime(r, p.aosUnix) + "  " +
+                     pad(wholeAzimuth(p.aosAzimuth), 3, true) + "  " + textTime(r, p.tcaUnix) + "  " +
+                     pad(fixed(p.maxElevation, 1), 6, true) + "  " + pad(wholeAzimuth(p.tcaAzimuth), 3, true) + "  " +
+                     textTime(r, p.losUnix) + "  " + pad(wholeAzimuth(p.losAzimuth), 3, true) + "  " +
+                     pad(duration(p.losUnix - p.aosUnix), 8, true);
+  std::string n = textNote(p);
+  out << line << (n.empty() ? "" : "  " + n) << "\n";
+}
+
+void endText(std::ostream& out, const PassesReport& r, const PassesWriter& w,
+             const std::vector<passes::SatelliteSummary>& satellites) {
+  if (w.written == 0) out << "No passes.\n";
   bool headed = false;
-  for (std::size_t i = 0; i < r.results.size(); ++i) {
-    passes::Visibility v = r.results[i].visibility;
+  for (std::size_t i = 0; i < satellites.size(); ++i) {
+    passes::Visibility v = satellites[i].visibility;
     if (v == passes::Visibility::Passes) continue;
     if (!headed) out << "\n";
     headed = true;
@@ -123,60 +145,106 @@ void writePassesText(std::ostream& out, const PassesReport& r) {
   }
 }
 
-void writePassesCsv(std::ostream& out, const PassesReport& r) {
-  out << "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
-         "duration_s,in_progress_at_start,in_progress_at_end\n";
-  for (const ListedPass& lp : passesInTimeOrder(r)) {
-    const passes::Pass& p = *lp.pass;
-    out << csvField(r.names[lp.satellite]) << "," << formatInstant(p.aosUnix, r.local) << "," << fixed(p.aosAzimuth, 2)
-        << "," << formatInstant(p.tcaUnix, r.local) << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2)
-        << "," << formatInstant(p.losUnix, r.local) << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix)
-        << "," << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << "\n";
-  }
+void beginCsv(std::ostream& out) {
+  out << "satellite,catalogue_number,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
+         "duration_s,in_progress_at_start,in_progress_at_end,culminations\n";
 }
 
-void writePassesJson(std::ostream& out, const PassesReport& r) {
+void writeCsv(std::ostream& out, const PassesReport& r, const passes::ListedPass& lp) {
+  const passes::Pass& p = lp.pass;
+  out << csvField(r.names[lp.satellite]) << "," << numberText(r, lp.satellite) << ","
+      << formatInstant(p.aosUnix, r.local) << "," << fixed(p.aosAzimuth, 2) << "," << formatInstant(p.tcaUnix, r.local)
+      << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2) << "," << formatInstant(p.losUnix, r.local)
+      << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix) << ","
+      << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << ","
+      << p.culminations.size() << "\n";
+}
+
+void beginJson(std::ostream& out, const PassesReport& r) {
   using nlohmann::ordered_json;
-  ordered_json doc;
-  doc["station"] = {{"callsign", trimmed(r.station.callSign)},
-                    {"location", trimmed(r.station.location)},
-                    {"latitude_deg", rounded2(r.station.latitude)},
-                    {"longitude_deg", std::round(eastLongitudeOf(r.station.westLongitude) * 1e4) / 1e4},
-                    {"height_m", r.station.height}};
-  doc["span"] = {{"start", formatInstant(r.startUnix, r.local)},
-                 {"end", formatInstant(r.endUnix, r.local)},
-                 {"min_elevation_deg", rounded2(r.minElevation)}};
-  ordered_json list = ordered_json::array();
-  for (const ListedPass& lp : passesInTimeOrder(r)) {
-    const passes::Pass& p = *lp.pass;
-    list.push_back({{"satellite", r.names[lp.satellite]},
-                    {"aos", formatInstant(p.aosUnix, r.local)},
-                    {"aos_azimuth_deg", rounded2(p.aosAzimuth)},
-                    {"tca", formatInstant(p.tcaUnix, r.local)},
-                    {"max_elevation_deg", rounded2(p.maxElevation)},
-                    {"tca_azimuth_deg", rounded2(p.tcaAzimuth)},
-                    {"los", formatInstant(p.losUnix, r.local)},
-                    {"los_azimuth_deg", rounded2(p.losAzimuth)},
-                    {"duration_s", p.losUnix - p.aosUnix},
-                    {"in_progress_at_start", p.inProgressAtStart},
-                    {"in_progress_at_end", p.inProgressAtEnd}});
-  }
-  doc["passes"] = list;
-  ordered_json sats = ordered_json::array();
-  for (std::size_t i = 0; i < r.results.size(); ++i)
-    sats.push_back({{"name", r.names[i]},
-                    {"visibility", visibilityName(r.results[i].visibility)},
-                    {"passes", r.results[i].passes.size()}});
-  doc["satellites"] = sats;
-  out << doc.dump(2) << "\n";
+  ordered_json station = {{"callsign", trimmed(r.station.callSign)},
+                          {"location", trimmed(r.station.location)},
+                          {"latitude_deg", rounded4(r.station.latitude)},
+                          {"longitude_deg", rounded4(eastLongitudeOf(r.station.westLongitude))},
+                          {"height_m", r.station.height}};
+  ordered_json span = {{"start", formatInstant(r.startUnix, r.local)},
+                       {"end", formatInstant(r.endUnix, r.local)},
+                       {"min_elevation_deg", rounded2(r.minElevation)}};
+  out << "{\n  \"station\": " << nested(station, 1) << ",\n  \"span\": " << nested(span, 1) << ",\n  \"passes\": [";
 }
 
-void writePasses(std::ostream& out, const PassesReport& r, OutputFormat format) {
-  switch (format) {
-    case OutputFormat::Text: writePassesText(out, r); break;
-    case OutputFormat::Csv: writePassesCsv(out, r); break;
-    case OutputFormat::Json: writePassesJson(out, r); break;
+void writeJson(std::ostream& out, const PassesReport& r, const PassesWriter& w, const passes::ListedPass& lp) {
+  using nlohmann::ordered_json;
+  const passes::Pass& p = lp.pass;
+  ordered_json culminations = ordered_json::array();
+  for (const passes::Culmination& c : p.culminations)
+    culminations.push_back({{"time", formatInstant(c.unix, r.local)},
+                            {"elevation_deg", rounded2(c.elevation)},
+                            {"azimuth_deg", rounded2(c.azimuth)}});
+  ordered_json pass = {{"satellite", r.names[lp.satellite]},
+                       {"catalogue_number", numberJson(r, lp.satellite)},
+                       {"aos", formatInstant(p.aosUnix, r.local)},
+                       {"aos_azimuth_deg", rounded2(p.aosAzimuth)},
+                       {"tca", formatInstant(p.tcaUnix, r.local)},
+                       {"max_elevation_deg", rounded2(p.maxElevation)},
+                       {"tca_azimuth_deg", rounded2(p.tcaAzimuth)},
+                       {"los", formatInstant(p.losUnix, r.local)},
+                       {"los_azimuth_deg", rounded2(p.losAzimuth)},
+                       {"duration_s", p.losUnix - p.aosUnix},
+                       {"in_progress_at_start", p.inProgressAtStart},
+                       {"in_progress_at_end", p.inProgressAtEnd},
+                       {"culminations", culminations}};
+  out << (w.written == 0 ? "\n    " : ",\n    ") << nested(pass, 2);
+}
+
+void endJson(std::ostream& out, const PassesReport& r, const PassesWriter& w,
+             const std::vector<passes::SatelliteSummary>& satellites) {
+  using nlohmann::ordered_json;
+  out << (w.written == 0 ? "]" : "\n  ]");
+  ordered_json sats = ordered_json::array();
+  for (std::size_t i = 0; i < satellites.size(); ++i) {
+    ordered_json s = {{"name", r.names[i]},
+                      {"catalogue_number", numberJson(r, i)},
+                      {"visibility", visibilityName(satellites[i].visibility)},
+                      {"passes", satellites[i].passes}};
+    if (satellites[i].error != passes::PositionError::none) {
+      s["no_position_from"] = formatInstant(satellites[i].noPositionFromUnix, r.local);
+      s["no_position_why"] = passes::describe(satellites[i].error);
+    }
+    sats.push_back(s);
   }
+  out << ",\n  \"satellites\": " << nested(sats, 1) << "\n}\n";
+}
+
+}  // namespace
+
+PassesWriter beginPasses(std::ostream& out, const PassesReport& r) {
+  PassesWriter w;
+  switch (r.format) {
+    case OutputFormat::Text: beginText(out, r, w); break;
+    case OutputFormat::Csv: beginCsv(out); break;
+    case OutputFormat::Json: beginJson(out, r); break;
+  }
+  return w;
+}
+
+void writePass(std::ostream& out, const PassesReport& r, PassesWriter& w, const passes::ListedPass& lp) {
+  switch (r.format) {
+    case OutputFormat::Text: writeText(out, r, w, lp); break;
+    case OutputFormat::Csv: writeCsv(out, r, lp); break;
+    case OutputFormat::Json: writeJson(out, r, w, lp); break;
+  }
+  ++w.written;
+}
+
+void endPasses(std::ostream& out, const PassesReport& r, PassesWriter& w,
+               const std::vector<passes::SatelliteSummary>& satellites) {
+  switch (r.format) {
+    case OutputFormat::Text: endText(out, r, w, satellites); break;
+    case OutputFormat::Csv: break;
+    case OutputFormat::Json: endJson(out, r, w, satellites); break;
+  }
+  out.flush();
 }
 
 }  // namespace cli

@@ -1,5 +1,8 @@
 // The pass list of `vellor passes` in its three forms: an aligned table
-// for people, CSV with a header row, and one JSON document.
+// for people, CSV with a header row, and one JSON document. The list is
+// written as it comes, one pass at a time in time order, between a head
+// and a tail, so that a long run holds no more than the passes not yet
+// written.
 #pragma once
 #include <cstdint>
 #include <ostream>
@@ -7,31 +10,34 @@
 #include <vector>
 
 #include "records/station.h"
-#include "passes/pass_finder.h"
+#include "passes/parallel.h"
 
 namespace cli {
 
 enum class OutputFormat { Text, Csv, Json };
 
 struct PassesReport {
+  OutputFormat format = OutputFormat::Text;
   records::GroundStation station;
   std::int64_t startUnix = 0, endUnix = 0;
-  float minElevation = 0;                        // degrees
-  bool local = false;                            // times in the machine's zone instead of UTC
-  std::vector<std::string> names;                // one per satellite
-  std::vector<passes::SatellitePasses> results;  // in the same order
+  float minElevation = 0;          // degrees
+  bool local = false;              // times in the machine's zone instead of UTC
+  std::vector<std::string> names;  // one per satellite, in the runner's order: the full name where known
+  std::vector<long> numbers;       // their catalogue numbers, 0 where unknown (SATKEPN.DAT alone)
 };
 
-// Every pass of every satellite in time order (AOS, then satellite order).
-struct ListedPass {
-  std::size_t satellite;
-  const passes::Pass* pass;
+// What the writer keeps between passes.
+struct PassesWriter {
+  std::size_t written = 0;    // passes so far
+  std::size_t nameWidth = 9;  // of the text table's first column
 };
-std::vector<ListedPass> passesInTimeOrder(const PassesReport& r);
 
-void writePassesText(std::ostream& out, const PassesReport& r);
-void writePassesCsv(std::ostream& out, const PassesReport& r);
-void writePassesJson(std::ostream& out, const PassesReport& r);
-void writePasses(std::ostream& out, const PassesReport& r, OutputFormat format);
+// The station, the span and the column heads.
+PassesWriter beginPasses(std::ostream& out, const PassesReport& r);
+// One pass.
+void writePass(std::ostream& out, const PassesReport& r, PassesWriter& w, const passes::ListedPass& lp);
+// The satellites that never rise or never set (text), or their list (JSON).
+void endPasses(std::ostream& out, const PassesReport& r, PassesWriter& w,
+               const std::vector<passes::SatelliteSummary>& satellites);
 
 }  // namespace cli

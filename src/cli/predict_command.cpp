@@ -17,7 +17,7 @@
 #include "data/station_file.h"
 #include "elements/readers.h"
 #include "engine/orbit.h"
-#include "passes/pass_finder.h"
+#include "passes/look_source.h"
 #include "platform/clock.h"
 #include "platform/command_line_io.h"
 #include "platform/files.h"
@@ -40,25 +40,32 @@ struct PredictOptions {
   std::optional<std::string> output;
   PredictFormat format = PredictFormat::Text;
   bool local = false;
-  Engine engine = Engine::Kepler;
+  std::optional<Engine> engine;  // none: Kepler for the text, SGP4 for data where there are full sets
   std::optional<std::string> elements;
 };
 
-// Catalogue entry (1-based) of --sat: the number the dialogue lists, or a name.
-int entryOf(const std::vector<records::ElementRecord>& entries, const std::string& sat) {
+constexpr int kDialogueNumbers = 20;  // the dialogue lists the catalogue's entries 1 to 20
+
+// The number the dialogue lists when --sat is one from 1 to 20; a larger
+// number is a catalogue number.
+std::optional<int> dialogueNumber(const std::string& sat) {
   int number = 0;
   auto [end, ec] = std::from_chars(sat.data(), sat.data() + sat.size(), number);
-  if (!sat.empty() && ec == std::errc() && end == sat.data() + sat.size()) {
-    if (number < 1 || number > static_cast<int>(entries.size()))
-      throw UsageError("--sat " + sat + ": the catalogue lists 1 to " + std::to_string(entries.size()));
-    return number;
+  if (sat.empty() || ec != std::errc() || end != sat.data() + sat.size()) return std::nullopt;
+  if (number < 1 || number > kDialogueNumbers) return std::nullopt;
+  return number;
+}
+
+// The satellite of --sat among `all` (0-based): the number the dialogue
+// lists (for an element file, its place in the file), or as --sat matches
+// names and catalogue numbers.
+std::size_t satelliteOf(const std::vector<RunSatellite>& all, const std::string& sat, const std::string& listing) {
+  if (std::optional<int> number = dialogueNumber(sat)) {
+    if (*number > static_cast<int>(all.size()))
+      throw UsageError("--sat " + sat + ": " + listing + " 1 to " + std::to_string(all.size()));
+    return static_cast<std::size_t>(*number - 1);
   }
-  std::vector<Satellite> all;
-  for (const records::ElementRecord& e : entries) all.push_back({e.name, e});
-  const Satellite hit = selectByName(all, {sat}).front();
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].name == hit.elements.name) return static_cast<int>(i) + 1;
-  return 1;
+  return selectSatellites(namesOf(all), {sat}).front();
 }
 
 // The shortest text that reads back as the same 32-bit value.
@@ -147,69 +154,68 @@ void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& byte
 // --engine sgp4: the report's rows as data, computed by SGP4 from the set of
 // --elements. The text report stays the interactive program's, on its engine.
 constexpr double kDefaultBeaconMHz = 145.9;
-constexpr double kSpeedOfLightKmS = 299792.458;
 
-int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std::int64_t start) {
-  std::vector<elements::ElementSet> sets = fullSetsFrom(o.elements, {}, io.err);
-  int number = 0;
-  auto [end, ec] = std::from_chars(o.sat.data(), o.sat.data() + o.sat.size(), number);
-  elements::ElementSet set;
-  if (!o.sat.empty() && ec == std::errc() && end == o.sat.data() + o.sat.size()) {
-    if (number < 1 || number > static_cast<int>(sets.size()))
-      throw UsageError("--sat " + o.sat + ": " + *o.elements + " holds 1 to " + std::to_string(sets.size()));
-    set = sets[static_cast<std::size_t>(number - 1)];
-  } else {
-    set = fullSetsFrom(o.elements, {o.sat}, io.err).front();
-  }
+int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std::int64_t start,
+                   const std::vector<RunSatellite>& all) {
+  const RunSatellite& chosen =
+      all[satelliteOf(all, o.sat, o.elements ? *o.elements + " holds" : "the catalogue lists")];
+  if (!chosen.full)
+    throw CommandFailure(chosen.shown +
+                         ": no full element set of its epoch and elements in NASADATA.ORB "
+                         "(--engine kepler takes the catalogue's)");
+  elements::ElementSet set = *chosen.full;
+  set.name = chosen.shown;
   if (!platform::findDosName(pc.files.workDir, "SATBODN.DAT"))
     throw CommandFailure("no station: SATBODN.DAT is not in this folder");
   const records::GroundStation station = data::loadStation(pc);
-  // The beacon: --freq, else the catalogue's entry of the same name, else 145.9 MHz.
+  // The beacon: --freq, else the catalogue entry's (of the same name for a
+  // set of --elements), else 145.9 MHz.
   double beacon = kDefaultBeaconMHz;
   if (o.freqMHz && *o.freqMHz != 0) {
     beacon = *o.freqMHz;
+  } else if (!o.elements) {
+    if (chosen.record.beaconFreq != 0) beacon = chosen.record.beaconFreq;
   } else if (platform::findDosName(pc.files.workDir, "SATKEPN.DAT")) {
-    const std::string name = elements::toCatalogueRecord(set).name;
+    const std::string name = chosen.record.name;
     for (const records::ElementRecord& e : data::readCatalogueEntries(pc))
       if (e.name == name && e.beaconFreq != 0) beacon = e.beaconFreq;
   }
-  sgp4::Satellite sat = sgp4::initialise(set);
-  if (sat.error != sgp4::Error::none)
-    throw CommandFailure(set.name + ": SGP4 refuses the element set: " + describe(sat.error));
-  const sgp4::Observer observer = sgp4ObserverOf(station);
+  const passes::LookSource source = passes::sgp4Source(set, station);
+  if (source.refused != passes::PositionError::none)
+    throw CommandFailure(set.name + ": " + source.engineLabel +
+                         " refuses the element set: " + passes::describe(source.refused));
 
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::ostringstream csv;
   csv << "time,azimuth_deg,elevation_deg,doppler_hz,range_km,range_rate_km_s,height_km,latitude_deg,"
          "west_longitude_deg\n";
-  sgp4::Error stopped = sgp4::Error::none;
+  passes::PositionError stopped = passes::PositionError::none;
   std::int64_t stoppedAt = 0;
-  sgp4::ResonanceMemo memo;
+  passes::LookMemo memo;
   const long steps = static_cast<long>(std::floor(o.hours * 60.0 / o.stepMinutes + 1e-9));
   for (long k = 0; k <= steps; ++k) {
     const double t = static_cast<double>(start) + k * static_cast<double>(o.stepMinutes) * 60.0;
-    sgp4::Sighting s = sgp4::sightingAtUnix(sat, observer, t, &memo);
-    if (s.state.error != sgp4::Error::none) {
-      stopped = s.state.error;
+    const passes::LookSample s = passes::sampleAt(source, t, &memo);
+    if (!s.hasPosition) {
+      stopped = s.error;
       stoppedAt = static_cast<std::int64_t>(std::floor(t));
       break;
     }
-    if (s.look.elevationDeg < o.minElevation) continue;
-    const sgp4::Geodetic g = sgp4::geodeticOf(s.earthFixed.positionKm);
-    const double doppler = -beacon * 1e6 * s.look.rangeRateKmPerS / kSpeedOfLightKmS;
-    const double west = g.eastLongitudeDeg <= 0 ? -g.eastLongitudeDeg : 360.0 - g.eastLongitudeDeg;
+    if (s.elevationDeg < o.minElevation) continue;
+    const double doppler = -beacon * 1e6 * s.rangeRateKmPerS / source.speedOfLightKmS;
+    const double west = s.eastLongitudeDeg <= 0 ? -s.eastLongitudeDeg : 360.0 - s.eastLongitudeDeg;
     const std::string when = formatInstant(static_cast<std::int64_t>(std::floor(t)), o.local);
-    csv << when << "," << fixed(s.look.azimuthDeg, 4) << "," << fixed(s.look.elevationDeg, 4) << ","
-        << fixed(doppler, 1) << "," << fixed(s.look.rangeKm, 3) << "," << fixed(s.look.rangeRateKmPerS, 6) << ","
-        << fixed(g.heightKm, 3) << "," << fixed(g.latitudeDeg, 4) << "," << fixed(west, 4) << "\n";
+    csv << when << "," << fixed(s.azimuthDeg, 4) << "," << fixed(s.elevationDeg, 4) << "," << fixed(doppler, 1) << ","
+        << fixed(s.rangeKm, 3) << "," << fixed(s.rangeRateKmPerS, 6) << "," << fixed(s.heightKm, 3) << ","
+        << fixed(s.latitudeDeg, 4) << "," << fixed(west, 4) << "\n";
     rows.push_back({{"time", when},
-                    {"azimuth_deg", s.look.azimuthDeg},
-                    {"elevation_deg", s.look.elevationDeg},
+                    {"azimuth_deg", s.azimuthDeg},
+                    {"elevation_deg", s.elevationDeg},
                     {"doppler_hz", doppler},
-                    {"range_km", s.look.rangeKm},
-                    {"range_rate_km_s", s.look.rangeRateKmPerS},
-                    {"height_km", g.heightKm},
-                    {"latitude_deg", g.latitudeDeg},
+                    {"range_km", s.rangeKm},
+                    {"range_rate_km_s", s.rangeRateKmPerS},
+                    {"height_km", s.heightKm},
+                    {"latitude_deg", s.latitudeDeg},
                     {"west_longitude_deg", west}});
   }
   if (o.format == PredictFormat::Csv) {
@@ -230,8 +236,8 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
     doc["rows"] = rows;
     writeOutput(o, io, doc.dump(2) + "\n");
   }
-  if (stopped != sgp4::Error::none) {
-    io.err << set.name << ": SGP4 stops at " << formatInstant(stoppedAt, o.local) << ": " << describe(stopped) << "\n";
+  if (stopped != passes::PositionError::none) {
+    io.err << noPositionLine(set.name, stoppedAt, stopped, o.local) << "\n";
     return kFailed;
   }
   return kDone;
@@ -246,15 +252,15 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
   if (t.second != 0) throw UsageError("--start takes whole minutes, as the dialogue asks hours and minutes");
   if (!(o.stepMinutes > 0)) throw UsageError("--step must be more than 0 minutes");
   if (!(o.hours > 0) || o.hours > 24 * 366) throw UsageError("--hours must be more than 0 and at most a year");
-  if (o.engine == Engine::Sgp4) {
-    if (o.format == PredictFormat::Text)
-      throw UsageError(
-          "--engine sgp4 gives the rows as data only (--format csv or json): the text report is "
-          "the interactive program's, on its own engine");
-    if (!o.elements) fullSetsFrom(o.elements, {}, io.err);  // the line that says --elements is needed
-    return runSgp4Predict(o, io, pc, start);
+  if (o.format == PredictFormat::Text && o.engine == Engine::Sgp4)
+    throw UsageError(
+        "--engine sgp4 gives the rows as data only (--format csv or json): the text report is "
+        "the interactive program's, on its own engine");
+  if (o.format != PredictFormat::Text) {
+    const std::vector<RunSatellite> all = runSatellites(o.elements, pc, io.err);
+    if (engineFor(o.engine, all) == Engine::Sgp4) return runSgp4Predict(o, io, pc, start, all);
   }
-  if (o.elements) throw UsageError("--elements goes with --engine sgp4; the report takes SATKEPN.DAT");
+  if (o.elements) throw UsageError("--elements goes with the SGP4 rows; the report takes SATKEPN.DAT");
   if (t.year < 1990) throw UsageError("the start must be in 1990 or later");
 
   state::Vellor v(pc);
@@ -269,7 +275,8 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
 
   std::vector<records::ElementRecord> entries = data::readCatalogueEntries(pc);
   if (entries.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
-  const int number = entryOf(entries, o.sat);
+  const int number =
+      static_cast<int>(satelliteOf(runSatellites(std::nullopt, pc, io.err), o.sat, "the catalogue lists")) + 1;
   records::ElementRecord& chosen = entries[static_cast<std::size_t>(number - 1)];
   if (!onSpanScale({chosen.name, chosen}, t.year, io.err)) return kFailed;
   if (o.freqMHz && *o.freqMHz != 0) chosen.beaconFreq = *o.freqMHz;  // as an answer to the frequency question
@@ -312,7 +319,11 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
       "predict",
       "The prediction report of the dialogue (main menu key P) without the dialogue: the same bytes\n"
       "it writes to SATDATA.TXT, from SATKEPN.DAT and SATBODN.DAT of the current folder.");
-  cmd->add_option("--sat", o->sat, "The satellite: the number the dialogue lists, or its name")->required();
+  cmd->add_option("--sat", o->sat,
+                  "The satellite: the number the dialogue lists (1 to 20), or as elsewhere its name in any case\n"
+                  "(the element file's, the catalogue's short one, the full one, or a name in parentheses of\n"
+                  "it) or its catalogue number")
+      ->required();
   cmd->add_option("--start", o->start,
                   "Start, ISO 8601 in whole minutes (2018-01-21T20:40Z); default the current minute");
   cmd->add_option("--hours", o->hours, "Time span in hours (default 24)");
@@ -329,10 +340,12 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
          "text (the report, default), csv or json (its rows as data)")
       ->check(CLI::IsMember({"text", "csv", "json"}));
   cmd->add_flag("--local", o->local, "--start and the data's times in the local time zone (TZ)");
-  addEngineOption(*cmd, o->engine);
+  addEngineOption(*cmd, o->engine,
+                  "Default: kepler for the text report (the dialogue's bytes); for --format csv|json sgp4\n"
+                  "where there are full sets, else kepler");
   cmd->add_option("--elements", o->elements,
-                  "With --engine sgp4: the element sets, from FILE in any form getbul reads; --sat is then a\n"
-                  "name or the set's number in the file");
+                  "For the SGP4 rows: the element sets, from FILE in any form getbul reads; a --sat of 1 to\n"
+                  "20 is then the set's place in the file");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runPredict(*o, io); }; });
 }
 

@@ -1,98 +1,121 @@
 #include "cli/sgp4_engine.h"
 
-#include "basic/text.h"
+#include <algorithm>
+
 #include "cli/command.h"
+#include "cli/folder_sets.h"
 #include "cli/options.h"
+#include "cli/sources.h"
 #include "elements/readers.h"
+#include "engine/timebase.h"
+#include "platform/files.h"
 
 namespace cli {
 
-void addEngineOption(CLI::App& cmd, Engine& engine) {
+void addEngineOption(CLI::App& cmd, std::optional<Engine>& engine, const std::string& defaults) {
   cmd.add_option_function<std::string>(
          "--engine", [&engine](const std::string& e) { engine = e == "sgp4" ? Engine::Sgp4 : Engine::Kepler; },
-         "kepler (the interactive program's model, default) or sgp4 (SGP4/SDP4 on the full element\n"
-         "sets of --elements, which it needs)")
+         "sgp4 (SGP4/SDP4 on the full element sets: --elements, or NASADATA.ORB of the data folder)\n"
+         "or kepler (the interactive program's 1990 model on SATKEPN.DAT). " +
+             defaults)
       ->check(CLI::IsMember({"kepler", "sgp4"}));
 }
 
-std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>& elementsFile,
-                                               const std::vector<std::string>& names, std::ostream& err) {
-  if (!elementsFile) throw UsageError("--engine sgp4 needs --elements FILE: SATKEPN.DAT has no drag term for SGP4");
+namespace {
+
+std::vector<elements::ElementSet> setsOf(const std::string& file, std::ostream& err) {
   elements::ReadResult read;
   try {
-    read = elements::readElementFile(*elementsFile);
+    read = elements::readElementFile(file);
   } catch (const std::exception& e) {
     throw CommandFailure(e.what());
   }
   for (const elements::ReadProblem& p : read.problems)
-    err << *elementsFile << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why
-        << " (entry skipped)\n";
-  if (read.sets.empty()) throw CommandFailure("no element set in " + *elementsFile);
-  if (names.empty()) return read.sets;
-  std::vector<elements::ElementSet> chosen;
-  for (const std::string& wanted : names) {
-    const elements::ElementSet* hit = nullptr;
-    for (const elements::ElementSet& s : read.sets)
-      if (basic::upperCase(s.name) == basic::upperCase(wanted) ||
-          basic::upperCase(elements::toCatalogueRecord(s).name) == basic::upperCase(wanted)) {
-        hit = &s;
-        break;
-      }
-    if (!hit) throw UsageError("--sat " + wanted + ": no such satellite in the element sets");
-    chosen.push_back(*hit);
-  }
-  return chosen;
+    err << file << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why << " (entry skipped)\n";
+  if (read.sets.empty()) throw CommandFailure("no element set in " + file);
+  return read.sets;
 }
 
-sgp4::Observer sgp4ObserverOf(const records::GroundStation& station) {
-  return sgp4::observerAt({station.latitude, eastLongitudeOf(station.westLongitude), station.height / 1000.0});
+void sayRefused(const passes::LookSource& s, std::ostream& err) {
+  if (s.refused != passes::PositionError::none)
+    err << s.name << ": " << s.engineLabel << " refuses the element set: " << passes::describe(s.refused) << "\n";
 }
 
-std::string describe(sgp4::Error error) {
-  std::string what;
-  switch (error) {
-    case sgp4::Error::none: what = "no error"; break;
-    case sgp4::Error::meanEccentricity: what = "mean eccentricity out of range"; break;
-    case sgp4::Error::meanMotion: what = "mean motion below zero"; break;
-    case sgp4::Error::perturbedEccentricity: what = "perturbed eccentricity out of range"; break;
-    case sgp4::Error::semiLatusRectum: what = "semi-latus rectum below zero"; break;
-    case sgp4::Error::decayed: what = "the satellite has decayed"; break;
-  }
-  return what + " (error " + std::to_string(static_cast<int>(error)) + ")";
+passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records::GroundStation& station,
+                            const engine::SiderealTable* table) {
+  passes::LookSource source =
+      engine == Engine::Sgp4 ? passes::sgp4Source(*s.full, station)
+                             : passes::keplerSource(s.record, engine::siderealBaseFor(*table, s.record.epochYear, 0),
+                                                    station, s.shown, s.names.catalogueNumber);
+  source.name = s.shown;
+  source.catalogueNumber = static_cast<int>(s.names.catalogueNumber);
+  return source;
 }
 
-passes::SatellitePasses sgp4PassesOf(const elements::ElementSet& set, const sgp4::Observer& observer,
-                                     const passes::Span& span, float minElevation, std::ostream& err) {
-  passes::SatellitePasses out;
-  sgp4::Satellite sat = sgp4::initialise(set);
-  if (sat.error != sgp4::Error::none) {
-    err << set.name << ": SGP4 refuses the element set: " << describe(sat.error) << "\n";
+}  // namespace
+
+std::vector<RunSatellite> runSatellites(const std::optional<std::string>& elementsFile, platform::Pc& pc,
+                                        std::ostream& err) {
+  std::vector<RunSatellite> out;
+  const DataFolder folder = readDataFolder(pc, err);
+  if (elementsFile) {
+    for (const elements::ElementSet& set : setsOf(*elementsFile, err))
+      out.push_back({elements::toCatalogueRecord(set), set, namesOf(set, folder.names), set.name});
     return out;
   }
-  sgp4::PassSearch found = sgp4::findPasses(sat, observer, span.startUnix, span.endUnix, minElevation);
-  if (found.error != sgp4::Error::none)
-    err << set.name << ": SGP4 stops at " << formatInstant(found.errorUnix, false) << ": " << describe(found.error)
-        << "\n";
-  for (const sgp4::Pass& p : found.passes) {
-    passes::Pass q;
-    q.aosUnix = p.aosUnix;
-    q.tcaUnix = p.tcaUnix;
-    q.losUnix = p.losUnix;
-    q.aosAzimuth = static_cast<float>(p.aosAzimuthDeg);
-    q.tcaAzimuth = static_cast<float>(p.tcaAzimuthDeg);
-    q.losAzimuth = static_cast<float>(p.losAzimuthDeg);
-    q.maxElevation = static_cast<float>(p.maxElevationDeg);
-    q.inProgressAtStart = p.inProgressAtStart;
-    q.inProgressAtEnd = p.inProgressAtEnd;
-    out.passes.push_back(q);
-  }
-  if (out.passes.empty())
-    out.visibility = passes::Visibility::NeverRises;
-  else if (out.passes.size() == 1 && out.passes[0].inProgressAtStart && out.passes[0].inProgressAtEnd)
-    out.visibility = passes::Visibility::NeverSets;
-  else
-    out.visibility = passes::Visibility::Passes;
+  if (!platform::findDosName(pc.files.workDir, "SATKEPN.DAT"))
+    throw CommandFailure("no satellites: SATKEPN.DAT is not in this folder (give --elements FILE)");
+  for (const FolderSatellite& f : folder.satellites) out.push_back({f.record, f.full, f.names, shownName(f.names)});
+  if (out.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
   return out;
+}
+
+std::vector<SatelliteNames> namesOf(const std::vector<RunSatellite>& all) {
+  std::vector<SatelliteNames> names;
+  for (const RunSatellite& s : all) names.push_back(s.names);
+  return names;
+}
+
+Engine engineFor(std::optional<Engine> asked, const std::vector<RunSatellite>& all) {
+  const bool anyFull = std::any_of(all.begin(), all.end(), [](const RunSatellite& s) { return s.full.has_value(); });
+  if (asked == Engine::Sgp4 && !anyFull)
+    throw UsageError(
+        "--engine sgp4 needs the full element sets: NASADATA.ORB of this folder, as bulsel writes it, or "
+        "--elements FILE (SATKEPN.DAT has no drag term for SGP4)");
+  if (asked) return *asked;
+  return anyFull ? Engine::Sgp4 : Engine::Kepler;
+}
+
+std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform::Pc& pc,
+                                               const records::GroundStation& station, std::ostream& err) {
+  const std::vector<RunSatellite> all = runSatellites(o.elements, pc, err);
+  const Engine engine = engineFor(o.engine, all);
+  std::optional<engine::SiderealTable> table;
+  if (engine == Engine::Kepler) table = siderealTableFor(o.spanYear);  // a span the table has no year for is refused
+  std::vector<passes::LookSource> out;
+  for (std::size_t i : selectSatellites(namesOf(all), o.names)) {
+    const RunSatellite& s = all[i];
+    Engine used = engine;
+    if (engine == Engine::Sgp4 && !s.full) {
+      if (o.engine) {
+        err << s.shown << ": no full element set of its epoch and elements in NASADATA.ORB (skipped)\n";
+        continue;
+      }
+      err << s.shown << ": no full element set of its epoch and elements in NASADATA.ORB: on the Kepler engine\n";
+      used = Engine::Kepler;
+    }
+    if (used == Engine::Kepler) {
+      if (!onSpanScale({s.shown, s.record}, o.spanYear, err)) continue;
+      if (!table) table = siderealTableFor(o.spanYear);
+    }
+    out.push_back(sourceOn(used, s, station, table ? &*table : nullptr));
+    sayRefused(out.back(), err);
+  }
+  return out;
+}
+
+std::string noPositionLine(const std::string& name, std::int64_t fromUnix, passes::PositionError why, bool local) {
+  return name + ": no position from " + formatInstant(fromUnix, local) + ": " + passes::describe(why);
 }
 
 }  // namespace cli

@@ -1,7 +1,11 @@
-// The SGP4 engine of the command-line modes (--engine sgp4): the full
-// element sets it takes, and its pass search in the form the pass list
-// writes. The catalogue record SATKEPN.DAT holds lacks the drag term and
-// the second decimals of the epoch, so SGP4 always reads an element file.
+// The two engines of the command-line modes (--engine kepler|sgp4) and the
+// one place that tells them apart: the look-angle sources of a run are
+// made here, by the engine's constructor, and everything after takes only
+// the sources. SGP4 takes full element sets: those of --elements, or in a
+// data folder those of NASADATA.ORB that SATKEPN.DAT was made from (the
+// catalogue record lacks the drag term and the second decimals of the
+// epoch). Without --engine a run takes SGP4 wherever there are full sets,
+// the interactive program's engine where SATKEPN.DAT is all there is.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -9,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "records/element_record.h"
 #include "records/station.h"
+#include "cli/satellite_names.h"
 #include "elements/element_set.h"
-#include "passes/pass_finder.h"
-#include "sgp4/pass_search.h"
+#include "passes/look_source.h"
+#include "platform/pc.h"
 
 namespace cli {
 
@@ -21,25 +27,52 @@ enum class Engine {
   Sgp4,    // SGP4/SDP4 on the full element set
 };
 
-// --engine kepler|sgp4 on a subcommand.
-void addEngineOption(CLI::App& cmd, Engine& engine);
+// --engine kepler|sgp4 on a subcommand; unset when not given. `defaults`
+// says for --help which engine the subcommand takes without it.
+void addEngineOption(CLI::App& cmd, std::optional<Engine>& engine, const std::string& defaults);
 
-// The full sets of --elements (any form the element-set readers take; a
-// bad entry reported on `err` and skipped), those named by --sat (all when
-// none). UsageError without --elements: "--engine sgp4 needs --elements FILE ...".
-std::vector<elements::ElementSet> fullSetsFrom(const std::optional<std::string>& elementsFile,
-                                               const std::vector<std::string>& names, std::ostream& err);
+// One satellite of a run, with what either engine and --sat need.
+struct RunSatellite {
+  records::ElementRecord record;             // the Kepler engine's (as elconv stores it)
+  std::optional<elements::ElementSet> full;  // SGP4's
+  SatelliteNames names;
+  std::string shown;  // the name the answers give: the element file's, in a data folder the full name
+};
 
-// The station as the SGP4 library takes it.
-sgp4::Observer sgp4ObserverOf(const records::GroundStation& station);
+// The sets of --elements (a bad entry reported on `err` and skipped), or
+// the entries of SATKEPN.DAT with their full sets and names (CommandFailure
+// when there are none).
+std::vector<RunSatellite> runSatellites(const std::optional<std::string>& elementsFile, platform::Pc& pc,
+                                        std::ostream& err);
+// The names of each, for selectSatellites.
+std::vector<SatelliteNames> namesOf(const std::vector<RunSatellite>& all);
+// The engine asked for, else SGP4 when any satellite has a full set, else
+// Kepler. UsageError for --engine sgp4 where there is no full set.
+Engine engineFor(std::optional<Engine> asked, const std::vector<RunSatellite>& all);
 
-// "eccentricity out of range (error 1)" and so on.
-std::string describe(sgp4::Error error);
+// Where the satellites of a run come from.
+struct SourceOptions {
+  std::optional<Engine> engine;         // --engine; unset: engineFor's choice
+  std::optional<std::string> elements;  // --elements, else SATKEPN.DAT with its full sets
+  std::vector<std::string> names;       // --sat, all when empty
+  int spanYear = 0;                     // four-digit year of the span's start (the Kepler engine's scale)
+};
 
-// The SGP4 passes of one set as the pass list writes them; a set SGP4
-// refuses, or one that decays in the span, gets one line on `err` (the
-// passes before a decay are kept).
-passes::SatellitePasses sgp4PassesOf(const elements::ElementSet& set, const sgp4::Observer& observer,
-                                     const passes::Span& span, float minElevation, std::ostream& err);
+// The look-angle sources of the run, in the order of the element sets (or
+// of --sat, as selectSatellites matches it), named as the answers show
+// them and with their catalogue numbers: on SGP4 the full sets (a catalogue
+// entry without one is said on `err` and, unless --engine sgp4 was asked,
+// taken on the Kepler engine); on the Kepler engine the catalogue records on
+// the span's scale (a set of another year is skipped with its line on
+// `err`). A set the engine refuses keeps its place and gets one line on
+// `err`: "NAME: SGP4 refuses the element set: ...".
+std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform::Pc& pc,
+                                               const records::GroundStation& station, std::ostream& err);
+
+// "NAME: no position from 2018-01-20T12:49:57Z: the satellite has decayed
+// (error 6)": a search or a table that met an instant without a position,
+// the same on both engines.
+std::string noPositionLine(const std::string& name, std::int64_t fromUnix, passes::PositionError why,
+                           bool local = false);
 
 }  // namespace cli

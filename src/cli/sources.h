@@ -1,6 +1,6 @@
-// Where the command-line modes take their station and satellites from:
-// SATBODN.DAT and SATKEPN.DAT of the current folder, as the interactive
-// program does, or --station and --elements.
+// Where the command-line modes take their station from (SATBODN.DAT of the
+// current folder, as the interactive program does, or --station), and the
+// Kepler engine's tests of a span (the satellites of a run: sgp4_engine.h).
 #pragma once
 #include <optional>
 #include <ostream>
@@ -21,16 +21,6 @@ struct Satellite {
 
 // The station of --station, else SATBODN.DAT (CommandFailure when missing).
 records::GroundStation stationFrom(platform::Pc& pc, const std::optional<std::string>& option);
-
-// The catalogue of SATKEPN.DAT (at most 20, as the interactive program
-// reloads it), or every set of an element file in any form getbul reads.
-// A bad entry of an element file is reported on `err` and skipped.
-std::vector<Satellite> satellitesFrom(platform::Pc& pc, const std::optional<std::string>& elementsFile,
-                                      std::ostream& err);
-
-// The satellites named (case-insensitive), in the order of the list; all
-// when `names` is empty. UsageError for a name that is not there.
-std::vector<Satellite> selectByName(const std::vector<Satellite>& all, const std::vector<std::string>& names);
 
 // The sidereal table for a span starting in `fourDigitYear`: UsageError
 // when the year or the one before has no row (1990 to 2056 have).

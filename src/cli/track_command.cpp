@@ -1,6 +1,7 @@
 // vellor track: one satellite followed once a second by the PC clock, one
 // line a second, the rotator and the radio driven through rotctld and rigctld,
-// on the interactive program's engine or (--engine sgp4) on SGP4.
+// on SGP4 where there are full element sets, else (or with --engine kepler)
+// on the interactive program's engine.
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,12 +11,11 @@
 #include "cli/sgp4_engine.h"
 #include "cli/sources.h"
 #include "elements/readers.h"
-#include "engine/orbit.h"
 #include "passes/pass_finder.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/stop_keys.h"
 #include "rig/rig.h"
-#include "sgp4/pass_search.h"
 #include "tracking/rig_control.h"
 
 namespace cli {
@@ -30,11 +30,8 @@ struct TrackOptions {
   double rotatorStep = 1;                  // degrees
   std::optional<double> minAzimuth, maxAzimuth, minRotatorElevation, maxRotatorElevation;
   std::optional<std::int64_t> seconds;
-  Engine engine = Engine::Kepler;
+  std::optional<Engine> engine;  // none: SGP4 where there are full sets
 };
-
-// The speed of light of the Doppler correction on SGP4, km/s (exact, by the metre's definition).
-constexpr double kSpeedOfLightKmS = 299792.458;
 
 rig::Endpoint endpointOf(const std::string& text, int defaultPort, const char* option) {
   std::string why;
@@ -51,9 +48,9 @@ tracking::RigSettings endpointsOf(const TrackOptions& o) {
   return r;
 }
 
-tracking::RigSettings settingsOf(const TrackOptions& o, const records::ElementRecord& s, tracking::RigSettings r) {
+tracking::RigSettings settingsOf(const TrackOptions& o, const passes::LookSource& s, tracking::RigSettings r) {
   r.downlinkMHz = o.downlink;
-  if (!r.downlinkMHz && s.beaconFreq > 0) r.downlinkMHz = s.beaconFreq;
+  if (!r.downlinkMHz && s.beaconMHz > 0) r.downlinkMHz = s.beaconMHz;
   r.uplinkMHz = o.uplink;
   r.minElevationDeg = o.minElevation;
   r.rotatorStepDeg = o.rotatorStep;
@@ -67,11 +64,11 @@ tracking::RigSettings settingsOf(const TrackOptions& o, const records::ElementRe
 // "2018-01-21T20:40:00Z  az 123.4  el  12.3  range  1234.5 km  rate  -5.123 km/s  P 123.4 12.3  F 145825123";
 // on SGP4 azimuth and elevation to 0.01 degree ("az 123.45  el  12.34"), which its double
 // precision carries; the old engine's 32-bit numbers step by more than that.
-std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSettings& r, Engine engine) {
+std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSettings& r, int angleDecimals) {
   char text[256];
   std::snprintf(text, sizeof text,
-                engine == Engine::Sgp4 ? "%s  az %6.2f  el %6.2f  range %7.1f km  rate %6.3f km/s"
-                                       : "%s  az %5.1f  el %5.1f  range %7.1f km  rate %6.3f km/s",
+                angleDecimals >= 2 ? "%s  az %6.2f  el %6.2f  range %7.1f km  rate %6.3f km/s"
+                                   : "%s  az %5.1f  el %5.1f  range %7.1f km  rate %6.3f km/s",
                 formatInstant(s.unixSeconds, false).c_str(), s.point.azimuth, s.point.elevation, s.point.range,
                 s.rangeRateKmS);
   std::string line = text;
@@ -88,79 +85,38 @@ std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSetti
   return line;
 }
 
-// The satellite on the engine of the run: one second of control at a time.
-struct TrackedSatellite {
-  std::string name;
-  records::ElementRecord catalogue;  // the beacon frequency; the record the old engine takes
-  // the old engine
-  engine::EngineConstants c;
-  engine::ObserverSite observer;
-  passes::SatelliteOrbit orbit;
-  // SGP4
-  elements::ElementSet set;
-  sgp4::Satellite sgp4Sat;
-  sgp4::Observer sgp4Observer;
-  sgp4::ResonanceMemo memo;
-};
-
-TrackedSatellite keplerSatellite(const TrackOptions& o, platform::Pc& pc, const records::GroundStation& station,
+// The satellite of --sat on the engine of the run; CommandFailure when its
+// set is of another year (Kepler) or the engine refuses it.
+passes::LookSource trackedSource(const TrackOptions& o, platform::Pc& pc, const records::GroundStation& station,
                                  std::int64_t firstSecond, std::ostream& err) {
-  const std::vector<Satellite> chosen = selectByName(satellitesFrom(pc, o.elements, err), {o.sat});
-  const Satellite& sat = chosen.front();
   const int year = platform::civilFromUnixMs(firstSecond * 1000).year;
-  const engine::SiderealTable table = siderealTableFor(year);
-  if (!onSpanScale(sat, year, err))
-    throw CommandFailure("no element set of " + sat.name + " for " + std::to_string(year));
-  TrackedSatellite t;
-  t.name = sat.name;
-  t.catalogue = sat.elements;
-  t.observer = engine::setUpObserver(t.c, station);
-  t.orbit = passes::orbitOf(t.c, sat.elements, engine::siderealBaseFor(table, sat.elements.epochYear, 0));
-  return t;
+  std::vector<passes::LookSource> found = lookSourcesFor({o.engine, o.elements, {o.sat}, year}, pc, station, err);
+  if (found.empty()) throw CommandFailure("no element set of " + o.sat + " for " + std::to_string(year));
+  const passes::LookSource& s = found.front();
+  if (s.refused != passes::PositionError::none)
+    throw CommandFailure(s.name + ": " + s.engineLabel + " refuses the element set: " + passes::describe(s.refused));
+  return s;
 }
 
-// On SGP4 the set of --elements (SATKEPN.DAT has no drag term), and SGP4's
-// own look angles and range rate (analytic, from the Earth-relative velocity:
-// smooth without the old engine's fit).
-TrackedSatellite sgp4Satellite(const TrackOptions& o, const records::GroundStation& station, std::ostream& err) {
-  TrackedSatellite t;
-  t.set = fullSetsFrom(o.elements, {o.sat}, err).front();
-  t.name = t.set.name;
-  t.catalogue = elements::toCatalogueRecord(t.set);
-  t.sgp4Sat = sgp4::initialise(t.set);
-  if (t.sgp4Sat.error != sgp4::Error::none)
-    throw CommandFailure(t.name + ": SGP4 refuses the element set: " + describe(t.sgp4Sat.error));
-  t.sgp4Observer = sgp4ObserverOf(station);
-  return t;
-}
-
-// One second on SGP4; CommandFailure when SGP4 stops (the satellite decays).
-tracking::SecondOfTracking steerOnSgp4(tracking::RigControl& rig, TrackedSatellite& t, std::int64_t unixSeconds,
-                                       std::ostream& err) {
-  const sgp4::Sighting s = sgp4::sightingAtUnix(t.sgp4Sat, t.sgp4Observer, static_cast<double>(unixSeconds), &t.memo);
-  if (s.state.error != sgp4::Error::none)
-    throw CommandFailure(t.name + ": SGP4 stops at " + formatInstant(unixSeconds, false) + ": " +
-                         describe(s.state.error));
-  engine::TrackPoint point;
-  point.azimuth = static_cast<float>(s.look.azimuthDeg);
-  point.elevation = static_cast<float>(s.look.elevationDeg);
-  point.range = static_cast<float>(s.look.rangeKm);
-  point.rangeRate = static_cast<float>(s.look.rangeRateKmPerS);
+// One second: the satellite's point and range rate, and where the next pass
+// rises for the park; CommandFailure when the satellite has no position.
+tracking::SecondOfTracking steerOn(tracking::RigControl& rig, const passes::LookSource& source, passes::LookMemo& memo,
+                                   std::int64_t unixSeconds) {
+  const passes::LookSample s = passes::sampleAt(source, static_cast<double>(unixSeconds), &memo);
+  if (!s.hasPosition) throw CommandFailure(noPositionLine(source.name, unixSeconds, s.error));
   const float minElevation = static_cast<float>(rig.settings.minElevationDeg);
   const auto nextPass = [&](std::int64_t now) -> std::optional<passes::Pass> {
     const passes::SatellitePasses found =
-        sgp4PassesOf(t.set, t.sgp4Observer, {now, now + tracking::kNextAosSearchS}, minElevation, err);
+        passes::findPasses(source, {now, now + tracking::kNextAosSearchS}, minElevation);
     for (const passes::Pass& p : found.passes)
       if (p.aosUnix > now && !p.inProgressAtStart) return p;
     return std::nullopt;
   };
-  return tracking::steerWith(rig, unixSeconds, point, s.look.rangeRateKmPerS, kSpeedOfLightKmS, nextPass);
+  return tracking::steerWith(rig, unixSeconds, s.point, s.rangeRateKmPerS, source.speedOfLightKmS, nextPass);
 }
 
 int runTrack(const TrackOptions& o, CommandIo& io) {
   tracking::RigSettings endpoints = endpointsOf(o);
-  if (o.engine == Engine::Sgp4 && !o.elements)
-    fullSetsFrom(o.elements, {o.sat}, io.err);  // the line that says --elements is needed
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
   // The PC clock of this run: the system clock, or --start from the moment the run begins.
@@ -168,9 +124,9 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   const std::int64_t firstSecond = o.start ? parseInstant(*o.start, false, "--start").unixSeconds : nowMs / 1000 + 1;
   const std::int64_t firstTickMs = rig::monotonicMs() + (o.start ? 0 : firstSecond * 1000 - nowMs);
   const records::GroundStation station = stationFrom(pc, o.station);
-  TrackedSatellite sat = o.engine == Engine::Sgp4 ? sgp4Satellite(o, station, io.err)
-                                                  : keplerSatellite(o, pc, station, firstSecond, io.err);
-  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, sat.catalogue, endpoints));
+  const passes::LookSource sat = trackedSource(o, pc, station, firstSecond, io.err);
+  passes::LookMemo memo;
+  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, sat, endpoints));
   if (rig.settings.rigctld && !rig.settings.downlinkMHz && !rig.settings.uplinkMHz)
     io.err << "vellor track: no beacon frequency for " << sat.name << " and no --downlink: the radio is not tuned\n";
 
@@ -186,17 +142,13 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
       tracking::waitForRig(rig, dueMs, platform::stopKeysFd(keys));
     if (keys.stopped) break;
     tracking::SecondOfTracking second;
-    if (o.engine == Engine::Sgp4) {
-      try {
-        second = steerOnSgp4(rig, sat, firstSecond + tick, io.err);
-      } catch (const CommandFailure& e) {
-        failure = e.what();  // the daemons are still let go below
-        break;
-      }
-    } else {
-      second = tracking::steerAt(rig, sat.c, sat.orbit, sat.observer, firstSecond + tick);
+    try {
+      second = steerOn(rig, sat, memo, firstSecond + tick);
+    } catch (const CommandFailure& e) {
+      failure = e.what();  // the daemons are still let go below
+      break;
     }
-    io.out << lineOf(second, rig.settings, o.engine) << std::endl;
+    io.out << lineOf(second, rig.settings, sat.angleDecimals) << std::endl;
     for (const std::string& m : second.messages) io.err << m << std::endl;
     tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
   }
@@ -216,8 +168,9 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
       "Follow one satellite once a second by the PC clock without the full screen: one line a second\n"
       "(time, azimuth, elevation, range, range rate, the commands sent), the antenna rotator through\n"
       "rotctld and the radio's Doppler-corrected frequencies through rigctld. Ctrl-C or Esc ends it.\n"
-      "With --engine sgp4 all of it (and the park at the next AOS) comes from SGP4 on --elements.");
-  cmd->add_option("--sat", o->sat, "The satellite, as the catalogue lists it (case-insensitive)")->required();
+      "All of it (and the park at the next AOS) comes from SGP4 on the full element sets (--elements,\n"
+      "or NASADATA.ORB of the data folder); from the 1990 model where SATKEPN.DAT is all there is.");
+  cmd->add_option("--sat", o->sat, std::string(kSatHelp))->required();
   cmd->add_option("--rotctld", o->rotctld, "The rotator's daemon, HOST[:PORT] (port 4533 unless given)");
   cmd->add_option("--rigctld", o->rigctld, "The radio's daemon, HOST[:PORT] (port 4532 unless given)");
   cmd->add_option("--downlink", o->downlink, "Downlink frequency in MHz (default: the catalogue's beacon)")
@@ -237,15 +190,13 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
       ->check(numberFromTo(-90, 180, "degrees"));
   cmd->add_option("--rotator-max-el", o->maxRotatorElevation, "The rotator's greatest elevation, degrees")
       ->check(numberFromTo(-90, 180, "degrees"));
-  cmd->add_option("--elements", o->elements,
-                  "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT (needed by\n"
-                  "--engine sgp4)");
+  cmd->add_option("--elements", o->elements, "Element sets from FILE in any form getbul reads instead of SATKEPN.DAT");
   cmd->add_option("--station", o->station,
-                  "LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]] instead of SATBODN.DAT; longitude EAST positive");
+                  std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
   cmd->add_option("--start", o->start, "Start the PC clock of this run at this instant, ISO 8601 (default now)");
   cmd->add_option("--seconds", o->seconds, "End after this many seconds (default: until Ctrl-C or Esc)")
       ->check(numberFromTo(1, 1e9, "seconds"));
-  addEngineOption(*cmd, o->engine);
+  addEngineOption(*cmd, o->engine, "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runTrack(*o, io); }; });
 }
 

@@ -1,33 +1,35 @@
 // The pass finder: every pass of one satellite over the station in a span
-// of time, on the orbit engine of the interactive program (the same 32-bit
-// numbers), with the acquisition (AOS), closest approach (TCA) and loss
-// (LOS) of each pass to the second.
+// of time, on either engine (a LookSource), with the acquisition (AOS),
+// closest approach (TCA) and loss (LOS) of each pass to the second and
+// every culmination (local maximum of the elevation) of the pass.
 //
-// Times are Unix seconds (UTC). The engine counts time as a day number on
-// the scale of the element set's epoch year (1.0 = 0h UTC on 1 January of
-// that year, counting on past its end), so each satellite carries the Unix
-// time of day 0.0 of its scale.
+// Times are Unix seconds (UTC). AOS is the first whole second at or above
+// the minimum elevation, LOS the last, TCA the whole second of the highest
+// elevation (the first of equals).
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "records/element_record.h"
-#include "engine/orbit.h"
+#include "passes/look_source.h"
 
 namespace passes {
 
-// One satellite ready for the engine.
-struct SatelliteOrbit {
-  records::ElementRecord elements;
-  engine::ElementTerms terms;
-  float siderealBase = 0;            // G0 of the epoch year, fraction of a revolution
-  std::int64_t scaleOriginUnix = 0;  // Unix seconds of day number 0.0 of the epoch year
-};
+// Passes whose peak is this far above the minimum elevation are never
+// missed, and a culmination stands this far above the lowest elevation
+// between it and any higher one (or the end of the pass), degrees.
+constexpr double kPeakMarginDeg = 0.1;
 
 struct Span {
   std::int64_t startUnix = 0;  // seconds, inclusive
   std::int64_t endUnix = 0;    // seconds, inclusive
+};
+
+// A local maximum of the elevation within a pass.
+struct Culmination {
+  std::int64_t unix = 0;  // whole second of the maximum (the first of equals)
+  float elevation = 0;    // degrees
+  float azimuth = 0;      // degrees from north
 };
 
 struct Pass {
@@ -38,6 +40,7 @@ struct Pass {
   float maxElevation = 0;                                // degrees
   bool inProgressAtStart = false;                        // already up at the span's start: AOS is the start
   bool inProgressAtEnd = false;                          // still up at the span's end: LOS is the end
+  std::vector<Culmination> culminations;                 // in time order; the highest is the TCA
 };
 
 enum class Visibility {
@@ -49,18 +52,12 @@ enum class Visibility {
 struct SatellitePasses {
   Visibility visibility = Visibility::NeverRises;
   std::vector<Pass> passes;  // in time order
+  // The satellite has no position from this second on (the search ends
+  // there; the passes before it are kept, one in progress is cut at the
+  // last second with a position).
+  PositionError error = PositionError::none;
+  std::int64_t noPositionFromUnix = 0;
 };
-
-// Unix seconds of 0h UTC on 1 January of a four-digit year (proleptic Gregorian).
-std::int64_t unixOfYearStart(int fourDigitYear);
-// The satellite on its epoch scale with the base of its epoch year from the table.
-SatelliteOrbit orbitOf(const engine::EngineConstants& c, const records::ElementRecord& e, float siderealBase);
-
-// The engine's day number of a Unix time on the satellite's scale.
-double dayNumberAt(const SatelliteOrbit& s, double unixSeconds);
-// orbitAt then trackPointAt at a Unix time (whole or not).
-engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
-                          double unixSeconds);
 
 // The coarse step, whole seconds: short enough that a pass whose peak is
 // 0.1 degree above the minimum elevation still has a sample above it.
@@ -70,19 +67,54 @@ engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit
 // 0.47 km/s of the station's own motion) / slant range at elevation P for
 // the perigee height. The time above P - 0.1 deg is then at least
 // D = 2 sqrt(2 * 0.1 deg / K); the step is D / 2, between 1 and 120 s.
-int coarseStepSeconds(const engine::EngineConstants& c, const records::ElementRecord& e, float minElevation);
+int coarseStepSeconds(const OrbitFacts& orbit, float minElevation);
 
-// The engine's 32-bit revolution count stands still for up to 1/256 of a
-// revolution at a time (for orbit numbers from 32768), so near the horizon
-// its elevation is a staircase that may dip below the minimum for a few
-// seconds and come back. Runs of seconds at or above the minimum whose gap
-// (LOS of one to AOS of the next) is at most this many seconds are one pass:
-// the time the count or the sidereal angle stands still, plus 2 s.
-std::int64_t mergeGapSeconds(const engine::EngineConstants& c, const SatelliteOrbit& s, const Span& span);
+// The shortest time, seconds, in which the satellite's elevation can rise
+// from `fromDeg` to `toDeg` (below the horizon's neighbourhood): the
+// elevation changes at most as fast as the direction, |v_rel| / range,
+// with |v_rel| <= v_perigee + 0.47 km/s and the range at least that of a
+// point at the perigee radius seen at that elevation; the integral of
+// range / |v_rel| over the elevations, each piece taken at its shortest
+// range.
+double secondsToRise(const OrbitFacts& orbit, double fromDeg, double toDeg);
+
+// The Kepler engine's 32-bit revolution count stands still for up to 1/256
+// of a revolution at a time (for orbit numbers from 32768), so near the
+// horizon its elevation is a staircase that may dip below the minimum for a
+// few seconds and come back. Runs of seconds at or above the minimum whose
+// gap (LOS of one to AOS of the next) is at most this many seconds are one
+// pass: the time the engine stands still, plus 2 s; 0 for a smooth engine.
+std::int64_t mergeGapSeconds(const LookSource& s, const Span& span);
+
+// The culminations of a pass from its elevation profile: every local
+// maximum that stands at least kPeakMarginDeg above the lowest point
+// between it and the nearest higher maximum on each side (or the profile's
+// end), and the highest maximum always. `profile` is in time order.
+std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile, double marginDeg = kPeakMarginDeg);
+
+// How a satellite's passes stand: none, one up from the span's start to its
+// end, or some.
+Visibility visibilityOf(const std::vector<Pass>& passes);
 
 // Every pass in the span, in time order. A pass already up at the start or
-// still up at the end is cut there and flagged.
-SatellitePasses findPasses(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
-                           const Span& span, float minElevation);
+// still up at the end is cut there and flagged. `lookups`, when given,
+// counts the engine's evaluations.
+SatellitePasses findPasses(const LookSource& s, const Span& span, float minElevation, std::size_t* lookups = nullptr);
+
+// The same search in pieces of time, for a runner that writes passes as it
+// goes: a piece begins at `resumeUnix` and ends at its first sample at or
+// after `untilUnix` that is not up with no peak pending, so it finds every
+// pass that rises before `untilUnix` (and those that rise before it
+// stopped). It sets `resumeUnix` to where the next piece begins, past the
+// span's end when the search is over. Each piece begins as a search of its
+// own at a second that is not up, so the pieces find the passes of
+// findPasses with the same guarantee; only the first piece can find a pass
+// in progress at the span's start.
+struct SearchPiece {
+  std::int64_t resumeUnix = 0;
+  std::int64_t untilUnix = 0;
+};
+SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minElevation, SearchPiece& piece,
+                               std::size_t* lookups = nullptr);
 
 }  // namespace passes

@@ -72,21 +72,45 @@ bool findSync(platform::TextReader& sav) {
   return false;
 }
 
+// The saved bulletin's lines with one line of look-ahead: an entry wanted
+// by catalogue number is known by the element line 1 after its name line.
+struct LookAhead {
+  platform::TextReader& in;
+  std::optional<std::string> next;
+};
+
+bool readLine(LookAhead& sav, std::string& line) {
+  if (!sav.next) return platform::readTextLine(sav.in, line);
+  line = std::move(*sav.next);
+  sav.next.reset();
+  return true;
+}
+
+std::string_view peekLine(LookAhead& sav) {
+  if (!sav.next) {
+    std::string line;
+    if (!platform::readTextLine(sav.in, line)) return {};
+    sav.next = std::move(line);
+  }
+  return *sav.next;
+}
+
 // Step 7: every line after the sync line is tried as a name line; a match
 // is written with its two element lines.
-bool selectEntries(platform::TextReader& sav, NameList& list, platform::ReplacingWriter& w, std::ostream& out) {
+bool selectEntries(platform::TextReader& in, NameList& list, platform::ReplacingWriter& w, std::ostream& out) {
   auto write = [&w](std::string_view bytes) { return platform::writeBytes(w, bytes) == bytes.size(); };
+  LookAhead sav{in, std::nullopt};
   std::string line, line1, line2;
-  while (platform::readTextLine(sav, line)) {
+  while (readLine(sav, line)) {
     untab(line);
-    int i = findname(list, line);
+    int i = findentry(list, line, peekLine(sav));
     if (i < 0) continue;
     auto index = static_cast<std::size_t>(i);
     out << "Found [" << list.names[index] << "] \n";
     list.found[index] = true;
     // A name among the last two lines has no element lines: the entry is
     // not written, so the prepared bulletin holds whole entries only.
-    if (!platform::readTextLine(sav, line1) || !platform::readTextLine(sav, line2)) {
+    if (!readLine(sav, line1) || !readLine(sav, line2)) {
       out << "Element lines of [" << list.names[index] << "] missing: entry not written \n";
       break;
     }

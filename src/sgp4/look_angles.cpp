@@ -12,6 +12,8 @@ constexpr double kWgs84RadiusKm = 6378.137;
 constexpr double kWgs84Flattening = 1.0 / 298.257223563;
 // Rate of GMST (IAU 1982) in rad/s: 1.00273790935 revolutions per UT1 day.
 constexpr double kEarthRotationRadPerS = 7.292115146706979e-5;
+constexpr double kUnixEpochJulianDay = 2440587.5;  // 1970-01-01 0h UTC
+constexpr double kSecondsPerDay = 86400.0;
 
 }  // namespace
 
@@ -75,6 +77,20 @@ Sighting sightingAt(const Satellite& satellite, const Observer& observer, double
       temeToEarthFixed(s.state, satellite.epochJulianDay + whole, satellite.epochDayFraction + (days - whole));
   s.look = lookAngles(s.earthFixed, observer);
   return s;
+}
+
+double epochUnixSeconds(const Satellite& s) {
+  return ((s.epochJulianDay - kUnixEpochJulianDay) + s.epochDayFraction) * kSecondsPerDay;
+}
+
+double minutesSinceEpoch(const Satellite& s, double unixSeconds) {
+  // Whole days apart first, so that the fraction keeps its precision.
+  double wholeDaysSeconds = (s.epochJulianDay - kUnixEpochJulianDay) * kSecondsPerDay;
+  return ((unixSeconds - wholeDaysSeconds) - s.epochDayFraction * kSecondsPerDay) / 60.0;
+}
+
+Sighting sightingAtUnix(const Satellite& s, const Observer& o, double unixSeconds, ResonanceMemo* memo) {
+  return sightingAt(s, o, minutesSinceEpoch(s, unixSeconds), memo);
 }
 
 Geodetic geodeticOf(const Vector& r) {

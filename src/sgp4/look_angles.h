@@ -66,4 +66,12 @@ Geodetic geodeticOf(const Vector& earthFixedKm);
 Sighting sightingAt(const Satellite& satellite, const Observer& observer, double minutesSinceEpoch,
                     ResonanceMemo* memo = nullptr);
 
+// Unix seconds (may have a fraction) of the set's epoch.
+double epochUnixSeconds(const Satellite& satellite);
+// Minutes since the epoch of a Unix time.
+double minutesSinceEpoch(const Satellite& satellite, double unixSeconds);
+// sightingAt for a Unix time.
+Sighting sightingAtUnix(const Satellite& satellite, const Observer& observer, double unixSeconds,
+                        ResonanceMemo* memo = nullptr);
+
 }  // namespace sgp4

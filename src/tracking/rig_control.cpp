@@ -60,7 +60,8 @@ std::optional<passes::Pass> nextKeplerPass(const RigSettings& settings, const en
                                            const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
                                            std::int64_t now) {
   const passes::SatellitePasses found =
-      passes::findPasses(c, s, o, {now, now + kNextAosSearchS}, static_cast<float>(settings.minElevationDeg));
+      passes::findPasses(passes::keplerSource(c, s, o, s.elements.name), {now, now + kNextAosSearchS},
+                         static_cast<float>(settings.minElevationDeg));
   for (const passes::Pass& p : found.passes)
     if (p.aosUnix > now && !p.inProgressAtStart) return p;
   return std::nullopt;
@@ -178,26 +179,7 @@ bool configured(const RigSettings& s) { return s.rotctld.has_value() || s.rigctl
 
 double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
                        std::int64_t unixSeconds) {
-  // Odd moments only: with symmetric weights the constant and square terms
-  // drop out of the slope; b and d of r = a + b k + c k^2 + d k^3 solve
-  // [S2 S4; S4 S6] [b; d] = [sum w k r; sum w k^3 r].
-  constexpr int W = kDopplerHalfWindowS;
-  const double centre = passes::lookAt(c, s, o, static_cast<double>(unixSeconds)).range;
-  double s2 = 0, s4 = 0, s6 = 0, a1 = 0, a3 = 0;
-  for (int k = -W; k <= W; ++k) {
-    if (k == 0) continue;
-    const double cosine = std::cos(kPi * k / (2.0 * (W + 1)));
-    const double w = cosine * cosine;
-    // Relative to the centre, so that the sums keep the range's small changes.
-    const double r = passes::lookAt(c, s, o, static_cast<double>(unixSeconds + k)).range - centre;
-    const double k2 = static_cast<double>(k) * k;
-    s2 += w * k2;
-    s4 += w * k2 * k2;
-    s6 += w * k2 * k2 * k2;
-    a1 += w * k * r;
-    a3 += w * k * k2 * r;
-  }
-  return (a1 * s6 - a3 * s4) / (s2 * s6 - s4 * s4);  // km per second
+  return passes::keplerRangeRate({c, s, o}, static_cast<double>(unixSeconds));
 }
 
 double downlinkHz(double mhz, double rangeRateKmS, double lightKmS) {

@@ -73,7 +73,7 @@ TEST_F(CommandLine, BadOptionsAndValuesGiveOneLineAndStatusTwo) {
       {"passes", "--station", "95,11.6,500", "--start", "2018-01-21T00:00Z"},
       {"passes", "--jobs", "0"},
       {"passes", "--sat", "NO-SUCH-SAT", "--start", "2018-01-21T00:00Z"},
-      {"passes", "--start", "1985-01-01T00:00Z"},
+      {"passes", "--engine", "kepler", "--start", "1985-01-01T00:00Z"},
       {"predict"},
       {"predict", "--sat", "11", "--start", "2018-01-21T00:00Z"},
       {"predict", "--sat", "ISS", "--start", "2018-01-21T00:00:30Z"},
@@ -145,8 +145,8 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   std::vector<std::string> rows(t.begin() + 4, t.end());
   std::vector<std::string> c = linesOf(csv.out);
   EXPECT_EQ(c[0],
-            "satellite,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
-            "duration_s,in_progress_at_start,in_progress_at_end");
+            "satellite,catalogue_number,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,"
+            "los_azimuth_deg,duration_s,in_progress_at_start,in_progress_at_end,culminations");
   nlohmann::json doc = nlohmann::json::parse(json.out);
   ASSERT_EQ(c.size() - 1, rows.size());
   ASSERT_EQ(doc["passes"].size(), rows.size());
@@ -156,22 +156,27 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
     std::vector<std::string> f = splitCsv(c[i + 1]);
-    ASSERT_EQ(f.size(), 11u);
+    ASSERT_EQ(f.size(), 13u);
     const nlohmann::json& p = doc["passes"][i];
+    EXPECT_EQ(p["catalogue_number"].get<long>(), std::stol(f[1]));
+    f.erase(f.begin() + 1);  // the rest as before the catalogue number came
+    // A full name holds blanks: the row's words counted with the name as one.
+    ASSERT_EQ(rows[i].rfind(f[0], 0), 0u);
+    const std::string row = "NAME" + rows[i].substr(f[0].size());
     auto textTime = [](const std::string& iso) { return iso.substr(0, 10) + " " + iso.substr(11, 8); };
     // Times and names are the same text; numbers the same to their printed places
     // (the text rounds the engine's value to 0.1 and 1 degree, the data to 0.01).
-    EXPECT_EQ(words(rows[i], 0, 3), f[0] + " " + textTime(f[1]));
-    EXPECT_EQ(words(rows[i], 4, 2), textTime(f[3]));
-    EXPECT_EQ(words(rows[i], 8, 2), textTime(f[6]));
+    EXPECT_EQ(words(row, 0, 3), "NAME " + textTime(f[1]));
+    EXPECT_EQ(words(row, 4, 2), textTime(f[3]));
+    EXPECT_EQ(words(row, 8, 2), textTime(f[6]));
     auto azimuthNear = [](const std::string& shown, const std::string& data) {
       double d = std::fabs(std::stod(shown) - std::stod(data));
       return std::min(d, 360 - d) <= 0.51;
     };
-    EXPECT_TRUE(azimuthNear(words(rows[i], 3, 1), f[2]));
-    EXPECT_NEAR(std::stod(words(rows[i], 6, 1)), std::stod(f[4]), 0.051);
-    EXPECT_TRUE(azimuthNear(words(rows[i], 7, 1), f[5]));
-    EXPECT_TRUE(azimuthNear(words(rows[i], 10, 1), f[7]));
+    EXPECT_TRUE(azimuthNear(words(row, 3, 1), f[2]));
+    EXPECT_NEAR(std::stod(words(row, 6, 1)), std::stod(f[4]), 0.051);
+    EXPECT_TRUE(azimuthNear(words(row, 7, 1), f[5]));
+    EXPECT_TRUE(azimuthNear(words(row, 10, 1), f[7]));
     EXPECT_EQ(p["satellite"], f[0]);
     EXPECT_EQ(p["aos"], f[1]);
     EXPECT_EQ(p["tca"], f[3]);
@@ -181,8 +186,27 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
     EXPECT_EQ(p["duration_s"].get<long>(), std::stol(f[8]));
     EXPECT_EQ(p["in_progress_at_end"].get<bool>(), f[10] == "true");
     EXPECT_EQ(rows[i].find("up at end") != std::string::npos, f[10] == "true");
+    // Every culmination in JSON, the highest at TCA; the text says when there are more than one.
+    ASSERT_EQ(p["culminations"].size(), std::stoul(f[11]));
+    ASSERT_GE(p["culminations"].size(), 1u);
+    bool atTca = false;
+    for (const nlohmann::json& k : p["culminations"]) atTca = atTca || k["time"] == f[3];
+    EXPECT_TRUE(atTca);
+    EXPECT_EQ(rows[i].find("culminations") != std::string::npos, p["culminations"].size() > 1);
   }
   EXPECT_EQ(doc["satellites"].size(), 9u);
+}
+
+TEST_F(CommandLine, AStationByLocatorIsGivenToFourDecimals) {
+  Outcome json = run({"passes", "--start", "2018-01-21T00:00:00Z", "--station", "FN31pr,30,W1AW", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  nlohmann::json doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["station"]["latitude_deg"].get<double>(), 41.7292);
+  EXPECT_EQ(doc["station"]["longitude_deg"].get<double>(), -72.7083);
+  EXPECT_EQ(doc["station"]["callsign"], "W1AW");
+  Outcome text = run({"passes", "--start", "2018-01-21T00:00:00Z", "--station", "41.7N,72.7W,30,W1AW"});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(linesOf(text.out).at(0), "Station W1AW at 41.700 N, 72.700 W, 30 m");
 }
 
 TEST_F(CommandLine, OnlyTheNamedSatellitesInTimeOrderFromTheMinimumElevation) {
@@ -194,7 +218,9 @@ TEST_F(CommandLine, OnlyTheNamedSatellitesInTimeOrderFromTheMinimumElevation) {
   std::string last;
   for (std::size_t i = 1; i < c.size(); ++i) {
     std::vector<std::string> f = splitCsv(c[i]);
-    EXPECT_TRUE(f[0] == "ISS" || f[0] == "AO-91") << c[i];
+    // Shown by their full names, with their numbers.
+    EXPECT_TRUE((f[0] == "ISS (ZARYA)" && f[1] == "25544") || (f[0] == "FOX-1B (AO-91)" && f[1] == "43017")) << c[i];
+    f.erase(f.begin() + 1);
     EXPECT_GE(std::stod(f[4]), 30.0);
     EXPECT_GE(f[1], last);
     last = f[1];
@@ -218,13 +244,15 @@ TEST_F(CommandLine, AnElementFileHasNoLimitOfTwentySatellites) {
 }
 
 TEST_F(CommandLine, OldElementSetsAreSkippedWithOneLineEach) {
-  Outcome r = run({"passes", "--start", "2026-06-01T00:00:00Z"});
+  // The interactive program's engine counts days from the start of the epoch's year.
+  Outcome r = run({"passes", "--engine", "kepler", "--start", "2026-06-01T00:00:00Z"});
   EXPECT_EQ(r.status, 1);
   std::vector<std::string> e = linesOf(r.err);
-  ASSERT_EQ(e.size(), 10u) << r.err;  // nine sets, then why nothing is left
-  EXPECT_EQ(e[2], "elements of ISS are from 2018: too old for 2026");
+  ASSERT_EQ(e.size(), 10u) << r.err;                                           // nine sets, then why nothing is left
+  EXPECT_EQ(e[2], "elements of ISS (ZARYA) are from 2018: too old for 2026");  // the name the list gives
   // A span in the year after the epoch still takes them.
-  Outcome next = run({"passes", "--start", "2019-01-01T00:00:00Z", "--sat", "ISS", "--hours", "2"});
+  Outcome next =
+      run({"passes", "--engine", "kepler", "--start", "2019-01-01T00:00:00Z", "--sat", "ISS", "--hours", "2"});
   EXPECT_EQ(next.status, 0) << next.err;
   EXPECT_TRUE(next.err.empty());
 }
@@ -239,8 +267,8 @@ TEST_F(CommandLine, AnOldSetIsSkippedAndTheOthersGoOn) {
   for (std::size_t i = 0; i + 1 < bulletin.size(); ++i)
     if (bulletin[i].rfind("1 14781U", 0) == 0) old += bulletin[i + 1].substr(0, 69) + "\n";
   dir.write("mixed.tle", today + old);
-  Outcome r = run({"passes", "--elements", "mixed.tle", "--start", "2026-12-21T00:00:00Z", "--station",
-                   "48.14,11.58,520", "--format", "json"});
+  Outcome r = run({"passes", "--engine", "kepler", "--elements", "mixed.tle", "--start", "2026-12-21T00:00:00Z",
+                   "--station", "48.14,11.58,520", "--format", "json"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "elements of UOSAT 2 (UO-11) are from 2018: too old for 2026\n");
   nlohmann::json doc = nlohmann::json::parse(r.out);
@@ -254,7 +282,7 @@ TEST_F(CommandLine, AStationWhereTheSatelliteNeverRisesIsSaid) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Station VK0XX Pole at 89.000 S, 0.000 E, 0 m"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("No passes."), std::string::npos);
-  EXPECT_NE(r.out.find("ISS never rises above 0.0 deg in this span"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ISS (ZARYA) never rises above 0.0 deg in this span"), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLine, LocalTimesCarryTheirOffset) {
@@ -262,7 +290,8 @@ TEST_F(CommandLine, LocalTimesCarryTheirOffset) {
   std::string keep = old ? old : "";
   ::setenv("TZ", "Europe/Berlin", 1);
   ::tzset();
-  Outcome r = run({"passes", "--start", "2018-01-21T01:00:00", "--local", "--sat", "ISS", "--format", "json"});
+  Outcome r = run({"passes", "--engine", "kepler", "--start", "2018-01-21T01:00:00", "--local", "--sat", "ISS",
+                   "--format", "json"});
   if (old)
     ::setenv("TZ", keep.c_str(), 1);
   else
@@ -314,12 +343,33 @@ TEST_F(CommandLine, PredictWritesWhatTheDialogueWritesToSatdataTxt) {
   }
 }
 
+TEST_F(CommandLine, PredictTakesTheDialoguesNumberOrAnyNameOrTheCatalogueNumber) {
+  auto report = [](const std::string& sat) {
+    return run({"predict", "--sat", sat, "--start", "2018-01-21T00:00Z", "--hours", "2"});
+  };
+  const Outcome third = report("3");  // the catalogue's third entry, as the dialogue lists it
+  ASSERT_EQ(third.status, 0) << third.err;
+  EXPECT_NE(third.out.find("ORBIT DATA for   ISS"), std::string::npos);
+  for (const char* sat : {"25544", "ISS", "iss (zarya)", "Zarya"}) {
+    const Outcome o = report(sat);
+    EXPECT_EQ(o.status, 0) << sat << o.err;
+    EXPECT_EQ(o.out, third.out) << sat;
+  }
+  const Outcome none = report("21");  // above 20 a number is a catalogue number
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err.rfind("vellor predict: --sat 21: no such satellite in the element sets", 0), 0u) << none.err;
+  const Outcome beyond = report("12");  // the dialogue's numbers, beyond the catalogue's 9
+  EXPECT_EQ(beyond.status, 2);
+  EXPECT_NE(beyond.err.find("the catalogue lists 1 to 9"), std::string::npos) << beyond.err;
+}
+
 TEST_F(CommandLine, PredictRowsAsDataAreTheRowsOfTheReport) {
   const std::vector<std::string> base = {"predict", "--sat", "ISS", "--start", "2018-01-21T00:00Z", "--hours", "3"};
   Outcome text = run(base);
+  // The rows of the report's own engine; without --engine the data are SGP4's here.
   std::vector<std::string> csvArgs = base, jsonArgs = base;
-  csvArgs.insert(csvArgs.end(), {"--format", "csv"});
-  jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+  csvArgs.insert(csvArgs.end(), {"--format", "csv", "--engine", "kepler"});
+  jsonArgs.insert(jsonArgs.end(), {"--format", "json", "--engine", "kepler"});
   Outcome csv = run(csvArgs), json = run(jsonArgs);
   ASSERT_EQ(csv.status, 0);
   ASSERT_EQ(json.status, 0);

@@ -29,18 +29,20 @@ int lineCount(const std::string& s) {
 }
 
 TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
+  // A folder whose only full sets are those of a file given by name.
+  fs::rename(dir.path / "NASADATA.ORB", dir.path / "bulletin.orb");
   struct Row {
     std::vector<std::string> args;
     std::string says;
   } rows[] = {
-      {{"passes", "--engine", "sgp4", "--start", "2018-01-21T00:00:00Z"}, "needs --elements FILE"},
-      {{"predict", "--engine", "sgp4", "--sat", "ISS", "--format", "csv"}, "needs --elements FILE"},
-      {{"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat", "ISS (ZARYA)"},
+      {{"passes", "--engine", "sgp4", "--start", "2018-01-21T00:00:00Z"}, "needs the full element sets"},
+      {{"predict", "--engine", "sgp4", "--sat", "ISS", "--format", "csv"}, "needs the full element sets"},
+      {{"predict", "--engine", "sgp4", "--elements", "bulletin.orb", "--sat", "ISS (ZARYA)"},
        "the text report is the interactive program's"},
-      {{"predict", "--elements", "NASADATA.ORB", "--sat", "1", "--format", "csv"},
-       "--elements goes with --engine sgp4"},
-      {{"passes", "--engine", "sgp5", "--elements", "NASADATA.ORB"}, "--engine"},
-      {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs --elements FILE"},
+      {{"predict", "--engine", "kepler", "--elements", "bulletin.orb", "--sat", "1", "--format", "csv"},
+       "--elements goes with the SGP4 rows"},
+      {{"passes", "--engine", "sgp5", "--elements", "bulletin.orb"}, "--engine"},
+      {{"track", "--engine", "sgp4", "--sat", "ISS", "--seconds", "1"}, "--engine sgp4 needs the full element sets"},
   };
   for (const Row& r : rows) {
     Outcome o = run(r.args);
@@ -54,7 +56,9 @@ TEST_F(Sgp4Engine, refusesWhatItCannotDo) {
 TEST_F(Sgp4Engine, passesNearTheOldEnginesOnes) {
   std::vector<std::string> common = {"passes",  "--elements",           "NASADATA.ORB", "--sat", "ISS (ZARYA)",
                                      "--start", "2018-01-21T00:00:00Z", "--format",     "json"};
-  Outcome old = run(common);
+  std::vector<std::string> kepler = common;
+  kepler.insert(kepler.end(), {"--engine", "kepler"});
+  Outcome old = run(kepler);
   common.insert(common.end(), {"--engine", "sgp4"});
   Outcome sgp4 = run(common);
   ASSERT_EQ(old.status, 0) << old.err;
@@ -150,7 +154,7 @@ TEST_F(Sgp4Engine, aSetSgp4RefusesIsNamedWithItsError) {
 
 namespace {
 
-TEST_F(Sgp4Engine, aDecayEndsPredictWithItsTimeAndStatusOne) {
+TEST_F(Sgp4Engine, aDecayIsSaidTheSameWayByPredictPassesAndAccuracy) {
   // The sub-orbital set of the 2006 verification file, its epoch moved to
   // 20 January 2018 12h: below the Earth's surface after about 50 minutes.
   elements::ElementSet set;
@@ -170,11 +174,29 @@ TEST_F(Sgp4Engine, aDecayEndsPredictWithItsTimeAndStatusOne) {
   Outcome o = run({"predict", "--engine", "sgp4", "--elements", "falling.tle", "--sat", "FALLING", "--start",
                    "2018-01-20T12:00Z", "--hours", "2", "--min-elevation", "-90", "--format", "csv"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("FALLING: SGP4 stops at 2018-01-20T12:"), std::string::npos) << o.err;
+  const std::string said = "FALLING: no position from 2018-01-20T12:";
+  EXPECT_NE(o.err.find(said), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("the satellite has decayed (error 6)"), std::string::npos) << o.err;
   int rows = lineCount(o.out) - 1;  // one a minute up to the decay
   EXPECT_GT(rows, 40);
   EXPECT_LT(rows, 60);
+  // The pass list: the passes before the decay, the line, and the time in the JSON.
+  Outcome p = run({"passes", "--engine", "sgp4", "--elements", "falling.tle", "--start", "2018-01-20T12:00Z", "--hours",
+                   "2", "--min-elevation", "-90", "--format", "json"});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_NE(p.err.find(said), std::string::npos) << p.err;
+  nlohmann::json doc = nlohmann::json::parse(p.out);
+  const std::string from = doc["satellites"][0]["no_position_from"].get<std::string>();
+  EXPECT_EQ(from.substr(0, 14), "2018-01-20T12:");
+  EXPECT_EQ(p.err.find(from), p.err.find(said) + said.size() - 14);
+  EXPECT_EQ(doc["satellites"][0]["no_position_why"], "the satellite has decayed (error 6)");
+  ASSERT_EQ(doc["passes"].size(), 1u);
+  EXPECT_FALSE(doc["passes"][0]["in_progress_at_end"].get<bool>());
+  // The engines' comparison: the same time, not Unix seconds.
+  Outcome a =
+      run({"accuracy", "--elements", "falling.tle", "--start", "2018-01-20T12:00Z", "--hours", "2", "--format", "csv"});
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out.find("no position from " + from), std::string::npos) << a.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <sstream>
@@ -148,6 +149,40 @@ TEST(Bulsel, SampleFolderMakesTheCommittedElementFile) {
   EXPECT_EQ(dir.read("SATKEPN.DAT"), readFile(kSource / "sample/SATKEPN.DAT"));
   EXPECT_EQ(r.out.find("Did NOT find"), std::string::npos);
   EXPECT_EQ(r.out.find("WARNING"), std::string::npos);
+}
+
+// The name lines of a prepared bulletin: the header, then three lines an entry.
+std::vector<std::string> preparedNames(const std::string& orb) {
+  std::vector<std::string> lines;
+  std::istringstream in(orb);
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+  std::vector<std::string> names;
+  for (std::size_t k = 1; k < lines.size(); k += 3) names.push_back(lines[k]);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The sample's name list names its satellites by catalogue number: the same
+// nine, under the same replacement names, from the 2018 bulletin and from a
+// bulletin of today's CelesTrak sets, where some are renamed ("RADFXSAT
+// (FOX-1B)") or go by their short names only ("SO-50").
+TEST(Bulsel, CatalogueNumbersSelectTheSameSatellitesFromOldAndTodaysBulletins) {
+  const std::string todays =
+      "- Current Two-Line Element Sets -\r\n" + readFile(kSource / "tests/fixtures/today/amateur.tle");
+  const std::vector<std::string> wanted = {"AO-73",   "AO-91",   "FO-29",   "ISS",  "METEOR-M2",
+                                           "NOAA 15", "NOAA 18", "NOAA 19", "SO-50"};
+  for (const std::string& bulletin : {readFile(kSource / "sample/NASADATA.ORB"), todays}) {
+    Installed bulsel;
+    FixtureDir dir;
+    dir.write("NASADATA.ORB", bulletin);
+    fs::copy_file(kSource / "sample/satnames.ORB", dir.path / "satnames.ORB");
+    ProcessResult r = bulsel.run(dir);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("Did NOT find"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Found [#43017     ] \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n9 satellites processed.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(preparedNames(dir.read("NASADATA.ORB")), wanted);
+  }
 }
 
 const std::string kFullBulletin =

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "records/element_record.h"
 #include "elements/readers.h"
 #include "support/elements.h"
@@ -330,6 +332,34 @@ TEST(Getbul, BulselLFetchesAndSelectsAgain) {
   ASSERT_EQ(file.size(), 112u);
   EXPECT_EQ(file.substr(0, 10), "ISS       ");
   EXPECT_EQ(entryNames(data.read("NASADATA.SAV")), std::vector<std::string>{"ISS (ZARYA)"});
+}
+
+// Since July 2026 a new satellite has a six-digit catalogue number, which
+// only the OMM forms hold: getbul takes it from OMM CSV (and writes it as
+// Alpha-5 A0123), bulsel selects it by "#100123", and vellor passes finds it
+// by its number, under its full name.
+TEST(Getbul, ASixDigitSatelliteFromOmmCsvToThePassList) {
+  TempFolder data;
+  data.write("amateur.csv", test_support::readFile(kSource / "tests/fixtures/today/amateur.csv"));
+  data.write("satnames.ORB", "\"#100123\" \"TO-123\"\r\n\"#43017\" \"AO-91\"\r\n");
+  ProcessResult r = getbul(data.path, {"amateur.csv"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("amateur.csv: 12 sets (OMM CSV)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Found [#100123    ] \n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2 satellites processed.\n"), std::string::npos) << r.out;
+  EXPECT_NE(data.read("NASADATA.ORB").find("TO-123\r\n1 A0123U 26100A "), std::string::npos);
+
+  test_support::ProcessOptions o;
+  o.args = {"passes",    "--sat",          "100123",   "--start", "2026-12-20T12:00:00Z",
+            "--station", "FN31pr,30,W1AW", "--format", "json"};
+  ProcessResult passes = test_support::runProcess(VELLOR_PATH, data.path, o);
+  ASSERT_EQ(passes.status, 0) << passes.out;
+  const nlohmann::json doc = nlohmann::json::parse(passes.out);
+  ASSERT_FALSE(doc["passes"].empty()) << passes.out;
+  for (const auto& p : doc["passes"]) {
+    EXPECT_EQ(p["satellite"], "TESTSAT 6 (TO-123)");
+    EXPECT_EQ(p["catalogue_number"], 100123);
+  }
 }
 
 }  // namespace

@@ -94,7 +94,20 @@ const InitCase kInitCases[] = {
      1,
      "SATMAP.DAT, getbul.sources already; nothing was written",
      false},
-    {"latitude out of range", {"sat", "--station", "91,11.5,520"}, {}, 2, "latitude must be -90 to 90", false},
+    {"a station by its Maidenhead locator",
+     {"sat", "--station", "FN31pr,30,W1AW,Newington"},
+     {},
+     0,
+     "the station: W1AW Newington, 41.73 N 72.71 W, 30 m",
+     true},
+    {"a station with hemisphere letters",
+     {"sat", "--station", "33.9S,151.2E,40"},
+     {},
+     0,
+     "33.90 S 151.20 E, 40 m",
+     true},
+    {"latitude out of range", {"sat", "--station", "91,11.5,520"}, {}, 2, "latitude 91 N: must be -90 to 90", false},
+    {"a locator that is none", {"sat", "--station", "FZ31,30"}, {}, 2, "locator \"FZ31\": no Maidenhead", false},
     {"station without height", {"sat", "--station", "48.1,11.5"}, {}, 2, "needs at least latitude", false},
     {"a file where the folder should be", {"sat"}, {"sat"}, 1, "it exists and is not a folder", false},
 };
@@ -164,7 +177,7 @@ TEST(VellorInit, TheFolderMadeGivesTheSamplesPasses) {
   const ProcessOptions passes = withArgs({"passes", "--start", "2018-01-21T00:00Z", "--hours", "6"});
   auto r = runProcess(VELLOR_PATH, dir.path / "sat", passes);
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("ISS        2018-01-21 00:4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ISS (ZARYA)          2018-01-21 00:4"), std::string::npos) << r.out;  // the full name
   EXPECT_EQ(r.out, runProcess(VELLOR_PATH, sample.path, passes).out);
 }
 

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -30,7 +31,7 @@
 #include "passes/pass_finder.h"
 #include "records/element_record.h"
 #include "records/station.h"
-#include "sgp4/pass_search.h"
+#include "sgp4/look_angles.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
@@ -286,6 +287,10 @@ TrackRun track(const TempFolder& dir, const std::vector<std::string>& options, d
                const std::string& sat = "ISS") {
   std::vector<std::string> args{VELLOR_PATH, "track", "--sat", sat};
   args.insert(args.end(), options.begin(), options.end());
+  // Checked against the interactive program's engine unless the run names one
+  // (the sample folder's full sets would give SGP4).
+  if (std::find(options.begin(), options.end(), "--engine") == options.end())
+    args.insert(args.end(), {"--engine", "kepler"});
   const double start = nowSeconds();
   const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");
   TrackRun r;
@@ -313,7 +318,7 @@ void checkPositions(const std::vector<Printed>& printed, const std::vector<std::
     EXPECT_NEAR(received[i].second, p.position->second, 0.051) << iso(p.unix);
     if (p.park) {  // the park
       const passes::SatellitePasses next =
-          passes::findPasses(ref.c, ref.orbit, ref.observer, {p.unix, p.unix + 86400}, 0);
+          passes::findPasses(passes::keplerSource(ref.c, ref.orbit, ref.observer, "ISS"), {p.unix, p.unix + 86400}, 0);
       ASSERT_FALSE(next.passes.empty());
       EXPECT_LE(azimuthGap(p.position->first, next.passes.front().aosAzimuth), 0.051) << iso(p.unix);
       EXPECT_EQ(p.position->second, 0.0);
@@ -412,7 +417,7 @@ TEST_F(TrackWithDaemons, RotatorKilledAndStartedAgain) {
   std::vector<std::string> o = daemons();
   const std::int64_t start = kAos + 240;  // near the highest point: a move every second
   o.insert(o.end(), {"--start", iso(start), "--seconds", "22", "--rotator-step", "0.1"});
-  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS"};
+  std::vector<std::string> args{VELLOR_PATH, "track", "--sat", "ISS", "--engine", "kepler"};
   args.insert(args.end(), o.begin(), o.end());
   const double begun = nowSeconds();
   const pid_t pid = spawn(args, dir.path, dir.path / "track.out", dir.path / "track.err");
@@ -527,11 +532,13 @@ TEST_F(TrackOnSgp4, ParksAtSgp4sNextAos) {
   ASSERT_EQ(printed.size(), 3u) << r.out;
   ASSERT_TRUE(printed[0].position && printed[0].park) << r.out;
   EXPECT_FALSE(printed[1].position || printed[2].position) << r.out;
-  const sgp4::PassSearch next = sgp4::findPasses(sgp4Ref.sat, sgp4Ref.observer, start, start + 86400, 0);
-  ASSERT_FALSE(next.passes.empty());
+  // The next AOS by a second-by-second look at SGP4's elevation.
+  std::int64_t aos = start;
+  while (aos < start + 86400 && sgp4Ref.at(aos).elevationDeg < 0) ++aos;
+  ASSERT_LT(aos, start + 86400);
   const std::vector<std::pair<double, double>> received = positionsIn(rot.log);
   ASSERT_EQ(received.size(), 1u);
-  EXPECT_LE(azimuthGap(received[0].first, next.passes.front().aosAzimuthDeg), 0.051);
+  EXPECT_LE(azimuthGap(received[0].first, sgp4Ref.at(aos).azimuthDeg), 0.051);
   EXPECT_EQ(received[0].second, 0.0);
 }
 

@@ -129,6 +129,78 @@ TEST(Findname, ExactPrefixOfThePaddedName) {
   }
 }
 
+TEST(WantedNumber, HashAndACatalogueNumber) {
+  const std::pair<const char*, std::optional<long>> cases[] = {
+      {"#25544", 25544},
+      {"#5", 5},
+      {"#00005", 5},
+      {"#43017", 43017},
+      {"#A0123", 100123},
+      {"#Z9999", 339999},
+      {"#100123", 100123},
+      {"#999999", 999999},
+      {"#1000000", std::nullopt},
+      {"#I0123", std::nullopt},  // I and O are no Alpha-5 letters
+      {"#a0123", std::nullopt},
+      {"#A012", std::nullopt},
+      {"#A01 3", std::nullopt},
+      {"#0", std::nullopt},
+      {"#", std::nullopt},
+      {"# 25544", std::nullopt},
+      {"#25544 ", std::nullopt},
+      {"#-5", std::nullopt},
+      {"25544", std::nullopt},
+      {"ISS (ZARYA)", std::nullopt},
+  };
+  for (const auto& [field, number] : cases) EXPECT_EQ(preparer::wantedNumber(field), number) << field;
+}
+
+TEST(NameListLine, EntriesByCatalogueNumber) {
+  NameList list;
+  EXPECT_FALSE(preparer::addNameListLine(list, "\"#43017\" \"AO-91\"\r\n", 1));
+  EXPECT_FALSE(preparer::addNameListLine(list, "\"#A0123\"\n", 2));
+  EXPECT_FALSE(preparer::addNameListLine(list, "\"NOAA 15\"\n", 3));
+  ASSERT_EQ(list.nindex(), 3);
+  EXPECT_EQ(list.names[0], "#43017     ");  // shown and reported as a name is
+  EXPECT_EQ(list.anames[0], "AO-91");
+  EXPECT_EQ(list.numbers, (std::vector<std::optional<long>>{43017, 100123, std::nullopt}));
+  auto bad = preparer::addNameListLine(list, "\"#2554A\" \"ISS\"\n", 4);
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(bad->message, "No catalogue number in \"#2554A\" in 'satnames.ORB' line 4");
+  EXPECT_EQ(list.nindex(), 3);
+}
+
+struct EntryCase {
+  const char* name;
+  std::vector<const char*> wanted;
+  std::string line, next;
+  int index;
+};
+
+TEST(Findentry, ByNameOrByTheNumberOfElementLineOne) {
+  const std::string iss1 = "1 25544U 98067A   26354.50000000  .00002078  00000-0  38550-4 0  9997\n";
+  const std::string new1 = "1 A0123U 26100A   26354.50000000  .00001000  00000-0  10000-3 0  9990\n";
+  const EntryCase cases[] = {
+      {"number, whatever the name", {"#25544"}, "RENAMED STATION\n", iss1, 0},
+      {"number, Alpha-5 line", {"#100123"}, "TESTSAT 6 (TO-123)\n", new1, 0},
+      {"number written Alpha-5", {"#A0123"}, "TESTSAT 6\n", new1, 0},
+      {"another number", {"#25545"}, "ISS (ZARYA)\n", iss1, -1},
+      {"number on line 2 only", {"#25544"}, "ISS (ZARYA)\n", "2" + iss1.substr(1), -1},
+      {"next line is a name line", {"#25544"}, "junk\n", "ISS (ZARYA)\n", -1},
+      {"no next line", {"#25544"}, "ISS (ZARYA)\n", "", -1},
+      {"a name line never matches a # entry", {"#25544"}, "#25544\n", "", -1},
+      {"first in list order: the name", {"ISS (ZARYA)", "#25544"}, "ISS (ZARYA)\n", iss1, 0},
+      {"first in list order: the number", {"#25544", "ISS (ZARYA)"}, "ISS (ZARYA)\n", iss1, 0},
+      {"name after a number entry", {"#25544", "NOAA 15"}, "NOAA 15\n", "", 1},
+  };
+  for (const auto& c : cases) {
+    NameList list;
+    for (const char* w : c.wanted) ASSERT_FALSE(preparer::addNameListLine(list, std::string("\"") + w + "\"\n", 1));
+    std::string line = c.line;
+    EXPECT_EQ(preparer::findentry(list, line, c.next), c.index) << c.name;
+  }
+}
+
 TEST(Untab, EveryTabBecomesOneBlank) {
   std::string line = "NOAA\t9\t\tX\n";
   preparer::untab(line);

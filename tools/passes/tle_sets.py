@@ -38,6 +38,15 @@ MOLNIYA = (
 )
 
 
+# The transfer orbit of two culminations over Dunedin on 9 January 2018
+# (a made-up set: perigee 220 km, apogee 35,900 km, 27 degrees).
+GTO = (
+    "GTO",
+    with_checksum("1 90007U 99001A   18005.50000000  .00010000  00000-0  20000-2 0  9999"),
+    with_checksum("2 90007  27.0000  50.0000 7300000 180.0000   0.0000  2.25000000 10001"),
+)
+
+
 def shifted(entry, k):
     """Copy k of an entry: node + 7.3 k deg, mean anomaly + 41.7 k deg, name + k."""
     name, l1, l2 = entry

@@ -1,0 +1,262 @@
+#include "passes/look_source.h"
+
+#include <cmath>
+#include <limits>
+
+#include "basic/year.h"
+#include "platform/clock.h"
+
+namespace passes {
+
+namespace {
+
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kDeg = M_PI / 180.0;
+constexpr double kKeplerGmKm3PerS2 = 398600.4418;  // WGS-84 GM, for the Kepler engine's speeds
+constexpr double kSgp4LightKmS = 299792.458;       // exact, by the metre's definition
+// Half-width of the Kepler engine's range-rate fit, seconds.
+constexpr int kRangeRateHalfWindowS = 30;
+
+PositionError positionErrorOf(sgp4::Error e) { return static_cast<PositionError>(static_cast<int>(e)); }
+
+double eastOfWest(double westDeg) {
+  double east = -westDeg;
+  while (east <= -180.0) east += 360.0;
+  while (east > 180.0) east -= 360.0;
+  return east;
+}
+
+// Seconds for which a 32-bit quantity of size `x` growing at `ratePerDay`
+// stands still: its last bit over the rate.
+double plateauSeconds(double x, double ratePerDay) {
+  if (!(ratePerDay > 0) || !std::isfinite(x)) return 0;
+  float f = static_cast<float>(std::fabs(x));
+  double ulp = static_cast<double>(std::nextafter(f, INFINITY) - f);
+  return ulp / ratePerDay * kSecondsPerDay;
+}
+
+LookSample noPosition(PositionError e) {
+  LookSample s;
+  s.error = e;
+  return s;
+}
+
+}  // namespace
+
+std::string describe(PositionError error) {
+  std::string what;
+  switch (error) {
+    case PositionError::none: what = "no error"; break;
+    case PositionError::meanEccentricity: what = "mean eccentricity out of range"; break;
+    case PositionError::meanMotion: what = "mean motion below zero"; break;
+    case PositionError::perturbedEccentricity: what = "perturbed eccentricity out of range"; break;
+    case PositionError::semiLatusRectum: what = "semi-latus rectum below zero"; break;
+    case PositionError::decayed: what = "the satellite has decayed"; break;
+  }
+  return what + " (error " + std::to_string(static_cast<int>(error)) + ")";
+}
+
+std::int64_t unixOfYearStart(int y) {
+  platform::CivilTime t;
+  t.year = y;
+  return platform::unixMsFromCivil(t) / 1000;
+}
+
+SatelliteOrbit orbitOf(const engine::EngineConstants& c, const records::ElementRecord& e, float siderealBase) {
+  SatelliteOrbit s;
+  s.elements = e;
+  s.terms = engine::elementTermsOf(c, e);
+  s.siderealBase = siderealBase;
+  s.scaleOriginUnix = unixOfYearStart(basic::fullYear(e.epochYear)) - 86400;
+  return s;
+}
+
+double dayNumberAt(const SatelliteOrbit& s, double unixSeconds) {
+  return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
+}
+
+engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                          double unixSeconds) {
+  double T = dayNumberAt(s, unixSeconds);
+  engine::OrbitState st = engine::orbitAt(s.terms, s.elements, T);
+  engine::TrackPoint p = engine::trackPointAt(c, s.elements, st, T, s.siderealBase, o);
+  p.orbitNumber = st.orbitNumber;
+  p.phase = st.phase;
+  return p;
+}
+
+double keplerRangeRate(const KeplerModel& m, double unixSeconds) {
+  // Odd moments only: with symmetric weights the constant and square terms
+  // drop out of the slope; b and d of r = a + b k + c k^2 + d k^3 solve
+  // [S2 S4; S4 S6] [b; d] = [sum w k r; sum w k^3 r].
+  constexpr int W = kRangeRateHalfWindowS;
+  const double centre = lookAt(m.c, m.orbit, m.observer, unixSeconds).range;
+  double s2 = 0, s4 = 0, s6 = 0, a1 = 0, a3 = 0;
+  for (int k = -W; k <= W; ++k) {
+    if (k == 0) continue;
+    const double cosine = std::cos(M_PI * k / (2.0 * (W + 1)));
+    const double w = cosine * cosine;
+    // Relative to the centre, so that the sums keep the range's small changes.
+    const double r = lookAt(m.c, m.orbit, m.observer, unixSeconds + k).range - centre;
+    const double k2 = static_cast<double>(k) * k;
+    s2 += w * k2;
+    s4 += w * k2 * k2;
+    s6 += w * k2 * k2 * k2;
+    a1 += w * k * r;
+    a3 += w * k * k2 * r;
+  }
+  return (a1 * s6 - a3 * s4) / (s2 * s6 - s4 * s4);
+}
+
+namespace {
+
+LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& name, long catalogueNumber) {
+  const records::ElementRecord& e = m->orbit.elements;
+  LookSource s;
+  s.name = name;
+  s.catalogueNumber = catalogueNumber;
+  s.speedOfLightKmS = m->c.speedOfLightKmS;
+  s.engineLabel = "the Kepler engine";
+  s.angleDecimals = 1;
+  s.beaconMHz = e.beaconFreq;
+  const double n = e.meanMotion;  // rev/day
+  const double ecc = e.eccentricity;
+  if (!(ecc >= 0 && ecc < 1))
+    s.refused = PositionError::meanEccentricity;
+  else if (!(n > 0))
+    s.refused = PositionError::meanMotion;
+  // Kepler's third law as the engine has it: a = (K / n^2)^(1/3), km.
+  const double a = s.refused == PositionError::none ? std::cbrt(static_cast<double>(m->c.orbitConstant) / (n * n)) : 0;
+  s.orbit.meanMotionRevPerDay = n;
+  s.orbit.eccentricity = ecc;
+  s.orbit.perigeeRadiusKm = a * (1.0 - ecc);
+  s.orbit.apogeeRadiusKm = a * (1.0 + ecc);
+  s.orbit.earthRadiusKm = m->c.earthRadiusKm;
+  s.orbit.gmKm3PerS2 = kKeplerGmKm3PerS2;
+  s.kepler = std::move(m);
+  return s;
+}
+
+}  // namespace
+
+LookSource keplerSource(const records::ElementRecord& e, float siderealBase, const records::GroundStation& station,
+                        const std::string& name, long catalogueNumber) {
+  auto m = std::make_shared<KeplerModel>();
+  m->orbit = orbitOf(m->c, e, siderealBase);
+  m->observer = engine::setUpObserver(m->c, station);
+  return keplerSourceOf(std::move(m), name, catalogueNumber);
+}
+
+LookSource keplerSource(const engine::EngineConstants& c, const SatelliteOrbit& orbit,
+                        const engine::ObserverSite& observer, const std::string& name) {
+  auto m = std::make_shared<KeplerModel>();
+  m->c = c;
+  m->orbit = orbit;
+  m->observer = observer;
+  return keplerSourceOf(std::move(m), name, 0);
+}
+
+LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStation& station) {
+  auto m = std::make_shared<Sgp4Model>();
+  m->satellite = sgp4::initialise(set);
+  double east = eastOfWest(station.westLongitude);
+  m->observer = sgp4::observerAt({station.latitude, east, station.height / 1000.0});
+  LookSource s;
+  s.name = set.name;
+  s.catalogueNumber = set.catalogueNumber;
+  s.speedOfLightKmS = kSgp4LightKmS;
+  s.engineLabel = "SGP4";
+  s.angleDecimals = 2;
+  s.refused = positionErrorOf(m->satellite.error);
+  const sgp4::Satellite& sat = m->satellite;
+  s.orbit.meanMotionRevPerDay = sat.n0 * 1440.0 / (2.0 * M_PI);
+  s.orbit.eccentricity = sat.e0;
+  s.orbit.perigeeRadiusKm = sat.a0 * (1.0 - sat.e0) * sgp4::kEarthRadiusKm;
+  s.orbit.apogeeRadiusKm = sat.a0 * (1.0 + sat.e0) * sgp4::kEarthRadiusKm;
+  s.orbit.earthRadiusKm = sgp4::kEarthRadiusKm;
+  s.orbit.gmKm3PerS2 = sgp4::kMuKm3PerS2;
+  s.sgp4 = std::move(m);
+  return s;
+}
+
+LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
+  LookAngles a;
+  if (s.refused != PositionError::none) {
+    a.error = s.refused;
+    return a;
+  }
+  if (s.kepler) {
+    const KeplerModel& m = *s.kepler;
+    engine::TrackPoint p = lookAt(m.c, m.orbit, m.observer, unixSeconds);
+    a.hasPosition = true;
+    a.azimuthDeg = p.azimuth;
+    a.elevationDeg = p.elevation;
+    a.rangeKm = p.range;
+    return a;
+  }
+  const Sgp4Model& m = *s.sgp4;
+  sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
+  if (x.state.error != sgp4::Error::none) {
+    a.error = positionErrorOf(x.state.error);
+    return a;
+  }
+  a.hasPosition = true;
+  a.azimuthDeg = x.look.azimuthDeg;
+  a.elevationDeg = x.look.elevationDeg;
+  a.rangeKm = x.look.rangeKm;
+  return a;
+}
+
+LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
+  if (s.refused != PositionError::none) return noPosition(s.refused);
+  LookSample out;
+  out.hasPosition = true;
+  if (s.kepler) {
+    const KeplerModel& m = *s.kepler;
+    const engine::TrackPoint p = lookAt(m.c, m.orbit, m.observer, unixSeconds);
+    out.point = p;
+    out.azimuthDeg = p.azimuth;
+    out.elevationDeg = p.elevation;
+    out.rangeKm = p.range;
+    out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
+    out.latitudeDeg = p.latitude;
+    out.eastLongitudeDeg = eastOfWest(p.longitude);
+    out.heightKm = p.height;
+    const double lat = out.latitudeDeg * kDeg, lon = out.eastLongitudeDeg * kDeg, r = p.radius;
+    out.earthFixedKm = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+    return out;
+  }
+  const Sgp4Model& m = *s.sgp4;
+  sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
+  if (x.state.error != sgp4::Error::none) return noPosition(positionErrorOf(x.state.error));
+  out.azimuthDeg = x.look.azimuthDeg;
+  out.elevationDeg = x.look.elevationDeg;
+  out.rangeKm = x.look.rangeKm;
+  out.rangeRateKmPerS = x.look.rangeRateKmPerS;
+  out.earthFixedKm = x.earthFixed.positionKm;
+  const sgp4::Geodetic g = sgp4::geodeticOf(x.earthFixed.positionKm);
+  out.latitudeDeg = g.latitudeDeg;
+  out.eastLongitudeDeg = g.eastLongitudeDeg <= -180.0 ? g.eastLongitudeDeg + 360.0 : g.eastLongitudeDeg;
+  out.heightKm = g.heightKm;
+  out.point.azimuth = static_cast<float>(out.azimuthDeg);
+  out.point.elevation = static_cast<float>(out.elevationDeg);
+  out.point.range = static_cast<float>(out.rangeKm);
+  out.point.rangeRate = static_cast<float>(out.rangeRateKmPerS);
+  out.point.height = static_cast<float>(out.heightKm);
+  out.point.latitude = static_cast<float>(out.latitudeDeg);
+  out.point.radius = static_cast<float>(std::hypot(out.earthFixedKm[0], out.earthFixedKm[1], out.earthFixedKm[2]));
+  return out;
+}
+
+double standStillSeconds(const LookSource& s, std::int64_t untilUnix) {
+  if (!s.kepler || s.refused != PositionError::none) return 0;
+  const KeplerModel& m = *s.kepler;
+  const records::ElementRecord& e = m.orbit.elements;
+  double endDays = dayNumberAt(m.orbit, static_cast<double>(untilUnix));
+  double revolutions = e.meanMotion * (endDays - e.epochDay) + e.epochOrbit;
+  return std::max(plateauSeconds(revolutions, e.meanMotion),
+                  plateauSeconds(static_cast<double>(m.c.siderealRate) * endDays + m.orbit.siderealBase,
+                                 static_cast<double>(m.c.siderealRate)));
+}
+
+}  // namespace passes

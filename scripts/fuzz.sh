@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map)
+targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -28,6 +28,12 @@ for t in "${targets[@]}"; do
         printf '\x00\x00\x00\x00\x00\x00\xf0\x3f'; } >"$corpus/seed$n"
     done
     max_len=128
+  elif [ "$t" = rig_answers ]; then
+    # The dummy rotator's travel lines, as hamlib 4.5 writes them, and a hostile one.
+    printf 'Min Azimuth:\t\t-180.00\nMax Azimuth:\t\t450.00\nMin Elevation:\t\t0.00\nMax Elevation:\t\t90.00\n' \
+      >"$corpus/dummy"
+    printf 'Min Azimuth: 200\nMax Azimuth: 100\nMin Elevation: nan\nMax Elevation: -inf\n' >"$corpus/hostile"
+    max_len=4096
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
     cp tests/fixtures/elements/*.json tests/fixtures/today/*.csv "$corpus/"

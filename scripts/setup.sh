@@ -11,7 +11,7 @@ packages=(g++ cmake make pkg-config libncurses-dev console-data libsdl2-dev libc
           libcli11-dev xvfb xdotool x11-apps faketime
           libx11-dev libhamlib-utils dpkg-dev file mandoc scdoc clang-format
           liberfa-dev libcpp-httplib-dev libsimdjson-dev chromium chromium-driver python3-selenium
-          python3-astropy espeak-ng lintian xterm)
+          python3-astropy espeak-ng lintian xterm strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -92,6 +92,7 @@ int runAccuracy(const AccuracyOptions& o, CommandIo& io) {
   if (!(o.hours > 0) || o.hours > 24 * 31) throw UsageError("--hours must be more than 0 and at most 744 (31 days)");
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
+  pc.files.readOnly = true;  // SATKEPN.DAT and SATBODN.DAT are only read
   const std::int64_t start =
       o.start ? parseInstant(*o.start, false, "--start").unixSeconds : platform::unixSecondsNow();
   AccuracySpan span;

@@ -1,6 +1,8 @@
 #include "cli/cli.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "cli/command.h"
@@ -50,6 +52,12 @@ CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
 
 const char* versionText() { return "vellor " VELLOR_VERSION; }
 
+namespace {
+
+int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace
+
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App vellor{
       "Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
@@ -58,6 +66,23 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
       "vellor"};
   vellor.set_version_flag("--version", versionText(), "Print the version and exit");
   vellor.require_subcommand(0, 1);  // none with --init
+  const int status = parseAndRun(vellor, argc, argv, out, err);
+  // What went to standard output must be there (a full disk, a file size
+  // limit): a result cut short is a failed run. A run that failed already
+  // has said its one line.
+  errno = 0;
+  out.flush();
+  if (out.good() || status != kDone) return status;
+  const int why = errno;  // known when the last of the output failed here, at the flush
+  err << commandName(vellor) << ": cannot write standard output";
+  if (why != 0) err << ": " << std::strerror(why);
+  err << "\n";
+  return kFailed;
+}
+
+namespace {
+
+int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CommandAction action;
   for (AddCommand add : kSubcommands) add(vellor, action);
   if (argc > 1 && argv[1][0] != '-' && !isSubcommand(vellor, argv[1])) {
@@ -94,5 +119,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     return kFailed;
   }
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -42,6 +42,7 @@ std::int64_t spanSeconds(const PassesOptions& o) {
 int runPasses(const PassesOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
+  pc.files.readOnly = true;  // SATKEPN.DAT and SATBODN.DAT are only read
   const std::int64_t start =
       o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow();
   const std::int64_t end = start + spanSeconds(o);

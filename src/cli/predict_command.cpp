@@ -246,6 +246,7 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
 int runPredict(const PredictOptions& o, CommandIo& io) {
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
+  pc.files.readOnly = true;  // SATKEPN.DAT and SATBODN.DAT are only read
   const std::int64_t start =
       o.start ? parseInstant(*o.start, o.local, "--start").unixSeconds : platform::unixSecondsNow() / 60 * 60;
   const platform::CivilTime t = platform::civilFromUnixMs(start * 1000);
@@ -330,7 +331,8 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--step", o->stepMinutes, "Time step in minutes (default 1)");
   cmd->add_option("--min-elevation", o->minElevation, "Minimum elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)");
+  cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)")
+      ->check(numberFromTo(0, 300000, "MHz"));  // as track's --downlink; 0 keeps the catalogue's
   cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");
   cmd->add_option_function<std::string>(
          "--format",

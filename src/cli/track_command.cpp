@@ -119,6 +119,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   tracking::RigSettings endpoints = endpointsOf(o);
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
+  pc.files.readOnly = true;  // SATKEPN.DAT and SATBODN.DAT are only read
   // The PC clock of this run: the system clock, or --start from the moment the run begins.
   const std::int64_t nowMs = rig::systemUnixMs();
   const std::int64_t firstSecond = o.start ? parseInstant(*o.start, false, "--start").unixSeconds : nowMs / 1000 + 1;
@@ -149,6 +150,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
       break;
     }
     io.out << lineOf(second, rig.settings, sat.angleDecimals) << std::endl;
+    if (!io.out) break;  // the output cannot be written: the run ends and says so
     for (const std::string& m : second.messages) io.err << m << std::endl;
     tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
   }

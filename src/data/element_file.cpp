@@ -3,6 +3,9 @@
 // catalogue screen that lists the slots beside the maintenance menu.
 #include "data/element_file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "basic/text.h"
 #include "platform/graphics.h"
 #include "platform/screen.h"
@@ -48,10 +51,38 @@ struct FileChange {
   FileChange& operator=(const FileChange&) = delete;
 };
 
-// A slot's 56 bytes copied unchanged to another slot (insert and delete moves).
-void copySlot(MaintenanceState& m, int from, int to) {
-  readSlot(m, from);
-  platform::writeRecord(m.file, to, m.buffer);
+// The slots of a whole-file change: the file's bytes, at least 20 slots
+// long (a slot past the end of the file reads as zeros, and the moves write
+// every slot up to 20, as they did one record at a time); slots past 20
+// and the bytes of a partial record at the end stay as they are.
+std::vector<std::uint8_t> slotsOfFile(MaintenanceState& m) {
+  std::vector<std::uint8_t> bytes = platform::readAllBytes(m.file);
+  const std::size_t least = static_cast<std::size_t>(records::kCatalogueSlots) * records::kRecordBytes;
+  if (bytes.size() < least) bytes.resize(least, 0);
+  return bytes;
+}
+
+std::uint8_t* slotIn(std::vector<std::uint8_t>& bytes, int n) {
+  return bytes.data() + static_cast<std::size_t>(n - 1) * records::kRecordBytes;
+}
+
+void copySlotIn(std::vector<std::uint8_t>& bytes, int from, int to) {
+  std::copy_n(slotIn(bytes, from), records::kRecordBytes, slotIn(bytes, to));
+}
+
+// The blank working set: a designation of ten blanks, every number 0.
+records::ElementRecord blankSet() {
+  records::ElementRecord r;
+  r.name = std::string(records::kNameBytes, ' ');
+  return r;
+}
+
+// Whether slot n still holds what the user's change began from; read on
+// the file of the change, under its lock.
+bool stillAsChosen(MaintenanceState& m, int n) {
+  records::RecordBytes now{};
+  platform::readRecord(m.file, n, now);
+  return now == m.editedFrom;
 }
 
 }  // namespace
@@ -82,18 +113,23 @@ void readSlot(MaintenanceState& m, int n) {
 void decodeRecord(MaintenanceState& m) { m.working = records::decodeRecord(m.buffer); }
 
 void blankRecord(platform::Pc& pc, MaintenanceState& m) {
-  m.working = records::ElementRecord{};
-  m.working.name = std::string(records::kNameBytes, ' ');
+  m.working = blankSet();
   platform::cls(pc.screen);
 }
 
-void writeSlot(platform::Pc& pc, MaintenanceState& m, int n) {
+bool writeSlot(platform::Pc& pc, MaintenanceState& m, int n) {
+  bool filed = false;
   {
     FileChange change(m);
-    m.buffer = records::encodeRecord(m.working);
-    platform::writeRecord(m.file, n, m.buffer);
+    if (stillAsChosen(m, n)) {
+      m.buffer = records::encodeRecord(m.working);
+      platform::writeRecord(m.file, n, m.buffer);
+      m.editedFrom = m.buffer;
+      filed = true;
+    }
   }
   platform::cls(pc.screen);
+  return filed;
 }
 
 void findByName(MaintenanceState& m) {
@@ -105,22 +141,47 @@ void findByName(MaintenanceState& m) {
     if (records::nameField(m.buffer) == key || records::endsListing(m.buffer)) break;
   }
   m.currentSlot = static_cast<std::int16_t>(n);  // 21: all 20 read, slot 20 in the buffer
+  m.editedFrom = m.buffer;
+  if (n > records::kCatalogueSlots) {
+    const records::RecordBytes lastRead = m.buffer;
+    readSlot(m, n);  // what slot 21 holds now, for the write that may come
+    m.editedFrom = m.buffer;
+    m.buffer = lastRead;
+  }
 }
 
 void openGap(MaintenanceState& m, int position) {
   FileChange change(m);
-  for (int j = records::kCatalogueSlots - 1; j >= position; --j) copySlot(m, j, j + 1);
-  readSlot(m, position);
+  if (position >= records::kCatalogueSlots) {
+    readSlot(m, position);  // nothing moves
+  } else {
+    std::vector<std::uint8_t> bytes = slotsOfFile(m);
+    for (int j = records::kCatalogueSlots - 1; j >= position; --j) copySlotIn(bytes, j, j + 1);
+    platform::replaceAllBytes(m.file, bytes);
+    std::copy_n(slotIn(bytes, position), records::kRecordBytes, m.buffer.begin());
+  }
+  m.editedFrom = m.buffer;
 }
 
-void deleteSlot(platform::Pc& pc, MaintenanceState& m, int n) {
-  FileChange change(m);
-  // Slots past the end of a short file read as zeros, so the file grows to
-  // 20 slots with zero records below the moved ones.
-  for (int j = n; j < records::kCatalogueSlots; ++j) copySlot(m, j + 1, j);
+bool deleteSlot(platform::Pc& pc, MaintenanceState& m, int n) {
+  {
+    FileChange change(m);
+    if (!stillAsChosen(m, n)) {
+      platform::cls(pc.screen);
+      return false;
+    }
+    std::vector<std::uint8_t> bytes = slotsOfFile(m);
+    for (int j = n; j < records::kCatalogueSlots; ++j) copySlotIn(bytes, j + 1, j);
+    const records::RecordBytes blank = records::encodeRecord(blankSet());
+    std::copy(blank.begin(), blank.end(), slotIn(bytes, records::kCatalogueSlots));
+    platform::replaceAllBytes(m.file, bytes);
+  }
   blankRecord(pc, m);
   m.currentSlot = records::kCatalogueSlots;
-  writeSlot(pc, m, records::kCatalogueSlots);
+  m.buffer = records::encodeRecord(m.working);
+  m.editedFrom = m.buffer;
+  platform::cls(pc.screen);
+  return true;
 }
 
 void showCatalogue(platform::Pc& pc, MaintenanceState& m, CatalogueEntry entry) {

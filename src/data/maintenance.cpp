@@ -65,11 +65,16 @@ void showTryAgain(Pc& pc, std::string_view first) {
 }
 
 // The filed notice stays under the menu until the next clearing of the
-// screen; a key ends its pause early and is then the menu choice.
-void showFiledNotice(Pc& pc) {
-  platform::locate(pc.screen, 18, 31);
+// screen; a key ends its pause early and is then the menu choice. A change
+// not written, because the slot no longer held what the user began from
+// (elconv replaced the file meanwhile), says so in its place: on the same
+// row and in the same colours, from the column at which its 54 characters
+// fit the row.
+constexpr int kNotFiledColumn = 26;
+void showFiledNotice(Pc& pc, bool filed = true) {
+  platform::locate(pc.screen, 18, filed ? 31 : kNotFiledColumn);
   platform::setColor(pc.screen, platform::cga::kLightGreen, platform::cga::kRed);
-  console::printLine(pc, "CHANGES are filed ");
+  console::printLine(pc, filed ? "CHANGES are filed " : "CHANGES NOT filed: the catalogue was changed meanwhile");
   console::pauseSeconds(pc, 3);
 }
 
@@ -238,7 +243,7 @@ void showElements(Pc& pc, MaintenanceState& m) {
   console::printLine(pc);
 }
 
-void editElements(Pc& pc, MaintenanceState& m, bool withHeading) {
+bool editElements(Pc& pc, MaintenanceState& m, bool withHeading) {
   // The first time round, Enter at the designation keeps the name of the
   // slot read last; after N every field, the designation included, offers
   // the value just entered.
@@ -249,10 +254,7 @@ void editElements(Pc& pc, MaintenanceState& m, bool withHeading) {
     for (const NumberField& f : kNumberFields) enterNumberField(pc, m, f);
     console::printLine(pc);
     console::printLine(pc, "ALL CORRECT ? (Y/N) ");
-    if (askYesNo(pc)) {
-      writeSlot(pc, m, m.currentSlot);
-      return;
-    }
+    if (askYesNo(pc)) return writeSlot(pc, m, m.currentSlot);
     platform::cls(pc.screen);
     withHeading = true;
     keptName = m.working.name;
@@ -267,8 +269,7 @@ void addSatellite(Pc& pc, MaintenanceState& m) {
   console::printLine(pc);
   console::printLine(pc, "New SATELLITE. Enter following DATA:");
   console::printLine(pc);
-  editElements(pc, m, false);
-  showFiledNotice(pc);
+  showFiledNotice(pc, editElements(pc, m, false));
 }
 
 void changeSatellite(Pc& pc, MaintenanceState& m) {
@@ -283,8 +284,7 @@ void changeSatellite(Pc& pc, MaintenanceState& m) {
   const bool change = askYesNo(pc);
   platform::cls(pc.screen);
   if (!change) return;
-  editElements(pc, m, true);
-  showFiledNotice(pc);
+  showFiledNotice(pc, editElements(pc, m, true));
 }
 
 void deleteSatellite(Pc& pc, MaintenanceState& m) {
@@ -301,20 +301,21 @@ void deleteSatellite(Pc& pc, MaintenanceState& m) {
     platform::cls(pc.screen);
     return;
   }
-  deleteSlot(pc, m, m.currentSlot);
-  showFiledNotice(pc);
+  showFiledNotice(pc, deleteSlot(pc, m, m.currentSlot));
 }
 
 void reviewCatalogue(Pc& pc, MaintenanceState& m) {
   for (int n = 1; n <= records::kCatalogueSlots; ++n) {
     m.currentSlot = static_cast<std::int16_t>(n);
     if (!slotIsListed(m, n)) break;
+    m.editedFrom = m.buffer;
     showElements(pc, m);
     console::printLine(pc);
     console::printLine(pc, "ALL CORRECT ? (Y/N) ");
     if (!askYesNo(pc)) {
       platform::cls(pc.screen);
-      editElements(pc, m, true);
+      // A written change shows no notice in the pass; one not written does.
+      if (!editElements(pc, m, true)) showFiledNotice(pc, false);
     }
   }
   platform::cls(pc.screen);

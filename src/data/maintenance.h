@@ -28,6 +28,7 @@ void askInsertPosition(platform::Pc& pc, MaintenanceState& m);
 // Clears the screen, decodes the record buffer and shows the eleven fields.
 void showElements(platform::Pc& pc, MaintenanceState& m);
 // The entry form; ends, once confirmed, by writing the current slot.
-void editElements(platform::Pc& pc, MaintenanceState& m, bool withHeading);
+// False when the slot no longer held what the edit began from and was not written.
+bool editElements(platform::Pc& pc, MaintenanceState& m, bool withHeading);
 
 }  // namespace data

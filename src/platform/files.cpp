@@ -217,7 +217,7 @@ void checkFileExists(const DosFiles& files, std::string_view dosName) {
 RandomFile openRandomFile(const DosFiles& files, std::string_view dosName, int recordLength) {
   if (recordLength <= 0) throwDosError(kIllegalFunctionCall, "Bad record length");
   fs::path path = dosPath(files.workDir, dosName);
-  return RandomFile{openDataFile(path, O_RDWR | O_CREAT, 0666), recordLength, path};
+  return RandomFile{openDataFile(path, files.readOnly ? O_RDONLY : O_RDWR | O_CREAT, 0666), recordLength, path};
 }
 
 void readRecord(RandomFile& f, int n, std::span<std::uint8_t> out) {
@@ -261,6 +261,29 @@ void writeRecord(RandomFile& f, int n, std::span<const std::uint8_t> bytes) {
 void closeFile(RandomFile& f) {
   if (f.fd >= 0) ::close(f.fd);
   f.fd = -1;
+}
+
+std::vector<std::uint8_t> readAllBytes(RandomFile& f) {
+  if (f.fd < 0) throwDosError(kIllegalFunctionCall, "File not open");
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t piece[8192];
+  for (off_t offset = 0;;) {
+    ssize_t got = ::pread(f.fd, piece, sizeof piece, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throwErrno(errno, f.path.string());
+    if (got == 0) return bytes;
+    bytes.insert(bytes.end(), piece, piece + got);
+    offset += got;
+  }
+}
+
+void replaceAllBytes(const RandomFile& f, std::span<const std::uint8_t> bytes) {
+  ReplacingWriter w = beginReplace(f.path, false);
+  writeBytes(w, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (commitReplace(w)) return;
+  const int err = w.error != 0 ? w.error : EIO;
+  abandonReplace(w);
+  throwErrno(err, f.path.string());
 }
 
 TextReader::TextReader(TextReader&& other) noexcept
@@ -405,6 +428,7 @@ bool flushReplace(ReplacingWriter& w) {
   w.written += done;
   w.pending.erase(0, done);
   w.failed = err != 0;
+  if (err != 0) w.error = err;
   return !w.failed;
 }
 
@@ -425,10 +449,14 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
 bool commitReplace(ReplacingWriter& w) {
   if (w.fd < 0) return false;
   bool ok = flushReplace(w);
-  ok = ::fsync(w.fd) == 0 && ok;
-  ok = (::close(w.fd) == 0) && ok;
+  const auto failed = [&w](bool step) {
+    if (!step && w.error == 0) w.error = errno;
+    return step;
+  };
+  ok = failed(::fsync(w.fd) == 0) && ok;
+  ok = failed(::close(w.fd) == 0) && ok;
   w.fd = -1;
-  if (ok) ok = ::rename(w.temporary.c_str(), w.target.c_str()) == 0;
+  if (ok) ok = failed(::rename(w.temporary.c_str(), w.target.c_str()) == 0);
   if (!ok) {
     ::unlink(w.temporary.c_str());
     w.temporary.clear();

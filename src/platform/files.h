@@ -20,6 +20,10 @@ struct DosFiles {
   // Drive letter (upper case) to directory: C is workDir unless named;
   // others from VELLOR_DRIVE_<L>. An unmapped letter cannot be opened.
   std::map<char, std::filesystem::path> drives;
+  // The data files are only read (the command-line modes): a random-access
+  // file is opened for reading only and never created, so a folder one may
+  // only read serves as well.
+  bool readOnly = false;
 };
 
 // Work dir = the process's current directory, drives from the environment.
@@ -50,12 +54,20 @@ struct RandomFile {
   int recordLength = 0;
   std::filesystem::path path;
 };
-// Opens for reading and writing; creates an empty file when missing.
+// Opens for reading and writing; creates an empty file when missing. With
+// files.readOnly: for reading only, and a missing file is DosError(53).
 RandomFile openRandomFile(const DosFiles& files, std::string_view dosName, int recordLength);
 // Record n counted from 1; bytes past the end of the file read as zero.
 void readRecord(RandomFile& f, int n, std::span<std::uint8_t> out);
 void writeRecord(RandomFile& f, int n, std::span<const std::uint8_t> bytes);
 void closeFile(RandomFile& f);  // harmless when already closed
+// All the bytes of the open file, from its start to its end.
+std::vector<std::uint8_t> readAllBytes(RandomFile& f);
+// The file of `f` replaced whole by `bytes` (a temporary beside it, then a
+// rename, as ReplacingWriter does): the file under the name is the old one
+// or the new one, never a mix, whenever the program is stopped. Throws
+// DosError; the old file then stands.
+void replaceAllBytes(const RandomFile& f, std::span<const std::uint8_t> bytes);
 
 // DOS text reading as the C library did in text mode: CR LF and a lone LF
 // both arrive as "\n", Ctrl-Z ends the text, and a line is read into a
@@ -112,6 +124,7 @@ struct ReplacingWriter {
   std::string pending;        // bytes not yet written
   std::uint64_t written = 0;  // bytes in the temporary file
   bool failed = false;        // a write has failed; nothing more is taken
+  int error = 0;              // the errno of the failure
 };
 // Throws DosError: 75 for a target that is not a regular file (a link to
 // one is followed: the file it names is replaced), 70 for one the user may

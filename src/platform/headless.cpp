@@ -44,7 +44,17 @@ std::int64_t consumeIdle(HeadlessPc& h, std::int64_t ms) {
   return step;
 }
 
+// The action items at the front of the script, done in order.
+void runActions(HeadlessPc& h) {
+  while (!h.script.empty() && h.script.front().action) {
+    std::function<void()> action = std::move(h.script.front().action);
+    h.script.pop_front();
+    action();
+  }
+}
+
 void waitInput(HeadlessPc& h, std::int64_t timeoutMs) {
+  runActions(h);
   if (timeoutMs == 0) {
     if (frontIsKey(h))
       deliverFront(h);
@@ -67,6 +77,7 @@ void waitInput(HeadlessPc& h, std::int64_t timeoutMs) {
     }
     const std::int64_t used = consumeIdle(h, timeoutMs < 0 ? h.script.front().waitMs : left);
     left -= used;
+    runActions(h);
   }
 }
 
@@ -87,10 +98,14 @@ void HeadlessPc::type(std::string_view text) {
   for (char c : text) press(asciiKey(static_cast<std::uint8_t>(c)));
 }
 
-void HeadlessPc::press(Key k) { script.push_back(ScriptItem{true, k, 0}); }
+void HeadlessPc::press(Key k) { script.push_back(ScriptItem{true, k, 0, {}}); }
 
 void HeadlessPc::idle(std::int64_t ms) {
-  if (ms > 0) script.push_back(ScriptItem{false, Key{}, ms});
+  if (ms > 0) script.push_back(ScriptItem{false, Key{}, ms, {}});
+}
+
+void HeadlessPc::meanwhile(std::function<void()> action) {
+  script.push_back(ScriptItem{false, Key{}, 0, std::move(action)});
 }
 
 void HeadlessPc::typeAhead(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,8 @@ struct ScriptExhausted : std::runtime_error {
 struct ScriptItem {
   bool isKey = true;
   Key key{};
-  std::int64_t waitMs = 0;  // for a wait item: virtual time that passes with no key
+  std::int64_t waitMs = 0;       // for a wait item: virtual time that passes with no key
+  std::function<void()> action;  // for an action item: what happens outside the program meanwhile
 };
 
 struct HeadlessPc {
@@ -50,6 +52,9 @@ struct HeadlessPc {
   void type(std::string_view text);  // one key per byte; "\r" Enter, "\x1b" Esc, "\b" Backspace
   void press(Key k);
   void idle(std::int64_t ms);  // time passes without a key
+  // Something done outside the program (another program writes a file)
+  // when the program next waits for input, before the next key.
+  void meanwhile(std::function<void()> action);
   // Keys already in the type-ahead buffer before the program looks.
   void typeAhead(std::string_view text);
   void setUtc(const CivilTime& t);

@@ -13,6 +13,8 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -86,6 +88,7 @@ void connectDone(Session& s) {
   s.phase = Phase::Ready;
   ++s.connections;
   s.received.clear();
+  s.scanned = 0;
 }
 
 // The daemon answers: the fault is over (a daemon that takes the connect
@@ -135,6 +138,23 @@ void startNext(Session& s, std::int64_t nowMs) {
   writeSome(s, nowMs);
 }
 
+// The number of "RPRT n" when it is an int; a code beyond an int, or no
+// number at all, is one that no table holds.
+std::optional<int> codeOf(const std::string& text) {
+  long long code = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+  if (ec != std::errc{} || end != text.data() + text.size() || code < std::numeric_limits<int>::min() ||
+      code > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(code);
+}
+
+// The meaning of an answer's code, from the text as the daemon wrote it.
+std::string meaningOf(const Reply& r) {
+  const std::optional<int> code = codeOf(r.reportText);
+  return code ? reportMeaning(*code) : "not a code known to this program";
+}
+
 // An error answer, said once for each command word and code until the
 // word succeeds again (a rotator refusing every position would otherwise
 // say so every second).
@@ -147,41 +167,58 @@ void sayReport(Session& s, const Reply& r) {
   const auto said = s.reportSaid.find(verb);
   if (said != s.reportSaid.end() && said->second == r.report) return;
   s.reportSaid[verb] = r.report;
-  say(s, r.command + ": RPRT " + std::to_string(r.report) + " (" + reportMeaning(r.report) + ")");
+  say(s, r.command + ": RPRT " + r.reportText + " (" + meaningOf(r) + ")");
 }
 
-// A whole reply is there once a line "RPRT n" has come; its body is the lines before.
+// A whole reply is there once a line "RPRT n" has come; its body is the
+// lines before. Lines already looked through are not looked at again.
 bool takeReply(Session& s) {
-  std::size_t lineStart = 0;
+  std::size_t lineStart = s.scanned;
   while (lineStart < s.received.size()) {
     const std::size_t end = s.received.find('\n', lineStart);
-    if (end == std::string::npos) return false;
+    if (end == std::string::npos) break;
     const std::string line = trimmed(std::string_view(s.received).substr(lineStart, end - lineStart));
     if (line.rfind("RPRT ", 0) == 0) {
-      Reply r{s.current, 0, s.received.substr(0, lineStart)};
-      const std::string code = trimmed(line.substr(5));
-      std::from_chars(code.data(), code.data() + code.size(), r.report);
+      Reply r{s.current, 0, trimmed(line.substr(5)), s.received.substr(0, lineStart)};
+      r.report = codeOf(r.reportText).value_or(kUnreadableReport);
       answered(s);
       sayReport(s, r);
       s.replies.push_back(std::move(r));
       s.received.erase(0, end + 1);
+      s.scanned = 0;
       s.current.clear();
       s.phase = Phase::Ready;
       return true;
     }
     lineStart = end + 1;
   }
+  s.scanned = lineStart;
   return false;
 }
 
+// What is left of the answers after the whole replies are taken is one
+// answer begun; it must stay within the bounds of an answer.
+std::optional<std::string> answerTooLong(const Session& s) {
+  if (s.received.size() > kMaxAnswerBytes) return "an answer longer than 1 MB";
+  const std::size_t lastEnd = s.received.rfind('\n');
+  const std::size_t lineBytes = s.received.size() - (lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  if (lineBytes > kMaxAnswerLineBytes) return "an answer line longer than 64 KB";
+  return std::nullopt;
+}
+
 // Reads what has come; a close or loss is a fault once the replies that
-// came before it are taken.
+// came before it are taken. The replies are taken as the bytes come, so
+// a daemon that never stops sending is stopped at the bounds of an answer
+// and holds up no more than the time to read them.
 void readSome(Session& s, std::int64_t nowMs) {
   std::array<char, 4096> buffer;
   for (;;) {
     const ssize_t n = ::recv(s.fd, buffer.data(), buffer.size(), 0);
     if (n > 0) {
       s.received.append(buffer.data(), static_cast<std::size_t>(n));
+      while (s.phase == Phase::Awaiting && takeReply(s)) {
+      }
+      if (const std::optional<std::string> why = answerTooLong(s)) return fault(s, *why, nowMs);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -279,35 +316,74 @@ std::string reportMeaning(int code) {
       "Security error password not provided or crypto failure",
       "Rig is not powered on",
   };
-  const int n = code < 0 ? -code : code;
-  if (n < static_cast<int>(kMeanings.size())) return kMeanings[static_cast<std::size_t>(n)];
+  // The magnitude in 64 bits: -code of the least int does not fit an int.
+  const std::int64_t n = code < 0 ? -static_cast<std::int64_t>(code) : code;
+  if (n < static_cast<std::int64_t>(kMeanings.size())) return kMeanings[static_cast<std::size_t>(n)];
   return "hamlib error " + std::to_string(n) + ", not known to this program";
 }
 
-int readRotatorLimits(std::string_view text, RotatorLimits& limits) {
-  const std::pair<std::string_view, double*> fields[] = {{"Min Azimuth:", &limits.minAzimuth},
-                                                         {"Max Azimuth:", &limits.maxAzimuth},
-                                                         {"Min Elevation:", &limits.minElevation},
-                                                         {"Max Elevation:", &limits.maxElevation}};
-  int found = 0;
+namespace {
+
+// The number after a label, when it is a finite one.
+std::optional<double> finiteNumber(const std::string& text) {
+  char* stop = nullptr;
+  const double v = std::strtod(text.c_str(), &stop);
+  if (stop == text.c_str() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string degreesText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+}  // namespace
+
+int readRotatorLimits(std::string_view text, RotatorLimits& limits, std::vector<std::string>& ignored) {
+  struct Field {
+    std::string_view label;
+    double* value;
+    std::optional<double> read;
+  };
+  std::array<Field, 4> fields{{{"Min Azimuth:", &limits.minAzimuth, {}},
+                               {"Max Azimuth:", &limits.maxAzimuth, {}},
+                               {"Min Elevation:", &limits.minElevation, {}},
+                               {"Max Elevation:", &limits.maxElevation, {}}}};
   std::size_t lineStart = 0;
   while (lineStart < text.size()) {
     std::size_t end = text.find('\n', lineStart);
     if (end == std::string_view::npos) end = text.size();
     const std::string line = trimmed(text.substr(lineStart, end - lineStart));
-    for (const auto& [label, value] : fields) {
-      if (line.rfind(label, 0) != 0) continue;
-      const std::string number = trimmed(std::string_view(line).substr(label.size()));
-      char* stop = nullptr;
-      const double v = std::strtod(number.c_str(), &stop);
-      if (stop != number.c_str()) {
-        *value = v;
-        ++found;
-      }
+    for (Field& f : fields) {
+      if (line.rfind(f.label, 0) != 0) continue;
+      const std::string number = trimmed(std::string_view(line).substr(f.label.size()));
+      if (number.empty()) continue;
+      f.read = finiteNumber(number);
+      if (!f.read) ignored.push_back(std::string(f.label) + " " + number);
     }
     lineStart = end + 1;
   }
-  return found;
+  // Each pair as it will stand, the values read beside those kept: a
+  // minimum above the maximum is no travel, and neither value is taken.
+  for (std::size_t i = 0; i < fields.size(); i += 2) {
+    Field& lo = fields[i];
+    Field& hi = fields[i + 1];
+    if (!lo.read && !hi.read) continue;
+    const double min = lo.read.value_or(*lo.value), max = hi.read.value_or(*hi.value);
+    if (min <= max) continue;
+    ignored.push_back(std::string(lo.label) + " " + degreesText(min) + " above " + std::string(hi.label) + " " +
+                      degreesText(max));
+    lo.read.reset();
+    hi.read.reset();
+  }
+  int taken = 0;
+  for (Field& f : fields) {
+    if (!f.read) continue;
+    *f.value = *f.read;
+    ++taken;
+  }
+  return taken;
 }
 
 Session makeSession(std::string daemon, Endpoint endpoint) {
@@ -388,6 +464,7 @@ void closeSession(Session& s) {
   if (!s.current.empty()) s.current.clear();
   s.unsent.clear();
   s.received.clear();
+  s.scanned = 0;
 }
 
 bool connected(const Session& s) { return s.phase == Phase::Ready || s.phase == Phase::Awaiting; }

@@ -8,8 +8,10 @@
 // kFirstRetryMs to kLastRetryMs. The caller drives it with pump() (no
 // wait) or waitAndPump() (a wait bounded by the caller's deadline).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +27,12 @@ constexpr std::int64_t kConnectTimeoutMs = 500;  // a daemon on the LAN answers 
 constexpr std::int64_t kAnswerTimeoutMs = 1500;  // a radio behind a slow CAT link takes a few hundred ms
 constexpr std::int64_t kFirstRetryMs = 500;
 constexpr std::int64_t kLastRetryMs = 2000;  // a daemon started again is driven again within about 2 s
+// What an answer may hold. rigctld's own \dump_caps, the longest answer of
+// this program's commands, is about 9 KB; a daemon that sends more, or a
+// line longer than this without its end, is at fault (it would otherwise
+// hold the program's memory and its second).
+constexpr std::size_t kMaxAnswerLineBytes = 64 * 1024;
+constexpr std::size_t kMaxAnswerBytes = 1024 * 1024;
 
 struct Endpoint {
   std::string host;  // name or address, without brackets
@@ -40,8 +48,12 @@ struct Endpoint {
 std::optional<Endpoint> parseEndpoint(std::string_view text, int defaultPort, std::string& why);
 std::string endpointText(const Endpoint& e);
 
-// hamlib's meaning of an answer "RPRT -n" (its rig_errcode_e, hamlib 4.5).
+// hamlib's meaning of an answer "RPRT -n" (its rig_errcode_e, hamlib 4.5);
+// a code outside that table, of any size, is named as not known.
 std::string reportMeaning(int code);
+// The code of an answer whose number does not fit an int, or is no number:
+// no table holds it, so it is an error not known to this program.
+constexpr int kUnreadableReport = std::numeric_limits<int>::min();
 
 // The rotator's travel as its daemon reports it in \dump_caps ("Min
 // Azimuth:", "Max Azimuth:", "Min Elevation:", "Max Elevation:"), degrees.
@@ -49,16 +61,20 @@ struct RotatorLimits {
   double minAzimuth = 0, maxAzimuth = 360;
   double minElevation = 0, maxElevation = 90;
 };
-// Takes each of the four values the text holds into `limits`; answers how many it found.
-int readRotatorLimits(std::string_view dumpCaps, RotatorLimits& limits);
+// Takes each of the four values the text holds into `limits`; answers how
+// many it took. A value that is not a finite number, and a pair whose
+// minimum is above its maximum, is left out (`limits` keeps what it had
+// for it) and named in `ignored` ("Max Elevation: -inf").
+int readRotatorLimits(std::string_view dumpCaps, RotatorLimits& limits, std::vector<std::string>& ignored);
 
 // One command and its answer. Every command of this program is answered
 // by lines ending in "RPRT n" (set commands answer only that line; in the
 // default protocol \dump_caps ends with it too).
 struct Reply {
-  std::string command;  // as sent, without the line end
-  int report = 0;       // n of "RPRT n": 0 done, negative a hamlib error
-  std::string body;     // the lines before "RPRT n"
+  std::string command;     // as sent, without the line end
+  int report = 0;          // n of "RPRT n": 0 done, negative a hamlib error
+  std::string reportText;  // n as the daemon wrote it
+  std::string body;        // the lines before "RPRT n"
 };
 
 enum class Phase { Waiting, Connecting, Ready, Awaiting };
@@ -76,6 +92,7 @@ struct Session {
   std::string current;                    // the command sent, awaiting its answer
   std::string unsent;                     // bytes of `current` the socket has not taken yet
   std::string received;                   // answer bytes not yet a whole reply
+  std::size_t scanned = 0;                // bytes of `received` already looked through for "RPRT n"
   bool faultSaid = false;                 // a fault was said and the daemon has not answered since
   std::map<std::string, int> reportSaid;  // per command word, the RPRT code said until one succeeds
   std::vector<std::string> messages;      // lines for the user, taken by the caller

@@ -56,7 +56,12 @@ int main(int argc, char** argv) {
   // the command line's (subcommands, --help, --version).
   bool interactive = true;
   for (int i = 1; i < argc; ++i) interactive = interactive && std::strcmp(argv[i], "--window") == 0;
-  if (!interactive) return cli::runCommandLine(argc, argv, std::cout, std::cerr);
+  if (!interactive) {
+    // As for every program: SIGXFSZ ignored (a write past the file size
+    // limit fails and is reported) and the temporaries of killed runs removed.
+    platform::prepareFiles(platform::dosFilesFromEnvironment().workDir);
+    return cli::runCommandLine(argc, argv, std::cout, std::cerr);
+  }
   const Options options = optionsOf(argc, argv);
   platform::Pc pc;
   platform::initTextScreen(pc.screen);

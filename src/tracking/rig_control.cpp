@@ -44,12 +44,24 @@ void applyOverrides(RigControl& r) {
   if (s.maxElevation) r.limits.maxElevation = *s.maxElevation;
 }
 
+// The travel the rotator's daemon reports; values that are no travel are
+// left out, in one line, said again only when the daemon says other ones.
+void takeRotatorLimits(RigControl& r, const rig::Reply& reply) {
+  std::vector<std::string> ignored;
+  rig::readRotatorLimits(reply.body, r.limits, ignored);
+  applyOverrides(r);
+  std::string said;
+  for (const std::string& i : ignored) said += (said.empty() ? "" : ", ") + i;
+  if (said == r.travelSaid) return;
+  r.travelSaid = said;
+  if (!said.empty())
+    r.rotator.messages.push_back(r.rotator.daemon + " " + rig::endpointText(r.rotator.endpoint) +
+                                 ": travel of \\dump_caps not used (" + said + ")");
+}
+
 void takeReplies(RigControl& r) {
   for (const rig::Reply& reply : r.rotator.replies) {
-    if (reply.command == "\\dump_caps" && reply.report == 0) {
-      rig::readRotatorLimits(reply.body, r.limits);
-      applyOverrides(r);
-    }
+    if (reply.command == "\\dump_caps" && reply.report == 0) takeRotatorLimits(r, reply);
   }
   r.rotator.replies.clear();
   r.radio.replies.clear();

@@ -42,6 +42,7 @@ struct RigControl {
   RigSettings settings;
   rig::Session rotator, radio;
   rig::RotatorLimits limits;                                 // the daemon's, then the overrides
+  std::string travelSaid;                                    // the daemon's unusable travel, as said last
   std::uint64_t rotatorConnection = 0, radioConnection = 0;  // the connection last seen
   std::optional<double> sentAzimuth, sentElevation;          // the last position sent on this connection
   bool parked = false;                                       // the park move of this gap between passes is sent

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,6 +48,12 @@ struct ElementFile : ::testing::Test {
     data::openElementFile(pc, m);
   }
   std::string file() const { return dir.read("SATKEPN.DAT"); }
+  // Slot n chosen for a change, as the dialogues choose it: what it holds now
+  // is what the change begins from.
+  void choose(int n) {
+    data::readSlot(m, n);
+    m.editedFrom = m.buffer;
+  }
   std::string cells(int row, int col, int width) const {
     return platform::rowText(pc.screen, row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(width));
   }
@@ -188,7 +195,8 @@ TEST_F(ElementFile, WriteSlotPadsOrCutsTheNameRoundsTheYearAndClearsTheScreen) {
     open(converterFile({"AO-10"}));
     console::printAt(pc, 5, 5, "OLD TEXT");
     m.working = test_support::satellite(c.name, c.year);
-    data::writeSlot(pc, m, 4);  // past the end: the file grows, slot 3 reads as zeros
+    choose(4);
+    EXPECT_TRUE(data::writeSlot(pc, m, 4));  // past the end: the file grows, slot 3 reads as zeros
     const std::string bytes = file();
     ASSERT_EQ(bytes.size(), 4u * records::kRecordBytes);
     EXPECT_EQ(slotOf(bytes, 3), zeroSlot());
@@ -229,7 +237,8 @@ TEST_F(ElementFile, DeleteSlotClosesTheGapAndLeavesABlankSlot20) {
     open(c.file);
     console::printAt(pc, 5, 5, "OLD TEXT");
     m.working = test_support::satellite("LEFT");
-    data::deleteSlot(pc, m, c.slot);
+    choose(c.slot);
+    EXPECT_TRUE(data::deleteSlot(pc, m, c.slot));
     EXPECT_EQ(file().substr(0, 20 * records::kRecordBytes), c.want);
     EXPECT_EQ(m.currentSlot, 20);
     EXPECT_EQ(m.working.name, std::string(10, ' '));
@@ -263,10 +272,57 @@ TEST_F(ElementFile, DeletionIsOneChangeOfTheFileThatStandsNow) {
   open(converterFile({"AO-10", "UO-11"}));
   dir.write("NEW.DAT", converterFile({"RS-10", "RS-11", "RS-12"}));
   fs::rename(dir.path / "NEW.DAT", dir.path / "SATKEPN.DAT");
-  data::deleteSlot(pc, m, 1);
+  choose(1);
+  EXPECT_TRUE(data::deleteSlot(pc, m, 1));
   EXPECT_EQ(slotOf(file(), 1), record("RS-11"));
   EXPECT_EQ(slotOf(file(), 2), record("RS-12"));
   EXPECT_EQ(slotOf(file(), 20), blankSlot());
+}
+
+// The file replaced between the choice of a slot and its change: the slot
+// no longer holds what the user chose, and nothing is written.
+TEST_F(ElementFile, ChangeOfASlotThatWasChangedMeanwhileIsNotWritten) {
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "delete" : "write");
+    open(converterFile({"AO-10", "UO-11"}));
+    choose(1);
+    const std::string replaced = converterFile({"RS-10", "RS-11", "RS-12"});
+    dir.write("NEW.DAT", replaced);
+    fs::rename(dir.path / "NEW.DAT", dir.path / "SATKEPN.DAT");
+    m.working = test_support::satellite("AO-13");
+    console::printAt(pc, 5, 5, "OLD TEXT");
+    EXPECT_FALSE(deletion ? data::deleteSlot(pc, m, 1) : data::writeSlot(pc, m, 1));
+    EXPECT_EQ(file(), replaced);
+    EXPECT_EQ(cells(5, 5, 8), std::string(8, ' ')) << "the screen is cleared as after a change";
+    EXPECT_FALSE(dir.has("SATKEPN.LCK"));
+  }
+}
+
+// A deletion and an insertion write the file whole: a temporary beside it,
+// renamed over it, so the file under the name is a new one (another inode)
+// and no temporary is left.
+TEST_F(ElementFile, DeletionAndInsertionReplaceTheFileWhole) {
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "delete" : "insert");
+    open(twentyNames() + record("PAST-20"));  // slot 21 stays as it was
+    struct stat before {};
+    ::stat((dir.path / "SATKEPN.DAT").c_str(), &before);
+    if (deletion) {
+      choose(3);
+      EXPECT_TRUE(data::deleteSlot(pc, m, 3));
+    } else {
+      data::openGap(m, 3);
+      EXPECT_EQ(test_support::text(m.buffer), record("SAT-3"));
+    }
+    struct stat after {};
+    ::stat((dir.path / "SATKEPN.DAT").c_str(), &after);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"SATKEPN.DAT"}));
+    EXPECT_EQ(slotOf(file(), 21), record("PAST-20"));
+    EXPECT_EQ(slotOf(file(), 3), deletion ? record("SAT-4") : record("SAT-3"));
+    EXPECT_EQ(slotOf(file(), 4), deletion ? record("SAT-5") : record("SAT-3"));
+    EXPECT_EQ(slotOf(file(), 20), deletion ? blankSlot() : record("SAT-19"));
+  }
 }
 
 // While another program holds the lock past the wait, the change is not

@@ -555,4 +555,68 @@ TEST_F(MaintenanceScreen, UnknownMenuKeysBeepAndWaitAgain) {
   EXPECT_EQ(readFile(), maintenanceFile(1));
 }
 
+// --- the catalogue changed by another program while a change is typed ---
+
+// elconv's file of other satellites, renamed over SATKEPN.DAT as elconv does.
+Records otherCatalogue() {
+  Records out;
+  for (const char* name : {"ISS", "FO-29", "AO-73"})
+    out.push_back(records::encodeRecord(
+        test_support::elementSet(name, 90, 101.5, 51.6f, 10, 0.0004f, 90, 270, 15.54, 100, 145.8f)));
+  out.push_back(records::terminatorRecord());
+  return out;
+}
+
+struct MeanwhileCase {
+  const char* label;
+  std::string keysBefore;  // up to the last question before the change is written
+  std::string confirm;
+};
+
+class ChangedMeanwhile : public MaintenanceScreen, public ::testing::WithParamInterface<MeanwhileCase> {};
+
+TEST_P(ChangedMeanwhile, ChangeIsNotWrittenAndTheNoticeSaysSo) {
+  writeFile(maintenanceFile(3));
+  type(GetParam().keysBefore);
+  host_->meanwhile([this] {
+    const fs::path fresh = dir_ / "NEW.DAT";
+    std::ofstream out(fresh, std::ios::binary);
+    for (const RecordBytes& r : otherCatalogue())
+      out.write(reinterpret_cast<const char*>(r.data()), static_cast<std::streamsize>(r.size()));
+    out.close();
+    fs::rename(fresh, elementFile());
+  });
+  type(GetParam().confirm);
+  runUntilWaiting();  // at the menu again, after the notice
+  EXPECT_EQ(readFile(), otherCatalogue());
+  const std::string notice = "CHANGES NOT filed: the catalogue was changed meanwhile";
+  EXPECT_TRUE(shows(18, 26, notice)) << dump();
+  EXPECT_EQ(row(19), std::string(80, ' ')) << "the notice fits its row";
+  for (int col = 26; col < 26 + static_cast<int>(notice.size()); ++col) {
+    EXPECT_EQ(platform::foregroundAt(host_->pc.screen, 18, col), 10) << col;
+    EXPECT_EQ(platform::backgroundAt(host_->pc.screen, 18, col), 4) << col;
+  }
+  EXPECT_TRUE(shows(3, 10, "ISS       ")) << "the listing of the catalogue as it is now\n" << dump();
+  EXPECT_TRUE(shows(12, 35, "select    <A,D,C,L,R> -->")) << dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ChangedMeanwhile,
+                         ::testing::Values(MeanwhileCase{"change", "CSAT-02\rY" + kTypedForm, "Y"},
+                                           MeanwhileCase{"add", "AN" + kTypedForm, "Y"},
+                                           MeanwhileCase{"add_at_a_position", "AY2\r" + kTypedForm, "Y"},
+                                           MeanwhileCase{"delete", "DSAT-02\r", "Y"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(MaintenanceScreen, ReviewCorrectionOfASlotChangedMeanwhileIsNotWritten) {
+  writeFile(converterFile(3));
+  type("LYN" + kEnterEveryField);
+  host_->meanwhile([this] { writeFile(otherCatalogue()); });
+  type("Y");
+  host_->idle(4000);  // the notice's pause
+  runUntilWaiting();
+  EXPECT_EQ(readFile(), otherCatalogue());
+  // The pass goes on with the next slot of the catalogue as it is now.
+  EXPECT_TRUE(shows(1, 1, "Satellite       = AO-73     ")) << dump();
+}
+
 }  // namespace

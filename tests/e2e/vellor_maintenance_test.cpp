@@ -4,6 +4,13 @@
 // element file and in the satellite list of a prediction request.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +159,122 @@ TEST_F(MaintenanceInTerminal, AdditionAfterElconvRanMeanwhileIsInTheNewFile) {
   const records::RecordBytes first = slot(1);
   EXPECT_EQ(std::string(first.begin(), first.begin() + 10), "RS-10     ");
   EXPECT_FALSE(fs::exists(dir_ / "SATKEPN.LCK"));
+}
+
+// The case as a user meets it: U, C, FO-29, Y, and while the form
+// is typed elconv puts another bulletin's ISS in slot 1; the change, Y,
+// is not written over ISS, and the notice says so in place of the other.
+TEST(MaintenanceMeanwhile, ChangeAfterElconvReplacedTheSlotIsNotFiled) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "no tmux";
+  test_support::TempFolder dir(fs::path(SOURCE_DIR) / "sample");
+  test_support::TmuxSession t(test_support::shellQuote(VELLOR_PATH),
+                              test_support::TerminalOptions{.env = {}, .folder = dir.path});
+  ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>")) << t.screen();
+  t.type("U");
+  ASSERT_TRUE(t.waitForText("(C) Change elements")) << t.screen();
+  t.type("C");
+  ASSERT_TRUE(t.waitForText("WHICH SATELLITE ?")) << t.screen();
+  t.type("FO-29");
+  t.press("Enter");
+  ASSERT_TRUE(t.waitForText("CHANGE ELEMENTS OF THIS SATELLITE ? (Y/N)")) << t.screen();
+  t.type("Y");
+  ASSERT_TRUE(t.waitForText("SATELLITE DESIGNATION  =")) << t.screen();
+  for (int field = 0; field < 11; ++field) t.press("Enter");
+  ASSERT_TRUE(t.waitForText("ALL CORRECT ? (Y/N)")) << t.screen();
+  dir.write("NASADATA.ORB",
+            "- Current NASA Prediction *** \r\nISS\r\n"
+            "1 25544U 98067A   18020.87500000  .00000000  00000-0  00000-0 0  9999\r\n"
+            "2 25544  51.6412 300.1234 0003456  90.1234 270.5678 15.54123456 12349\r\n");
+  ASSERT_EQ(test_support::runProcess(ELCONV_PATH, dir.path).status, 0);
+  const std::string replaced = dir.read("SATKEPN.DAT");
+  t.type("Y");
+  ASSERT_TRUE(t.waitForText("CHANGES NOT filed: the catalogue was changed meanwhile")) << t.screen();
+  EXPECT_EQ(t.screen().find("CHANGES are filed"), std::string::npos) << t.screen();
+  EXPECT_EQ(dir.read("SATKEPN.DAT"), replaced);
+  EXPECT_EQ(dir.read("SATKEPN.DAT").substr(0, 10), "ISS       ");
+  ASSERT_TRUE(t.waitForText("select    <A,D,C,L,R> -->")) << t.screen();
+}
+
+// --- a deletion killed in the middle ---
+
+// strace attached to vellor at the question "DELETE, are YOU sure ??" kills
+// it (SIGKILL, which nothing can catch) at the first of the named system
+// calls, or at its Nth, once Y is pressed: in the moves of the slots (one
+// record write each, as they once were made), in the write of the new
+// file, at its flush to the disk, or just before its rename. Whenever it
+// dies, SATKEPN.DAT is the old file or the new one, whole; a temporary left
+// behind is removed by the next start of a program.
+bool filed(const test_support::TmuxSession& t) { return t.screen().find("CHANGES are filed") != std::string::npos; }
+
+TEST(MaintenanceKilled, DeletionKilledAnywhereLeavesTheOldFileOrTheNew) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "no tmux";
+  if (::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace (scripts/setup.sh installs it)";
+  const fs::path sample = fs::path(SOURCE_DIR) / "sample";
+  const std::string before = test_support::readFile(sample / "SATKEPN.DAT");  // FO-29 in slot 1, 10 slots
+  std::string after = before.substr(records::kRecordBytes);
+  after.resize(19 * records::kRecordBytes, '\0');
+  const records::RecordBytes blank = records::blankRecordBytes();
+  after.append(reinterpret_cast<const char*>(blank.data()), blank.size());
+  struct Case {
+    const char* calls;
+    int when;
+  };
+  for (const Case& c :
+       {Case{"pwrite64", 6}, Case{"write", 1}, Case{"fsync", 1}, Case{"rename,renameat,renameat2", 1}}) {
+    SCOPED_TRACE(c.calls);
+    test_support::TempFolder dir(sample);
+    test_support::TmuxSession t("exec " + test_support::shellQuote(VELLOR_PATH),
+                                test_support::TerminalOptions{.env = {}, .folder = dir.path});
+    ASSERT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>")) << t.screen();
+    t.type("U");
+    ASSERT_TRUE(t.waitForText("(D) Delete a satellite")) << t.screen();
+    t.type("D");
+    ASSERT_TRUE(t.waitForText("WHICH SATELLITE ?")) << t.screen();
+    t.type("FO-29");
+    t.press("Enter");
+    ASSERT_TRUE(t.waitForText("DELETE, are YOU sure ??")) << t.screen();
+    const std::string pid = t.format("#{pane_pid}");
+    const std::string log = (dir.path / "strace.log").string();
+    const std::vector<std::string> args = {
+        "strace",
+        "-o",
+        (dir.path / "strace.log").string(),
+        "-p",
+        pid,
+        "-e",
+        std::string("trace=") + c.calls,
+        "-e",
+        std::string("inject=") + c.calls + ":signal=SIGKILL:when=" + std::to_string(c.when)};
+    const pid_t tracer = ::fork();
+    if (tracer == 0) {
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    ASSERT_GT(tracer, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // attached by then
+    t.type("Y");
+    // Killed (strace ends with its tracee), or done when the call never came.
+    int status = 0;
+    for (int i = 0; i < 100 && ::waitpid(tracer, &status, WNOHANG) == 0; ++i) {
+      if (filed(t)) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(tracer, SIGINT);  // detaches from a tracee still alive
+    ::waitpid(tracer, &status, 0);
+    const std::string now = dir.read("SATKEPN.DAT");
+    EXPECT_TRUE(now == before || now == after)
+        << "a catalogue that is neither the old nor the new one, " << now.size() << " bytes";
+    // Once the killed run is gone (tmux has reaped it), a start of the program.
+    for (int i = 0; i < 100 && ::kill(std::stoi(pid), 0) == 0 && !filed(t); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    test_support::ProcessOptions opt;
+    opt.args = {"--version"};
+    test_support::runProcess(VELLOR_PATH, dir.path, opt);  // a start of the program: its preparation
+    for (const std::string& name : dir.names()) EXPECT_NE(name.rfind(".SATKEPN.DAT.", 0), 0u) << name << " left behind";
+  }
 }
 
 }  // namespace

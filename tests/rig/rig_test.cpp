@@ -9,8 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -90,13 +93,15 @@ TEST(RigLimits, ReadFromDumpCaps) {
       "Min Azimuth:\t\t-180.00\nMax Azimuth:\t\t450.00\nMin Elevation:\t\t0.00\nMax Elevation:\t\t90.00\n"
       "Has priv data:\t\tN\n";
   rig::RotatorLimits l;
-  EXPECT_EQ(rig::readRotatorLimits(dump, l), 4);
+  std::vector<std::string> ignored;
+  EXPECT_EQ(rig::readRotatorLimits(dump, l, ignored), 4);
+  EXPECT_TRUE(ignored.empty());
   EXPECT_EQ(l.minAzimuth, -180);
   EXPECT_EQ(l.maxAzimuth, 450);
   EXPECT_EQ(l.minElevation, 0);
   EXPECT_EQ(l.maxElevation, 90);
   rig::RotatorLimits unchanged;
-  EXPECT_EQ(rig::readRotatorLimits("Rot type: Az-El\nMax Azimuth: none\n", unchanged), 0);
+  EXPECT_EQ(rig::readRotatorLimits("Rot type: Az-El\nMax Azimuth: none\n", unchanged, ignored), 0);
   EXPECT_EQ(unchanged.maxAzimuth, 360);
 }
 
@@ -170,6 +175,146 @@ TEST(RigSession, QueuedCommandOfTheSameWordIsReplaced) {
   ASSERT_EQ(s.queue.size(), 2u);
   EXPECT_EQ(s.queue[0], "P 2.0 2.0");
   EXPECT_EQ(s.queue[1], "F 145800000");
+}
+
+TEST(RigReport, CodesOutsideTheTableAreNotKnown) {
+  struct Case {
+    int code;
+    const char* meaning;
+  };
+  for (const Case& c :
+       {Case{std::numeric_limits<int>::min(), "hamlib error 2147483648, not known to this program"},
+        Case{std::numeric_limits<int>::max(), "hamlib error 2147483647, not known to this program"},
+        Case{-21, "hamlib error 21, not known to this program"}, Case{0, "Command completed successfully"}})
+    EXPECT_EQ(rig::reportMeaning(c.code), c.meaning) << c.code;
+}
+
+// A daemon of the test's own on `l`: for each command line received, the
+// answer `answerTo` gives (sent whole, whatever its size); ends when the
+// session closes or after `commands` commands.
+std::thread answeringDaemon(Listener& l, int commands, std::function<std::string(int)> answerTo) {
+  return std::thread([&l, commands, answerTo] {
+    const int c = ::accept(l.fd, nullptr, nullptr);
+    std::string in;
+    char buf[256];
+    int answered = 0;
+    while (answered < commands) {
+      pollfd p{c, POLLIN, 0};
+      if (::poll(&p, 1, 3000) <= 0) break;
+      const ssize_t n = ::read(c, buf, sizeof buf);
+      if (n <= 0) break;
+      in.append(buf, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = in.find('\n')) != std::string::npos; in.erase(0, end + 1), ++answered) {
+        const std::string answer = answerTo(answered);
+        for (std::size_t sent = 0; sent < answer.size();) {
+          const ssize_t put = ::send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+          if (put <= 0) break;
+          sent += static_cast<std::size_t>(put);
+        }
+      }
+    }
+    ::close(c);
+  });
+}
+
+TEST(RigSession, CodesNoTableHoldsAreSaidAsUnknown) {
+  Listener l;
+  rig::Session s = sessionOn(l.port);
+  const std::vector<std::string> codes = {"-2147483648", "-99999999999999999999", "2147483647", "-3000000000"};
+  std::thread daemon =
+      answeringDaemon(l, 4, [&](int i) { return "RPRT " + codes[static_cast<std::size_t>(i)] + "\n"; });
+  // Each of another word: an error is said once for each word and code.
+  for (const char* command : {"P 1.0 0.0", "F 145800000", "I 435000000", "S 1 VFOB"}) {
+    rig::send(s, command);
+    runFor(s, 300);
+  }
+  daemon.join();
+  ASSERT_EQ(s.replies.size(), 4u);
+  EXPECT_EQ(s.replies[0].report, std::numeric_limits<int>::min());
+  for (const rig::Reply& r : s.replies) EXPECT_NE(r.report, 0) << r.reportText;  // never taken as done
+  const std::string said = [&] {
+    std::string all;
+    for (const std::string& m : s.messages) all += m + "\n";
+    return all;
+  }();
+  EXPECT_NE(said.find("P 1.0 0.0: RPRT -2147483648 (hamlib error 2147483648, not known to this program)"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("F 145800000: RPRT -99999999999999999999 (not a code known to this program)"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("S 1 VFOB: RPRT -3000000000 (not a code known to this program)"), std::string::npos) << said;
+  EXPECT_NE(said.find("I 435000000: RPRT 2147483647 (hamlib error 2147483647, not known to this program)"),
+            std::string::npos)
+      << said;
+}
+
+// An answer past the bounds: the session says so once, closes and tries
+// again, and no wait is held up by the bytes still coming.
+TEST(RigSession, AnswersPastTheirBoundsAreTheDaemonsFault) {
+  struct Case {
+    const char* label;
+    std::function<std::string()> answer;
+    const char* why;
+  };
+  const Case cases[] = {
+      // 4 MB without a line end: a daemon that streams.
+      {"endless line", [] { return std::string(4 << 20, 'A'); }, "an answer line longer than 64 KB; trying again"},
+      // 1.5 MB of short lines and only then the end.
+      {"huge answer",
+       [] {
+         std::string a;
+         while (a.size() < (3u << 19)) a += "Max Azimuth: 450.00\n";
+         return a + "RPRT 0\n";
+       },
+       "an answer longer than 1 MB; trying again"},
+  };
+  for (const Case& c : cases) {
+    Listener l;
+    rig::Session s = sessionOn(l.port);
+    std::thread daemon = answeringDaemon(l, 1, [&](int) { return c.answer(); });
+    rig::send(s, "\\dump_caps");
+    const std::int64_t longest = runFor(s, 1500);
+    rig::closeSession(s);
+    daemon.join();
+    EXPECT_LE(longest, 150) << c.label;
+    EXPECT_TRUE(s.replies.empty()) << c.label;
+    ASSERT_EQ(s.messages.size(), 1u) << c.label;
+    EXPECT_NE(s.messages[0].find(c.why), std::string::npos) << c.label << ": " << s.messages[0];
+  }
+}
+
+TEST(RigLimits, TravelThatIsNoTravelIsLeftOut) {
+  struct Case {
+    const char* dump;
+    rig::RotatorLimits want;
+    const char* ignored;
+  };
+  const Case cases[] = {
+      {"Min Azimuth: nan\nMax Azimuth: inf\nMin Elevation: nan\nMax Elevation: -inf\n",
+       {0, 360, 0, 90},
+       "Min Azimuth: nan, Max Azimuth: inf, Min Elevation: nan, Max Elevation: -inf"},
+      {"Min Azimuth: -180\nMax Azimuth: 540\nMin Elevation: 0\nMax Elevation: -inf\n",
+       {-180, 540, 0, 90},
+       "Max Elevation: -inf"},
+      {"Min Azimuth: 200\nMax Azimuth: 100\nMin Elevation: 90\nMax Elevation: 0\n",
+       {0, 360, 0, 90},
+       "Min Azimuth: 200 above Max Azimuth: 100, Min Elevation: 90 above Max Elevation: 0"},
+      // A minimum above the maximum that the daemon left unsaid.
+      {"Min Azimuth: 400\n", {0, 360, 0, 90}, "Min Azimuth: 400 above Max Azimuth: 360"},
+      {"Min Azimuth: -180\nMax Azimuth: 180\n", {-180, 180, 0, 90}, ""},
+  };
+  for (const Case& c : cases) {
+    rig::RotatorLimits l;
+    std::vector<std::string> ignored;
+    rig::readRotatorLimits(c.dump, l, ignored);
+    EXPECT_EQ(l.minAzimuth, c.want.minAzimuth) << c.dump;
+    EXPECT_EQ(l.maxAzimuth, c.want.maxAzimuth) << c.dump;
+    EXPECT_EQ(l.minElevation, c.want.minElevation) << c.dump;
+    EXPECT_EQ(l.maxElevation, c.want.maxElevation) << c.dump;
+    std::string joined;
+    for (const std::string& i : ignored) joined += (joined.empty() ? "" : ", ") + i;
+    EXPECT_EQ(joined, c.ignored) << c.dump;
+  }
 }
 
 }  // namespace

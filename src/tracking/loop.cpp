@@ -128,17 +128,10 @@ void startRig(state::Vellor& v, TrackingState& t) {
           platform::openTextReader(platform::dosPath(v.pc.files.workDir, kRigSettingsFile))) {
     for (std::string line; platform::readTextLine(*r, line);) fileText += line;
   }
-  std::vector<std::pair<std::string, std::string>> environment;
-  for (const char* key : {"ROTCTLD", "RIGCTLD", "DOWNLINK", "UPLINK", "MIN_ELEVATION", "ROTATOR_STEP", "ROTATOR_MIN_AZ",
-                          "ROTATOR_MAX_AZ", "ROTATOR_MIN_EL", "ROTATOR_MAX_EL"}) {
-    const std::string name = std::string("VELLOR_") + key;
-    if (const char* value = std::getenv(name.c_str())) environment.emplace_back(name, value);
-  }
-  const RigSettings settings = rigSettingsOf(fileText, environment);
+  const RigSettings settings = rigSettingsOf(fileText, rigEnvironment());
   t.rig.reset();
   if (!configured(settings)) return;
   t.rig.emplace(makeRigControl(settings));
-  t.rigDownlinkMHz = settings.downlinkMHz;
 }
 
 // Once a PC-clock second, for the chosen satellite only, and only while the
@@ -154,8 +147,9 @@ void followWithRig(state::Vellor& v, TrackingState& t, int i) {
   const std::int64_t second = platform::unixMsFromCivil(platform::pcClockNow(v.pc)) / 1000;
   if (second == t.rigSecond) return;
   t.rigSecond = second;
-  t.rig->settings.downlinkMHz = t.rigDownlinkMHz;
-  if (!t.rigDownlinkMHz && e.beaconFreq > 0) t.rig->settings.downlinkMHz = e.beaconFreq;
+  std::optional<RadioTransmitter> beacon;
+  if (e.beaconFreq > 0) beacon = beaconTransmitter(e.beaconFreq);
+  followTransmitter(*t.rig, tunedTransmitter(t.rig->settings, beacon));
   const float base = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
   steerAt(*t.rig, v.constants, passes::orbitOf(v.constants, e, base), v.observer, second);
 }

@@ -66,7 +66,7 @@ RadioSecond planRadioSecond(RadioPlan& p, double rangeRateKmS, double rangeRateC
   }
   s.satelliteDownlinkHz = p.satelliteDownlinkHz;
   const auto down = std::llround(heard(p.satelliteDownlinkHz, rangeRateKmS, lightKmS) - p.settings.downlinkLoHz);
-  if (moved(p.sentDownlinkDialHz, down, p.settings.dopplerStepHz)) {
+  if (t.downlinkLowHz > 0 && moved(p.sentDownlinkDialHz, down, p.settings.dopplerStepHz)) {
     s.downlinkDialHz = down;
     p.sentDownlinkDialHz = down;
   }

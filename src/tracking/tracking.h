@@ -36,7 +36,6 @@ struct TrackingState {
   // The rotator and the radio, when RIG.CFG or the environment names a
   // daemon: they follow the one chosen satellite (F10 in GRAPH).
   std::optional<RigControl> rig;
-  std::optional<double> rigDownlinkMHz;  // as configured; else the chosen satellite's beacon
   std::int64_t rigSecond = 0;            // the PC-clock second last steered
 };
 

@@ -138,9 +138,13 @@ std::string transmittersJson(const std::vector<Transmitter>& list) {
 
 const Transmitter* chooseTransmitter(const std::vector<Transmitter>& ofSatellite, const std::string& name) {
   if (!name.empty()) {
+    // The uuid, then the whole description ("FM Voice" is not "FM Voice
+    // Repeater"), then a part of one.
     const std::string wanted = lower(name);
     for (const Transmitter& t : ofSatellite)
-      if (t.uuid == name || lower(t.description).find(wanted) != std::string::npos) return &t;
+      if (t.uuid == name || lower(t.description) == wanted) return &t;
+    for (const Transmitter& t : ofSatellite)
+      if (lower(t.description).find(wanted) != std::string::npos) return &t;
     return nullptr;
   }
   for (const Transmitter& t : ofSatellite)

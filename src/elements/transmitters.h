@@ -46,9 +46,9 @@ TransmitterRead readTransmitters(std::string_view json);
 // one JSON document.
 std::string transmittersJson(const std::vector<Transmitter>& list);
 
-// The transmitter a user names (`--transmitter`): the uuid, or a part of
-// the description, case-insensitive; the first of the satellite's entries
-// that matches. Without a name, the first alive transceiver or transponder,
+// The transmitter a user names (`--transmitter`): the uuid, or the
+// description, case-insensitive, whole or else a part of it; the first of
+// the satellite's entries that matches. Without a name, the first alive transceiver or transponder,
 // else the first alive transmitter. Null when none.
 const Transmitter* chooseTransmitter(const std::vector<Transmitter>& ofSatellite, const std::string& name);
 

@@ -76,6 +76,9 @@ TEST(Transmitters, TheOneChosenByNameOrByDefault) {
   EXPECT_EQ(elements::chooseTransmitter(iss, "")->description, "FM Voice Repeater (Region 1)");
   EXPECT_EQ(elements::chooseTransmitter(iss, "aprs")->description, "APRS Digipeater");
   EXPECT_EQ(elements::chooseTransmitter(iss, "ISSfmVoice25544aBcDe03")->description, "FM Voice");
+  // A whole description before a part of another: "FM Voice" is not the first entry, "FM Voice Repeater".
+  EXPECT_EQ(elements::chooseTransmitter(iss, "fm voice")->description, "FM Voice");
+  EXPECT_EQ(elements::chooseTransmitter(iss, "fm voice r")->description, "FM Voice Repeater (Region 1)");
   EXPECT_EQ(elements::chooseTransmitter(iss, "no such"), nullptr);
   std::vector<elements::Transmitter> noaa(r.transmitters.begin() + 9, r.transmitters.begin() + 10);
   EXPECT_EQ(elements::chooseTransmitter(noaa, "")->description, "APT");

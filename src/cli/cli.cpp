@@ -17,8 +17,8 @@ namespace cli {
 namespace {
 
 // Every subcommand of vellor (and --init); a new one is one file and one line here.
-constexpr std::array<AddCommand, 5> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
-                                                 addTrackCommand, addInitOption};
+constexpr std::array<AddCommand, 6> kSubcommands{addPassesCommand, addPredictCommand,      addAccuracyCommand,
+                                                 addTrackCommand,  addTransmittersCommand, addInitOption};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {

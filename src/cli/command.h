@@ -44,6 +44,7 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action);
 void addPredictCommand(CLI::App& vellor, CommandAction& action);
 void addAccuracyCommand(CLI::App& vellor, CommandAction& action);
 void addTrackCommand(CLI::App& vellor, CommandAction& action);
+void addTransmittersCommand(CLI::App& vellor, CommandAction& action);
 // --init DIR [--station ...]: an option of vellor itself, not a subcommand.
 void addInitOption(CLI::App& vellor, CommandAction& action);
 

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <fstream>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/element_record.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 
@@ -468,6 +470,119 @@ TEST(RotatorPlansThePass, InsideAnOverlapNoStopIsCrossed) {
   ASSERT_GE(r.received.size(), 50u) << r.run.out;
   EXPECT_LE(largestAzimuthStep(r.received), 10.0);
   EXPECT_EQ(r.run.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+test_support::ProcessResult vellorIn(const fs::path& dir, const std::vector<std::string>& args) {
+  test_support::ProcessOptions opt;
+  opt.args = args;
+  return test_support::runProcess(VELLOR_PATH, dir, opt);
+}
+
+// Types a beacon into the catalogue record named `shortName`, as catalogue maintenance files it.
+void typeBeacon(const fs::path& dir, const std::string& shortName, float mhz) {
+  std::fstream f(dir / "SATKEPN.DAT", std::ios::in | std::ios::out | std::ios::binary);
+  records::RecordBytes bytes{};
+  for (std::streamoff at = 0; f.seekg(at) && f.read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+       at += static_cast<std::streamoff>(bytes.size())) {
+    if (records::endsListing(bytes)) break;
+    records::ElementRecord e = records::decodeRecord(bytes);
+    if (e.name.substr(0, e.name.find_last_not_of(' ') + 1) != shortName) continue;
+    e.beaconFreq = mhz;
+    const records::RecordBytes changed = records::encodeRecord(e);
+    f.seekp(at);
+    f.write(reinterpret_cast<const char*>(changed.data()), changed.size());
+    return;
+  }
+  FAIL() << "no record " << shortName;
+}
+
+TEST(TransmittersCommand, JsonCsvAndTextOfTheFolderWithTheCataloguesBeaconFirst) {
+  TempFolder dir(fs::path(SOURCE_DIR) / "sample");
+  const auto json = vellorIn(dir.path, {"transmitters", "--sat", "AO-73", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.out;
+  EXPECT_EQ(json.out,
+            "[\n"
+            "  {\n"
+            "    \"satellite\": \"FUNCUBE-1 (AO-73)\",\n"
+            "    \"catalogue_number\": 39444,\n"
+            "    \"uuid\": \"AO73linear39444aBcDe01\",\n"
+            "    \"description\": \"Mode U/V Linear Transponder\",\n"
+            "    \"type\": \"Transponder\",\n"
+            "    \"mode\": \"USB\",\n"
+            "    \"alive\": true,\n"
+            "    \"downlink_low_hz\": 145950000,\n"
+            "    \"downlink_high_hz\": 145970000,\n"
+            "    \"uplink_low_hz\": 435130000,\n"
+            "    \"uplink_high_hz\": 435150000,\n"
+            "    \"invert\": true\n"
+            "  },\n"
+            "  {\n"
+            "    \"satellite\": \"FUNCUBE-1 (AO-73)\",\n"
+            "    \"catalogue_number\": 39444,\n"
+            "    \"uuid\": \"AO73bpskTl39444aBcDe02\",\n"
+            "    \"description\": \"BPSK Telemetry\",\n"
+            "    \"type\": \"Transmitter\",\n"
+            "    \"mode\": \"BPSK\",\n"
+            "    \"alive\": true,\n"
+            "    \"downlink_low_hz\": 145935000,\n"
+            "    \"downlink_high_hz\": 145935000,\n"
+            "    \"uplink_low_hz\": null,\n"
+            "    \"uplink_high_hz\": null,\n"
+            "    \"invert\": false\n"
+            "  }\n"
+            "]\n");
+  typeBeacon(dir.path, "NOAA_19", 137.5f);
+  const auto csv = vellorIn(dir.path, {"transmitters", "--sat", "NOAA 19", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.out;
+  EXPECT_EQ(csv.out,
+            "satellite,catalogue_number,uuid,description,type,mode,alive,downlink_low_hz,downlink_high_hz,"
+            "uplink_low_hz,uplink_high_hz,invert\n"
+            "NOAA 19,33591,,the catalogue's beacon,Transmitter,,true,137500000,137500000,,,false\n"
+            "NOAA 19,33591,NOAA19apt33591aBcDeF01,APT,Transmitter,APT,true,137100000,137100000,,,false\n");
+  const auto text = vellorIn(dir.path, {"transmitters", "--sat", "NOAA 19", "--sat", "FO-29"});
+  ASSERT_EQ(text.status, 0) << text.out;
+  EXPECT_EQ(text.out,
+            "NOAA 19  33591\n"
+            "  the catalogue's beacon           -      down 137.500000              up -\n"
+            "  APT                              APT    down 137.100000              up -\n"
+            "\n"
+            "JAS-2 (FO-29)  24278\n"
+            "  Mode V/U Linear Transponder      USB    down 435.800000-435.900000   up 145.900000-146.000000    "
+            "inverting\n"
+            "  CW Beacon                        CW     down 435.795000              up -\n");
+  // Without transmitters.json (a folder getbul has not filled yet) a satellite has none.
+  fs::remove(dir.path / "transmitters.json");
+  const auto none = vellorIn(dir.path, {"transmitters", "--sat", "ISS"});
+  ASSERT_EQ(none.status, 0) << none.out;
+  EXPECT_EQ(none.out, "ISS (ZARYA)  25544\n  none\n");
+}
+
+TEST(TransmittersCommand, TheCataloguesBeaconWinsOverABeaconOfSatnogsDbInTrack) {
+  TempFolder dir(fs::path(SOURCE_DIR) / "sample");
+  Daemon radio{"rigctld"};
+  radio.start(dir.path);
+  ASSERT_TRUE(accepting(radio.port));
+  typeBeacon(dir.path, "NOAA_19", 137.5f);
+  const TrackRun r = finishTrack(dir, startTrack(dir, "NOAA 19", kIssOverhead, 2, {"--rigctld", at(radio.port)}), 30);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Printed> printed = printedLines(r.out);
+  ASSERT_EQ(printed.size(), 2u) << r.out;
+  EXPECT_EQ(printed[0].transmitter, "the catalogue's beacon");
+  EXPECT_EQ(printed[0].satDown, 137500000);
+  // A named transmitter is taken over it; a name that matches none ends the run with one line.
+  const TrackRun apt = finishTrack(
+      dir, startTrack(dir, "NOAA 19", kIssOverhead, 1, {"--rigctld", at(radio.port), "--transmitter", "apt"}), 30);
+  ASSERT_EQ(apt.status, 0) << apt.err;
+  EXPECT_EQ(printedLines(apt.out).at(0).satDown, 137100000);
+  const TrackRun none = finishTrack(
+      dir, startTrack(dir, "NOAA 19", kIssOverhead, 1, {"--rigctld", at(radio.port), "--transmitter", "sstv"}), 30);
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err,
+            "vellor track: no transmitter of NOAA 19 matches \"sstv\" (vellor transmitters --sat lists them)\n");
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "records/element_record.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
+#include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
 using test_support::TempFolder;
@@ -583,6 +584,139 @@ TEST(TransmittersCommand, TheCataloguesBeaconWinsOverABeaconOfSatnogsDbInTrack) 
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err,
             "vellor track: no transmitter of NOAA 19 matches \"sstv\" (vellor transmitters --sat lists them)\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The rotator's positions as its log stamps them (rotctld -Z): the second
+// of each command, and the azimuth and elevation.
+struct Stamped {
+  std::int64_t unix = 0;
+  double az = 0, el = 0;
+};
+
+std::vector<Stamped> stampedPositionsIn(const fs::path& log) {
+  std::vector<Stamped> found;
+  for (const std::string& line : linesOf(test_support::readFile(log))) {
+    const std::vector<std::string> q = quotedAfter(line, "rotctl(d): P '");
+    if (q.size() < 2 || line.size() < 19) continue;
+    found.push_back({unixOf(line.substr(0, 19) + "Z"), std::stod(q[0]), std::stod(q[1])});
+  }
+  return found;
+}
+
+double azimuthGap(double a, double b) {
+  const double d = std::fmod(std::abs(a - b), 360.0);
+  return std::min(d, 360.0 - d);
+}
+
+constexpr const char* kTodayStation = "41.73,-72.71,30,W1AW";
+
+// A data folder of today's sets (vellor --init, getbul with CelesTrak's OMM
+// CSV, bulsel and elconv as getbul starts them), with the sample's transmitters.
+fs::path todaysFolder(const TempFolder& root) {
+  test_support::ProcessOptions init;
+  init.args = {"--init", "sat", "--station", kTodayStation};
+  EXPECT_EQ(test_support::runProcess(VELLOR_PATH, root.path, init).status, 0);
+  const fs::path dir = root.path / "sat";
+  fs::copy_file(fs::path(SOURCE_DIR) / "tests/fixtures/today/amateur.csv", dir / "amateur.csv");
+  fs::copy_file(fs::path(SOURCE_DIR) / "sample/transmitters.json", dir / "transmitters.json",
+                fs::copy_options::overwrite_existing);
+  test_support::ProcessOptions getbul;
+  getbul.args = {"amateur.csv"};
+  getbul.mergeStderr = true;
+  const auto r = test_support::runProcess(GETBUL_PATH, dir, getbul);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return dir;
+}
+
+// F10 on the GRAPH screen with ISS chosen: the rotator of RIG.CFG follows it
+// for a while on the system clock; the positions it was sent.
+std::vector<Stamped> interactiveRotator(const fs::path& dir, const std::string& rigCfgExtra) {
+  Daemon rot{"rotctld", {"-Z"}};
+  rot.start(dir);
+  EXPECT_TRUE(accepting(rot.port));
+  // Below the horizon too (min-elevation -90), every move sent (rotator-step 0).
+  std::ofstream(dir / "RIG.CFG") << "rotctld = 127.0.0.1:" << rot.port << "\nmin-elevation = -90\nrotator-step = 0\n"
+                                 << rigCfgExtra;
+  test_support::TmuxSession t("'" + std::string(VELLOR_PATH) + "'; sleep 60",
+                              {.env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = dir});
+  EXPECT_TRUE(t.waitForText("SELECT    <P,R,U,G,Esc>-->")) << t.screen();
+  t.type("R");
+  EXPECT_TRUE(t.waitForText("UTC DATE  = ")) << t.screen();
+  t.press("Enter");  // the PC clock stays the system clock
+  EXPECT_TRUE(t.waitForText("ENTER NEW UTC-TIME")) << t.screen();
+  t.press("Enter");
+  EXPECT_TRUE(t.waitForText("REALTIME SATELLITE TRACKING")) << t.screen();
+  t.press("F9");
+  EXPECT_TRUE(t.waitForText("[F10]=SINGLESAT")) << t.screen();
+  t.press("F10");
+  t.type("ISS");
+  t.press("Enter");
+  // Ten seconds of positions (polled: a loaded machine draws late).
+  t.waitFor([&] { return stampedPositionsIn(rot.log).size() >= 12; }, std::chrono::seconds(60));
+  std::vector<Stamped> found = stampedPositionsIn(rot.log);
+  EXPECT_GE(found.size(), 12u) << t.screen();
+  return found;
+}
+
+// The smallest azimuth gap of a position to the reference at its second or the one before
+// (a command goes out just after its second begins).
+double gapToReference(const Stamped& p, const std::map<std::int64_t, double>& reference) {
+  double best = 360;
+  for (std::int64_t t : {p.unix, p.unix - 1})
+    if (auto it = reference.find(t); it != reference.end()) best = std::min(best, azimuthGap(p.az, it->second));
+  return best;
+}
+
+std::map<std::int64_t, double> skyfieldAzimuths(const fs::path& dir, std::int64_t start, int seconds) {
+  std::ostringstream command;
+  command << "/usr/bin/python3 " << test_support::shellQuote(std::string(SOURCE_DIR) + "/tests/support/range_rates.py")
+          << " " << test_support::shellQuote((dir / "NASADATA.ORB").string()) << " ISS 41.73 -72.71 30 " << start << " "
+          << seconds;
+  std::map<std::int64_t, double> az;
+  std::istringstream in(test_support::commandOutput(command.str()));
+  std::int64_t t = 0;
+  double a = 0, el = 0, rr = 0;
+  while (in >> t >> a >> el >> rr) az[t] = a;
+  return az;
+}
+
+TEST(InteractiveRotator, FollowsSgp4OnTheFullSetsAndTheKeplerEngineWhenRigCfgSaysSo) {
+  if (!test_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempFolder root;
+  const fs::path dir = todaysFolder(root);
+  ASSERT_TRUE(fs::exists(dir / "NASADATA.ORB") && fs::exists(dir / "SATKEPN.DAT"));
+
+  const std::vector<Stamped> sgp4 = interactiveRotator(dir, "");
+  ASSERT_GE(sgp4.size(), 12u);
+  const std::int64_t from = sgp4.front().unix - 1, to = sgp4.back().unix;
+  const std::map<std::int64_t, double> sky = skyfieldAzimuths(dir, from, static_cast<int>(to - from + 1));
+  for (const Stamped& p : sgp4) EXPECT_LE(gapToReference(p, sky), 0.1) << iso(p.unix) << " az " << p.az;
+
+  // The 1990 model: the positions of vellor track on the Kepler engine at the same seconds.
+  const std::vector<Stamped> kepler = interactiveRotator(dir, "engine = kepler\n");
+  ASSERT_GE(kepler.size(), 12u);
+  test_support::ProcessOptions track;
+  const std::int64_t kFrom = kepler.front().unix - 1;
+  const int kSeconds = static_cast<int>(kepler.back().unix - kFrom + 1);
+  track.args = {
+      "track", "--sat", "ISS", "--engine", "kepler", "--start", iso(kFrom), "--seconds", std::to_string(kSeconds)};
+  track.timeout = std::chrono::seconds(kSeconds + 60);
+  const auto lines = test_support::runProcess(VELLOR_PATH, dir, track);
+  ASSERT_EQ(lines.status, 0) << lines.out;
+  std::map<std::int64_t, double> keplerAz;
+  for (const std::string& line : linesOf(lines.out))
+    keplerAz[unixOf(line.substr(0, 20))] = std::stod(wordsAfter(line, "az ", 1).at(0));
+  double largestFromSgp4 = 0;
+  const std::map<std::int64_t, double> skyNow = skyfieldAzimuths(dir, kFrom, kSeconds);
+  for (const Stamped& p : kepler) {
+    EXPECT_LE(gapToReference(p, keplerAz), 0.1 + 0.05) << iso(p.unix) << " az " << p.az;  // track prints 0.1 degree
+    largestFromSgp4 = std::max(largestFromSgp4, gapToReference(p, skyNow));
+  }
+  EXPECT_GT(largestFromSgp4, 0.2);  // the two models are told apart
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
-targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers)
+targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers transmitter_list)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -34,6 +34,9 @@ for t in "${targets[@]}"; do
       >"$corpus/dummy"
     printf 'Min Azimuth: 200\nMax Azimuth: 100\nMin Elevation: nan\nMax Elevation: -inf\n' >"$corpus/hostile"
     max_len=4096
+  elif [ "$t" = transmitter_list ]; then
+    cp sample/transmitters.json "$corpus/"
+    max_len=8192
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
     cp tests/fixtures/elements/*.json tests/fixtures/today/*.csv "$corpus/"

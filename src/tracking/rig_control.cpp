@@ -30,6 +30,7 @@ void noticeConnections(RigControl& r) {
     r.sentElevation.reset();
     r.parked = false;
     r.travelKnown = false;
+    r.travelAwaited = false;
     rig::send(r.rotator, "\\dump_caps");
   }
   if (r.radio.connections != r.radioConnection) {
@@ -197,8 +198,9 @@ void parkRotator(RigControl& r, const passes::LookSource& s, passes::LookMemo& m
 
 void steerRotator(RigControl& r, const passes::LookSource& s, passes::LookMemo& memo, SecondOfTracking& second) {
   if (!r.settings.rotctld || !rig::connected(r.rotator)) return;
-  // The travel decides the plan: on a new connection it is asked first.
-  awaitAnswer(r, r.rotator, [&] { return r.travelKnown; });
+  // The travel decides the plan: on a new connection its answer is waited for, once.
+  if (!r.travelAwaited) awaitAnswer(r, r.rotator, [&] { return r.travelKnown; });
+  r.travelAwaited = true;
   // Where the satellite will be after the lead (where it is, without one).
   const std::int64_t t = second.unixSeconds + std::llround(r.settings.rotatorLeadS);
   PassPoint ahead{second.point.azimuth, second.point.elevation};

@@ -84,6 +84,7 @@ struct RigControl {
   bool parked = false;                                           // the park move of this gap between passes is sent
   std::optional<passes::Pass> nextPass;                          // the acquisition the rotator waits for
   bool travelKnown = false;                                      // \dump_caps answered on this connection
+  bool travelAwaited = false;                                    // its answer was waited for on this connection
   std::optional<PlannedPass> pass;                               // the pass the rotator turns, or waits for
   std::optional<RadioPlan> radioPlan;                            // the transmitter followed; none: not tuned
   bool dialAsked = false;                                        // kDialCommand sent, not answered yet

@@ -8,10 +8,10 @@ cd "$(dirname "$0")/.."
 packages=(g++ cmake make pkg-config libncurses-dev console-data libsdl2-dev libcups2-dev cups
           libpng-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev tmux clang libclang-rt-14-dev
           python3 python3-sgp4 python3-skyfield nodejs libxml2-dev nlohmann-json3-dev libcurl4-openssl-dev
-          libcli11-dev xvfb xdotool x11-apps faketime
+          libcli11-dev libssl-dev xvfb xdotool x11-apps faketime
           libx11-dev libhamlib-utils dpkg-dev file mandoc scdoc clang-format
           liberfa-dev libcpp-httplib-dev libsimdjson-dev chromium chromium-driver python3-selenium
-          python3-astropy espeak-ng lintian xterm strace)
+          python3-astropy espeak-ng lintian xterm strace man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,10 +15,14 @@ float twoDigitYear(float fourDigitYear) {
   return static_cast<float>(basicInt((hundreds - basicInt(hundreds)) * 100.0 + 0.1));
 }
 
+// Mend: on DOS the year before was the year less one (-1 for 00); here 00 is preceded by 99
+// (docs/fidelity.md, Years after 1999).
 float previousYear(float twoDigitYear) { return twoDigitYear == 0 ? 99.0f : twoDigitYear - 1.0f; }
 
 float nextYear(float twoDigitYear) { return twoDigitYear == 99 ? 0.0f : twoDigitYear + 1.0f; }
 
+// Mend: on DOS two digits were always 19yy; here 00-56 are 2000-2056, the element format's window
+// (docs/fidelity.md, Years after 1999).
 int fullYear(float twoDigitYear) {
   constexpr float kLargestYear = 1e6f;  // beyond any calendar use; keeps the conversion defined
   if (!(std::fabs(twoDigitYear) < kLargestYear)) return 0;

@@ -171,7 +171,7 @@ void addAccuracyCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T00:00:00Z); default now");
   cmd->add_option("--station", o->station,
                   std::string(kStationForms) + "\ninstead of SATBODN.DAT: " + std::string(kStationHelp));
-  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + "; repeatable");
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + ";\nrepeatable");
   cmd->add_option_function<std::string>(
          "--format",
          [o](const std::string& f) {

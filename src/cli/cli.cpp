@@ -7,18 +7,16 @@
 
 #include "cli/command.h"
 #include "platform/command_line_io.h"
-
-#ifndef VELLOR_VERSION
-#define VELLOR_VERSION "0"
-#endif
+#include "platform/program.h"
 
 namespace cli {
 
 namespace {
 
 // Every subcommand of vellor (and --init); a new one is one file and one line here.
-constexpr std::array<AddCommand, 6> kSubcommands{addPassesCommand, addPredictCommand,      addAccuracyCommand,
-                                                 addTrackCommand,  addTransmittersCommand, addInitOption};
+constexpr std::array<AddCommand, 8> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
+                                                 addTrackCommand,  addNextCommand,    addServeCommand,
+                                                 addTransmittersCommand, addInitOption};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {
@@ -50,8 +48,6 @@ CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
       text);
 }
 
-const char* versionText() { return "vellor " VELLOR_VERSION; }
-
 namespace {
 
 int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostream& out, std::ostream& err);
@@ -61,11 +57,19 @@ int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostrea
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   CLI::App vellor{
       "Satellite pass prediction and real-time tracking for amateur radio ground stations.\n"
-      "Without a subcommand vellor is the interactive program: vellor [--window] (--window, or\n"
-      "VELLOR_DISPLAY=window: in a window of its own instead of the terminal).",
+      "Without a subcommand vellor is the interactive program, in the terminal (at least 80 x 25)\n"
+      "or with --window in a window of its own; vellor --init DIR makes a data folder to start it in.",
       "vellor"};
-  vellor.set_version_flag("--version", versionText(), "Print the version and exit");
+  vellor.set_version_flag("--version", platform::versionText("vellor"), "Print the version and licence and exit");
+  // Taken by the main program before this parser (vellor --window alone);
+  // listed here so that --help shows it, refused beside a subcommand.
+  vellor.add_flag("--window")
+      ->description(
+          "Start the interactive program in a window of its own instead of the terminal\n"
+          "(also VELLOR_DISPLAY=window)");
   vellor.require_subcommand(0, 1);  // none with --init
+  // Mend: before, output that could not be written ended with status 0; here one line and status 1
+  // (docs/fidelity.md, Output of vellor's subcommands).
   const int status = parseAndRun(vellor, argc, argv, out, err);
   // What went to standard output must be there (a full disk, a file size
   // limit): a result cut short is a failed run. A run that failed already
@@ -98,7 +102,7 @@ int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostrea
     out << vellor.help("", CLI::AppFormatMode::All);
     return kDone;
   } catch (const CLI::CallForVersion&) {
-    out << versionText() << "\n";
+    out << platform::versionText("vellor");
     return kDone;
   } catch (const CLI::ParseError& e) {
     err << commandName(vellor) << ": " << e.what() << " (see " << commandName(vellor) << " --help)\n";
@@ -106,6 +110,8 @@ int parseAndRun(CLI::App& vellor, int argc, const char* const* argv, std::ostrea
   }
   CommandIo io{out, err, platform::standardErrorIsTerminal()};
   try {
+    if (vellor.count("--window") > 0)
+      throw UsageError("--window is for the interactive program, which takes no subcommand or other option");
     if (!action) throw UsageError("A subcommand is required");
     return action(io);
   } catch (const UsageError& e) {

@@ -9,7 +9,4 @@ namespace cli {
 // 0 done, 1 failed, 2 bad usage (a bad option or value, one line on `err`).
 int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
-// The program's version, as --version prints it.
-const char* versionText();
-
 }  // namespace cli

@@ -1,6 +1,7 @@
 // The command-line modes of vellor: what every subcommand shares. Each
 // subcommand lives in a file of its own (`<name>_command.cpp`) with one
-// function that adds it to the program's parser; commands.cpp lists them.
+// function that adds it to the program's parser; kSubcommands of cli.cpp
+// lists them.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <functional>
@@ -44,6 +45,8 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action);
 void addPredictCommand(CLI::App& vellor, CommandAction& action);
 void addAccuracyCommand(CLI::App& vellor, CommandAction& action);
 void addTrackCommand(CLI::App& vellor, CommandAction& action);
+void addNextCommand(CLI::App& vellor, CommandAction& action);
+void addServeCommand(CLI::App& vellor, CommandAction& action);
 void addTransmittersCommand(CLI::App& vellor, CommandAction& action);
 // --init DIR [--station ...]: an option of vellor itself, not a subcommand.
 void addInitOption(CLI::App& vellor, CommandAction& action);

@@ -114,6 +114,8 @@ void sayWhatIsNext(std::ostream& out, const InitOptions& o, const std::string& s
       << "  vellor passes   the passes of the next 24 hours, once getbul has fetched today's sets\n";
 }
 
+// Mend: on DOS a data folder was the floppy copied by hand; here vellor --init makes one and never
+// overwrites a file (docs/fidelity.md, vellor --init DIR).
 int runInit(const InitOptions& o, CommandIo& io) {
   const fs::path dir = o.dir;
   const fs::path sample = platform::sampleFolderBeside(platform::selfDirectory());

@@ -66,10 +66,16 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
 
   ProgressBar bar{io.err, io.progressBar};
   PassesWriter writer = beginPasses(io.out, report);
+  // The Sun of the whole span, once: the workers read it for every pass.
+  const passes::SunlightContext sunlight = passes::sunlightContext(station, start, end);
   const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
       sources, {start, end}, o.minElevation, o.jobs,
       [&](const passes::ListedPass& lp) { writePass(io.out, report, writer, lp); },
-      [&](std::size_t done, std::size_t total) { showProgress(bar, done, total); });
+      [&](std::size_t done, std::size_t total) {
+        // The share done, said in satellites: done / total of the blocks of all.
+        showProgress(bar, total ? done * sources.size() / total : 0, sources.size());
+      },
+      &sunlight);
   endProgress(bar);
   endPasses(io.out, report, writer, summary);
   for (std::size_t i = 0; i < sources.size(); ++i)
@@ -85,16 +91,16 @@ void addPassesCommand(CLI::App& vellor, CommandAction& action) {
   CLI::App* cmd = vellor.add_subcommand(
       "passes",
       "The passes of every satellite of SATKEPN.DAT (or --elements) over the station of SATBODN.DAT\n"
-      "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration.\n"
-      "On SGP4 where there are full element sets (--elements, or NASADATA.ORB of the data folder),\n"
-      "on the 1990 model where SATKEPN.DAT is all there is.");
+      "(or --station), in time order: AOS, TCA with the highest elevation, LOS, azimuths, duration,\n"
+      "sunlight and visibility. On SGP4 where there are full element sets (--elements, or NASADATA.ORB\n"
+      "of the data folder), on the 1990 model where SATKEPN.DAT is all there is.");
   cmd->add_option("--start", o->start, "Start of the span, ISO 8601 (2018-01-21T20:40:00Z); default now");
   CLI::Option* hours = cmd->add_option("--hours", o->hours, "Length of the span in hours (default 24)");
   cmd->add_option("--days", o->days, "Length of the span in days")->excludes(hours);
   cmd->add_option("--min-elevation", o->minElevation,
                   "A pass counts from when it rises above this elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
-  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + "; repeatable");
+  cmd->add_option("--sat", o->sats, std::string(kSatHelp) + ";\nrepeatable");
   cmd->add_option("--elements", o->elements,
                   "Element sets from FILE in any form getbul reads (TLE, 3LE, bulletin, OMM XML/JSON/CSV)\n"
                   "instead of SATKEPN.DAT; no limit of 20 satellites");

@@ -14,6 +14,14 @@ std::string trimmed(const std::string& s) {
   return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
+}  // namespace
+
+std::string sunlightWord(const sun::PassSunlight& light) {
+  if (light.shadow.empty()) return "sunlit";
+  if (light.shadow.size() == 1 && !light.shadow.front().enterUnix && !light.shadow.front().leaveUnix) return "shadow";
+  return "partly";
+}
+
 std::string stationLine(const records::GroundStation& st) {
   double lat = st.latitude, lon = eastLongitudeOf(st.westLongitude);
   std::string where = fixed(std::fabs(lat), 3) + (lat < 0 ? " S, " : " N, ") + fixed(std::fabs(lon), 3) +
@@ -22,7 +30,7 @@ std::string stationLine(const records::GroundStation& st) {
   return label.empty() ? "Station at " + where : "Station " + label + " at " + where;
 }
 
-std::string duration(std::int64_t seconds) {
+std::string durationText(std::int64_t seconds) {
   char buf[32];
   if (seconds >= 3600)
     std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
@@ -32,6 +40,8 @@ std::string duration(std::int64_t seconds) {
                   static_cast<long long>(seconds % 60));
   return buf;
 }
+
+namespace {
 
 // Azimuths in whole degrees for people: 359.6 is written 0, never 360.
 std::string wholeAzimuth(float az) {
@@ -102,6 +112,25 @@ std::string nested(const nlohmann::ordered_json& v, int depth) {
   return out;
 }
 
+// The sunlight of a pass (none when the runner was not asked: all false).
+const sun::PassSunlight& sunlightOf(const passes::Pass& p) {
+  static const sun::PassSunlight none;
+  return p.sunlight ? *p.sunlight : none;
+}
+
+// The text's column: "sunlit" (never in the umbra), "shadow" (in it from
+// AOS to LOS) or "partly", and the mark of a visible pass.
+constexpr const char* kVisibleMark = "*";
+std::string sunlightCell(const sun::PassSunlight& light) {
+  return sunlightWord(light) + (light.visible ? kVisibleMark : " ");
+}
+
+// An edge of the umbra as an ISO 8601 time to the nearest second, or null.
+nlohmann::ordered_json edgeTime(const std::optional<double>& t, bool local) {
+  if (!t) return nullptr;
+  return formatInstant(static_cast<std::int64_t>(std::llround(*t)), local);
+}
+
 std::string textTime(const PassesReport& r, std::int64_t t) {
   std::string s = formatInstant(t, r.local, ' ');
   return r.local ? s : s.substr(0, s.size() - 1);  // UTC is said once in the heading
@@ -118,20 +147,23 @@ void writeText(std::ostream& out, const PassesReport& r, PassesWriter& w, const 
   const std::size_t timeWidth = textTime(r, r.startUnix).size();
   if (w.written == 0)
     out << pad("SATELLITE", w.nameWidth) << "  " << pad("AOS", timeWidth) << "   AZ  " << pad("TCA", timeWidth)
-        << "  MAX EL   AZ  " << pad("LOS", timeWidth) << "   AZ  DURATION\n";
+        << "  MAX EL   AZ  " << pad("LOS", timeWidth) << "   AZ  DURATION  SUN\n";
   const passes::Pass& p = lp.pass;
   std::string line = pad(r.names[lp.satellite], w.nameWidth) + "  " + textTime(r, p.aosUnix) + "  " +
                      pad(wholeAzimuth(p.aosAzimuth), 3, true) + "  " + textTime(r, p.tcaUnix) + "  " +
                      pad(fixed(p.maxElevation, 1), 6, true) + "  " + pad(wholeAzimuth(p.tcaAzimuth), 3, true) + "  " +
                      textTime(r, p.losUnix) + "  " + pad(wholeAzimuth(p.losAzimuth), 3, true) + "  " +
-                     pad(duration(p.losUnix - p.aosUnix), 8, true);
+                     pad(durationText(p.losUnix - p.aosUnix), 8, true) + "  " + sunlightCell(sunlightOf(p));
+  w.anyVisible = w.anyVisible || sunlightOf(p).visible;
   std::string n = textNote(p);
-  out << line << (n.empty() ? "" : "  " + n) << "\n";
+  out << (n.empty() ? line.substr(0, line.find_last_not_of(' ') + 1) : line + " " + n) << "\n";
 }
 
 void endText(std::ostream& out, const PassesReport& r, const PassesWriter& w,
              const std::vector<passes::SatelliteSummary>& satellites) {
   if (w.written == 0) out << "No passes.\n";
+  if (w.anyVisible)
+    out << "\n" << kVisibleMark << " visible: in sunlight while the Sun is 6 deg or more below the horizon\n";
   bool headed = false;
   for (std::size_t i = 0; i < satellites.size(); ++i) {
     passes::Visibility v = satellites[i].visibility;
@@ -145,10 +177,14 @@ void endText(std::ostream& out, const PassesReport& r, const PassesWriter& w,
   }
 }
 
-void beginCsv(std::ostream& out) {
+void beginCsv(std::ostream& out, const PassesReport& r) {
   out << "satellite,catalogue_number,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,los_azimuth_deg,"
-         "duration_s,in_progress_at_start,in_progress_at_end,culminations\n";
+         "duration_s,in_progress_at_start,in_progress_at_end,culminations,sunlit_at_aos,sunlit_at_tca,"
+         "sunlit_at_los,visible"
+      << (r.countdownFrom ? ",seconds_to_aos,seconds_to_los" : "") << "\n";
 }
+
+const char* yesNo(bool b) { return b ? "true" : "false"; }
 
 void writeCsv(std::ostream& out, const PassesReport& r, const passes::ListedPass& lp) {
   const passes::Pass& p = lp.pass;
@@ -157,7 +193,10 @@ void writeCsv(std::ostream& out, const PassesReport& r, const passes::ListedPass
       << "," << fixed(p.maxElevation, 2) << "," << fixed(p.tcaAzimuth, 2) << "," << formatInstant(p.losUnix, r.local)
       << "," << fixed(p.losAzimuth, 2) << "," << (p.losUnix - p.aosUnix) << ","
       << (p.inProgressAtStart ? "true" : "false") << "," << (p.inProgressAtEnd ? "true" : "false") << ","
-      << p.culminations.size() << "\n";
+      << p.culminations.size() << "," << yesNo(sunlightOf(p).sunlitAtAos) << "," << yesNo(sunlightOf(p).sunlitAtTca)
+      << "," << yesNo(sunlightOf(p).sunlitAtLos) << "," << yesNo(sunlightOf(p).visible);
+  if (r.countdownFrom) out << "," << (p.aosUnix - *r.countdownFrom) << "," << (p.losUnix - *r.countdownFrom);
+  out << "\n";
 }
 
 void beginJson(std::ostream& out, const PassesReport& r) {
@@ -194,6 +233,19 @@ void writeJson(std::ostream& out, const PassesReport& r, const PassesWriter& w, 
                        {"in_progress_at_start", p.inProgressAtStart},
                        {"in_progress_at_end", p.inProgressAtEnd},
                        {"culminations", culminations}};
+  const sun::PassSunlight& light = sunlightOf(p);
+  ordered_json shadow = ordered_json::array();
+  for (const sun::ShadowSpan& span : light.shadow)
+    shadow.push_back({{"enter", edgeTime(span.enterUnix, r.local)}, {"leave", edgeTime(span.leaveUnix, r.local)}});
+  pass["sunlit_at_aos"] = light.sunlitAtAos;
+  pass["sunlit_at_tca"] = light.sunlitAtTca;
+  pass["sunlit_at_los"] = light.sunlitAtLos;
+  pass["visible"] = light.visible;
+  pass["shadow"] = shadow;
+  if (r.countdownFrom) {
+    pass["seconds_to_aos"] = p.aosUnix - *r.countdownFrom;
+    pass["seconds_to_los"] = p.losUnix - *r.countdownFrom;
+  }
   out << (w.written == 0 ? "\n    " : ",\n    ") << nested(pass, 2);
 }
 
@@ -222,7 +274,7 @@ PassesWriter beginPasses(std::ostream& out, const PassesReport& r) {
   PassesWriter w;
   switch (r.format) {
     case OutputFormat::Text: beginText(out, r, w); break;
-    case OutputFormat::Csv: beginCsv(out); break;
+    case OutputFormat::Csv: beginCsv(out, r); break;
     case OutputFormat::Json: beginJson(out, r); break;
   }
   return w;

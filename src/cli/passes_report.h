@@ -5,6 +5,7 @@
 // written.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,12 +25,22 @@ struct PassesReport {
   bool local = false;              // times in the machine's zone instead of UTC
   std::vector<std::string> names;  // one per satellite, in the runner's order: the full name where known
   std::vector<long> numbers;       // their catalogue numbers, 0 where unknown (SATKEPN.DAT alone)
+  // `vellor next`: each pass also with seconds_to_aos (negative while it is
+  // up) and seconds_to_los, counted from this instant.
+  std::optional<std::int64_t> countdownFrom;
 };
+
+// "Station DL1ABC at 48.150 N, 11.580 E, 520 m"; a duration "10:46" or "1:02:33".
+std::string stationLine(const records::GroundStation& st);
+std::string durationText(std::int64_t seconds);
+// "sunlit" (never in the umbra), "shadow" (in it from AOS to LOS) or "partly".
+std::string sunlightWord(const sun::PassSunlight& light);
 
 // What the writer keeps between passes.
 struct PassesWriter {
   std::size_t written = 0;    // passes so far
   std::size_t nameWidth = 9;  // of the text table's first column
+  bool anyVisible = false;    // a visible pass was written (the text's legend)
 };
 
 // The station, the span and the column heads.

@@ -18,6 +18,7 @@
 #include "elements/readers.h"
 #include "engine/orbit.h"
 #include "passes/look_source.h"
+#include "passes/sunlight.h"
 #include "platform/clock.h"
 #include "platform/command_line_io.h"
 #include "platform/files.h"
@@ -93,15 +94,23 @@ std::int64_t rowUnix(const prediction::ReportRow& row, float epochYear) {
 
 void writeRows(std::ostream& out, const PredictOptions& o, const std::string& name, const records::GroundStation& st,
                std::int64_t start, float epochYear, float beacon, const std::vector<prediction::ReportRow>& rows) {
+  // Sunlit: outside the Earth's umbra at the row's position (the engine's
+  // own sub-satellite point and radius) and time.
+  const passes::SunlightContext sun =
+      passes::sunlightContext(st, start, start + static_cast<std::int64_t>(std::ceil(o.hours * 3600.0)));
+  auto sunlit = [&](const prediction::ReportRow& r) {
+    return passes::sunlitAt(passes::earthFixedOf(r.point), static_cast<double>(rowUnix(r, epochYear)), sun);
+  };
   if (o.format == PredictFormat::Csv) {
     out << "time,day_number,azimuth_deg,elevation_deg,doppler_hz,range_km,height_km,latitude_deg,"
-           "west_longitude_deg,phase,orbit\n";
+           "west_longitude_deg,phase,orbit,sunlit\n";
     for (const prediction::ReportRow& r : rows) {
       const engine::TrackPoint& p = r.point;
       out << formatInstant(rowUnix(r, epochYear), o.local) << "," << fixed(r.T, 7) << "," << shortestText(p.azimuth)
           << "," << shortestText(p.elevation) << "," << shortestText(p.doppler) << "," << shortestText(p.range) << ","
           << shortestText(p.height) << "," << shortestText(p.latitude) << "," << shortestText(p.longitude) << ","
-          << shortestText(p.phase) << "," << shortestText(p.orbitNumber) << "\n";
+          << shortestText(p.phase) << "," << shortestText(p.orbitNumber) << "," << (sunlit(r) ? "true" : "false")
+          << "\n";
     }
     return;
   }
@@ -130,7 +139,8 @@ void writeRows(std::ostream& out, const PredictOptions& o, const std::string& na
                     {"latitude_deg", shortest(p.latitude)},
                     {"west_longitude_deg", shortest(p.longitude)},
                     {"phase", shortest(p.phase)},
-                    {"orbit", shortest(p.orbitNumber)}});
+                    {"orbit", shortest(p.orbitNumber)},
+                    {"sunlit", sunlit(r)}});
   }
   doc["rows"] = list;
   out << doc.dump(2) << "\n";
@@ -188,7 +198,9 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::ostringstream csv;
   csv << "time,azimuth_deg,elevation_deg,doppler_hz,range_km,range_rate_km_s,height_km,latitude_deg,"
-         "west_longitude_deg\n";
+         "west_longitude_deg,sunlit\n";
+  const passes::SunlightContext sun =
+      passes::sunlightContext(station, start, start + static_cast<std::int64_t>(std::ceil(o.hours * 3600.0)));
   passes::PositionError stopped = passes::PositionError::none;
   std::int64_t stoppedAt = 0;
   passes::LookMemo memo;
@@ -205,9 +217,10 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
     const double doppler = -beacon * 1e6 * s.rangeRateKmPerS / source.speedOfLightKmS;
     const double west = s.eastLongitudeDeg <= 0 ? -s.eastLongitudeDeg : 360.0 - s.eastLongitudeDeg;
     const std::string when = formatInstant(static_cast<std::int64_t>(std::floor(t)), o.local);
+    const bool sunlit = passes::sunlitAt(s.earthFixedKm, t, sun);
     csv << when << "," << fixed(s.azimuthDeg, 4) << "," << fixed(s.elevationDeg, 4) << "," << fixed(doppler, 1) << ","
         << fixed(s.rangeKm, 3) << "," << fixed(s.rangeRateKmPerS, 6) << "," << fixed(s.heightKm, 3) << ","
-        << fixed(s.latitudeDeg, 4) << "," << fixed(west, 4) << "\n";
+        << fixed(s.latitudeDeg, 4) << "," << fixed(west, 4) << "," << (sunlit ? "true" : "false") << "\n";
     rows.push_back({{"time", when},
                     {"azimuth_deg", s.azimuthDeg},
                     {"elevation_deg", s.elevationDeg},
@@ -216,7 +229,8 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
                     {"range_rate_km_s", s.rangeRateKmPerS},
                     {"height_km", s.heightKm},
                     {"latitude_deg", s.latitudeDeg},
-                    {"west_longitude_deg", west}});
+                    {"west_longitude_deg", west},
+                    {"sunlit", sunlit}});
   }
   if (o.format == PredictFormat::Csv) {
     writeOutput(o, io, csv.str());
@@ -331,6 +345,8 @@ void addPredictCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--step", o->stepMinutes, "Time step in minutes (default 1)");
   cmd->add_option("--min-elevation", o->minElevation, "Minimum elevation, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));
+  // Mend: before, a beacon of 1e300 MHz was taken and printed "Inf"; here 0 to 300000 MHz
+  // (docs/fidelity.md, predict --freq).
   cmd->add_option("--freq", o->freqMHz, "Beacon frequency for the Doppler column, MHz (default the catalogue's)")
       ->check(numberFromTo(0, 300000, "MHz"));  // as track's --downlink; 0 keeps the catalogue's
   cmd->add_option("-o,--output", o->output, "Write to FILE instead of standard output");

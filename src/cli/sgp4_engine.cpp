@@ -16,7 +16,7 @@ void addEngineOption(CLI::App& cmd, std::optional<Engine>& engine, const std::st
   cmd.add_option_function<std::string>(
          "--engine", [&engine](const std::string& e) { engine = e == "sgp4" ? Engine::Sgp4 : Engine::Kepler; },
          "sgp4 (SGP4/SDP4 on the full element sets: --elements, or NASADATA.ORB of the data folder)\n"
-         "or kepler (the interactive program's 1990 model on SATKEPN.DAT). " +
+         "or kepler (the interactive program's 1990 model on SATKEPN.DAT).\n" +
              defaults)
       ->check(CLI::IsMember({"kepler", "sgp4"}));
 }

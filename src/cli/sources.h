@@ -17,6 +17,7 @@ namespace cli {
 struct Satellite {
   std::string name;                 // as the catalogue lists it, or whole from an element file
   records::ElementRecord elements;  // the catalogue record the engine takes
+  long catalogueNumber = 0;         // NORAD number of an element file's set; 0 from SATKEPN.DAT (not held there)
 };
 
 // The station of --station, else SATBODN.DAT (CommandFailure when missing).

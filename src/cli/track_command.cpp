@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/alerts.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/sgp4_engine.h"
@@ -35,6 +36,7 @@ struct TrackOptions {
   std::optional<double> minAzimuth, maxAzimuth, minRotatorElevation, maxRotatorElevation;
   std::optional<std::int64_t> seconds;
   std::optional<Engine> engine;  // none: SGP4 where there are full sets
+  AlertOptions alerts;
 };
 
 rig::Endpoint endpointOf(const std::string& text, int defaultPort, const char* option) {
@@ -128,7 +130,49 @@ std::optional<tracking::RadioTransmitter> transmitterOf(const TrackOptions& o, c
   return tracking::tunedTransmitter(settings, chosen);
 }
 
+// The passes of the tracked satellite the alerts look at: from a while back
+// (a pass up at the start has its real AOS) to the next-AOS horizon.
+std::vector<AlertPass> alertPassesOf(const passes::LookSource& source, const TrackOptions& o, std::int64_t from) {
+  const passes::SatellitePasses found = passes::findPasses(source, {from - 6 * 3600, from + tracking::kNextAosSearchS},
+                                                           static_cast<float>(o.minElevation));
+  std::vector<AlertPass> out;
+  for (const passes::Pass& p : found.passes)
+    out.push_back(
+        {source.name, source.catalogueNumber, p.aosUnix, p.losUnix, p.aosAzimuth, p.losAzimuth, p.maxElevation});
+  return out;
+}
+
+// The alerts of the run (none when no alert option was given).
+struct TrackAlerts {
+  std::optional<Alerter> alerter;
+  std::vector<AlertPass> passes;
+  std::int64_t until = 0;  // the passes are known up to here
+};
+
+AlertSinks trackSinks(CommandIo& io) {
+  return {[&io](const std::string& line) { io.err << line << std::endl; },
+          [&io] {
+            if (io.progressBar) io.err << '\a' << std::flush;  // standard error is a terminal
+          }};
+}
+
+void alertsOfSecond(TrackAlerts& a, const passes::LookSource& source, const TrackOptions& o, std::int64_t second,
+                    CommandIo& io) {
+  if (!a.alerter) return;
+  if (second + 86400 > a.until) {
+    a.passes = alertPassesOf(source, o, second);
+    a.until = second + tracking::kNextAosSearchS;
+  }
+  const AlertSinks sinks = trackSinks(io);
+  for (const DueAlert& due : alertsDue(a.passes, a.alerter->settings.minutes, second - 1, second))
+    deliverAlert(*a.alerter, due, sinks);
+  pollAlerter(*a.alerter, sinks);
+}
+
 int runTrack(const TrackOptions& o, CommandIo& io) {
+  TrackAlerts alerts;
+  if (std::optional<AlertSettings> settings = alertSettingsOf(o.alerts, false))
+    alerts.alerter = makeAlerter(*settings, false);
   tracking::RigSettings endpoints = endpointsOf(o);
   platform::Pc pc;
   pc.files = platform::dosFilesFromEnvironment();
@@ -166,11 +210,13 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
     }
     io.out << lineOf(second, rig.settings, sat.angleDecimals) << std::endl;
     if (!io.out) break;  // the output cannot be written: the run ends and says so
+    alertsOfSecond(alerts, sat, o, firstSecond + tick, io);
     for (const std::string& m : second.messages) io.err << m << std::endl;
     tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);
   }
   tracking::endRig(rig);
   for (const std::string& m : tracking::takeRigMessages(rig)) io.err << m << std::endl;
+  if (alerts.alerter) endAlerter(*alerts.alerter, trackSinks(io));
   platform::releaseStopKeys(keys);
   if (failure) throw CommandFailure(*failure);
   return kDone;
@@ -229,6 +275,7 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
   cmd->add_option("--seconds", o->seconds, "End after this many seconds (default: until Ctrl-C or Esc)")
       ->check(numberFromTo(1, 1e9, "seconds"));
   addEngineOption(*cmd, o->engine, "Default: sgp4 where there are full sets, kepler where SATKEPN.DAT is all there is");
+  addAlertOptions(*cmd, o->alerts);
   cmd->callback([o, &action] { action = [o](CommandIo& io) { return runTrack(*o, io); }; });
 }
 

@@ -110,6 +110,8 @@ std::string_view trimBlanks(std::string_view s) {
 enum class Reading { Ok, NotANumber, Overflow };
 
 // One number from an entry line: blanks around it ignored, empty gives 0.
+// Mend: on DOS BASIC stored an overflowed entry; here it is answered with "Overflow" and asked
+// again (docs/fidelity.md, Number overflow).
 Reading readNumber(std::string_view line, double& value, bool asSingle) {
   const std::string_view s = trimBlanks(line);
   value = 0;

@@ -45,6 +45,8 @@ void reportCutShort(std::ostream& out, const std::string& nameLine) {
 }
 
 // Hands the 56 bytes to the writer's buffer; false once a write has failed.
+// Mend: on DOS each record was written on its own; here through a 64 KB buffer, the status still
+// naming the first record lost (docs/fidelity.md, Buffered element file).
 bool writeRecordBytes(platform::ReplacingWriter& w, const records::RecordBytes& bytes) {
   std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return platform::writeBytes(w, view) == bytes.size();
@@ -69,6 +71,8 @@ struct LockHolder {
 // field: a frequency typed in catalogue maintenance survives an update.
 // Records are read up to the END record, the end of the listing or of the
 // file; the first record of a name counts.
+// Mend: on DOS every beacon frequency became 0; here a satellite already in SATKEPN.DAT keeps its
+// own (docs/fidelity.md, Beacon frequencies kept across an update).
 std::map<std::string, float> oldBeacons(const std::filesystem::path& dir) {
   std::map<std::string, float> beacons;
   auto path = platform::findDosName(dir, "SATKEPN.DAT");
@@ -118,6 +122,8 @@ std::string cleanName(std::string_view nameLine) {
   return basic::upperCase(name);
 }
 
+// Mend: on DOS a failed write left a truncated SATKEPN.DAT; here the new file replaces the old one
+// only when its END record is written (docs/fidelity.md, Element file written whole).
 int runConverter(const std::filesystem::path& dir, std::ostream& out) {
   out << "\n" << kBanner << "\n\n";
 

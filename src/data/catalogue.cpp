@@ -22,6 +22,8 @@ struct FileCloser {
 // slot whose name begins with NUL. The last is a slot past the end of a
 // short file (it reads as zeros) or a zero record a deletion copied down;
 // taken as a satellite it would carry epoch year 0 and fail every run.
+// Mend: on DOS a short file without an END record gave a satellite of year 0; here a slot whose
+// name begins with NUL ends the reload too (docs/fidelity.md, Reload of a short file).
 bool endsReload(const std::string& field, const std::string& name) {
   return name == "END" || field[0] == ' ' || field[0] == '\0';
 }

@@ -55,6 +55,8 @@ struct FileChange {
 // long (a slot past the end of the file reads as zeros, and the moves write
 // every slot up to 20, as they did one record at a time); slots past 20
 // and the bytes of a partial record at the end stay as they are.
+// Mend: on DOS an insertion or deletion moved the slots one record write at a time; here the file
+// is written whole through a temporary and a rename (docs/fidelity.md, Insertions and deletions whole).
 std::vector<std::uint8_t> slotsOfFile(MaintenanceState& m) {
   std::vector<std::uint8_t> bytes = platform::readAllBytes(m.file);
   const std::size_t least = static_cast<std::size_t>(records::kCatalogueSlots) * records::kRecordBytes;
@@ -79,6 +81,9 @@ records::ElementRecord blankSet() {
 
 // Whether slot n still holds what the user's change began from; read on
 // the file of the change, under its lock.
+// Mend: on DOS a change typed while elconv replaced the file was written over the new file's slot;
+// here the slot is read again under the lock and nothing is written when it changed
+// (docs/fidelity.md, A catalogue changed while a change is typed).
 bool stillAsChosen(MaintenanceState& m, int n) {
   records::RecordBytes now{};
   platform::readRecord(m.file, n, now);

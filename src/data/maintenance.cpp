@@ -129,6 +129,8 @@ const console::EntryForm kFormEntry{.question = false, .stayOnLine = true};
 
 // The designation line. An empty answer keeps `kept`, which is written
 // after the prompt.
+// Mend: on DOS Enter after N at "ALL CORRECT ?" kept the name of the slot read last; here the name
+// just typed (docs/fidelity.md, Maintenance).
 void enterDesignation(Pc& pc, MaintenanceState& m, const std::string& kept) {
   const std::string answer = console::enterText(pc, kDesignationPrompt, kFormEntry);
   if (answer.empty()) {
@@ -191,6 +193,8 @@ SearchAnswer askWhichSatellite(Pc& pc, MaintenanceState& m) {
   return records::nameField(m.buffer) == searchKey(m.searchName) ? SearchAnswer::Found : SearchAnswer::NotFound;
 }
 
+// Mend: on DOS refused digits above the range showed through the next answer; here the answer is
+// blanked as below 1 (docs/fidelity.md, Maintenance).
 void askInsertPosition(Pc& pc, MaintenanceState& m) {
   const int firstFree = m.currentSlot;
   console::printAt(pc, 19, 25, "Do you wish to insert the record");

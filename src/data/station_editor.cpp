@@ -102,6 +102,8 @@ constexpr int kOverflowRow = kFirstEntryRow + 5;
 constexpr double kLargestStationNumber = 1e6;
 
 // VAL of the entry, or nothing for a number beyond the reals.
+// Mend: on DOS a longitude of 1e30 was stored; here a value beyond 1e6 is answered with
+// "Overflow" and asked again (docs/fidelity.md, Station values).
 std::optional<double> valueOrOverflow(const std::string& entry) {
   try {
     return console::valueOf(entry);

@@ -1,14 +1,15 @@
 #include "elements/readers.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "converter/elconv.h"
 #include "converter/element_scan.h"
 #include "elements/omm.h"
 #include "elements/text_forms.h"
+#include "elements/tle.h"
+#include "platform/error.h"
+#include "platform/files.h"
 
 namespace elements {
 
@@ -34,18 +35,8 @@ bool looksLikeOmmCsv(std::string_view text) {
          header.find("MEAN_MOTION") != std::string_view::npos;
 }
 
-// A name made for a line: control characters (TAB, CR, stray escape codes)
-// as blanks, trailing blanks cut, so that a bulletin written from it keeps
-// one name a line.
-void cleanNames(ReadResult& r) {
-  for (ElementSet& s : r.sets) {
-    for (char& c : s.name)
-      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
-    while (!s.name.empty() && s.name.back() == ' ') s.name.pop_back();
-  }
-}
-
-ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
+// `padded`: kJsonPadding readable bytes follow the text in memory.
+ReadResult detectAndRead(std::string_view text, const ReadOptions& options, bool padded) {
   std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) {
     ReadResult empty;
@@ -63,7 +54,7 @@ ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
                 : "XML without an <omm> element"});
     return page;
   }
-  if (body[0] == '[' || body[0] == '{') return readOmmJson(text);
+  if (body[0] == '[' || body[0] == '{') return padded ? readOmmJsonPadded(text) : readOmmJson(text);
   if (looksLikeOmmCsv(body)) return readOmmCsv(text);
   return readTextForms(text, options);
 }
@@ -71,18 +62,17 @@ ReadResult detectAndRead(std::string_view text, const ReadOptions& options) {
 }  // namespace
 
 ReadResult readElementSets(std::string_view text, const ReadOptions& options) {
-  ReadResult r = detectAndRead(withoutByteOrderMark(text), options);
-  cleanNames(r);
-  return r;
+  return detectAndRead(withoutByteOrderMark(text), options, false);
 }
 
 ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + file.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + file.string());
-  return readElementSets(bytes.str(), options);
+  platform::DataFileBytes bytes;
+  try {
+    bytes = platform::readDataFile(file, options.maxFileBytes, kJsonPadding);
+  } catch (const platform::DosError& e) {
+    throw std::runtime_error(e.what());
+  }
+  return detectAndRead(withoutByteOrderMark(bytes.file()), options, true);
 }
 
 std::string formName(Form form) {
@@ -96,6 +86,21 @@ std::string formName(Form form) {
     case Form::Unknown: break;
   }
   return "unknown";
+}
+
+void appendEntry(std::string& text, const ElementSet& set) {
+  char entry[2 * 70];
+  char(&line1)[69] = *reinterpret_cast<char(*)[69]>(entry);
+  char(&line2)[69] = *reinterpret_cast<char(*)[69]>(entry + 70);
+  writeTleLines(set, line1, line2);
+  entry[69] = entry[139] = '\n';
+  text.append(set.name).append(1, '\n').append(entry, sizeof entry);
+}
+
+std::string formatEntry(const ElementSet& set) {
+  std::string text;
+  appendEntry(text, set);
+  return text;
 }
 
 records::ElementRecord toCatalogueRecord(const ElementSet& set) {

@@ -6,6 +6,7 @@
 // line and reason and skipped; the others are kept.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,15 +30,24 @@ struct ReadResult {
   std::vector<ReadProblem> problems;
 };
 
+// 64 MiB: a whole catalogue of today's objects as OMM JSON is a few tens
+// of megabytes.
+constexpr std::size_t kMaxElementBytes = std::size_t{64} << 20;
+
 struct ReadOptions {
   // The modulo-10 checksum of TLE lines. The SGP4 verification sets fail it
   // on purpose; everything published for use passes it.
   bool checkChecksums = true;
+  // The largest element file read (a larger one is refused whole, not cut),
+  // the same as the largest answer getbul takes from a URL.
+  std::size_t maxFileBytes = kMaxElementBytes;
 };
 
 ReadResult readElementSets(std::string_view text, const ReadOptions& options = {});
 // The whole file, then readElementSets; throws std::runtime_error naming the
-// file and the reason when it cannot be read.
+// file and the reason when it cannot be read. Only an ordinary file is read
+// (the data-file rule of platform::readDataFile): a folder, a FIFO or a
+// device is refused at once, and so is a file over options.maxFileBytes.
 ReadResult readElementFile(const std::filesystem::path& file, const ReadOptions& options = {});
 
 // The form's name for messages: "two-line", "three-line", "bulletin",
@@ -48,6 +58,12 @@ std::string formName(Form form);
 // computed. A catalogue number from 100000 to 339999 is written in Alpha-5
 // form; a larger one as 00000 (the layout has no room for it).
 std::array<std::string, 2> formatTleLines(const ElementSet& set);
+
+// One bulletin entry: the name line and the two element lines, each ended
+// by "\n". Of every set a reader gives, the entries read back as the same
+// set (same name, same lines).
+std::string formatEntry(const ElementSet& set);
+void appendEntry(std::string& text, const ElementSet& set);  // the same at the end of `text`
 
 // The 56-byte catalogue record elconv writes for this set: the same bits as
 // elconv's scan of formatTleLines(set), the name cut and cleaned as elconv

@@ -64,14 +64,6 @@ std::size_t firstEntryLine(const std::vector<Line>& lines, bool& bulletin) {
 
 }  // namespace
 
-bool looksLikeBulletin(std::string_view text) {
-  if (converter::passesHeaderTest(text)) return true;
-  for (std::size_t at = text.find(converter::kSyncPrefix); at != std::string_view::npos;
-       at = text.find(converter::kSyncPrefix, at + 1))
-    if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') return true;
-  return false;
-}
-
 ReadResult readTextForms(std::string_view text, const ReadOptions& options) {
   ReadResult result;
   std::vector<Line> lines = splitLines(text);

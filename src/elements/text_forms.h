@@ -9,8 +9,6 @@
 
 namespace elements {
 
-// The bulletin's sync line or either header at the start of a line.
-bool looksLikeBulletin(std::string_view text);
 // Form TwoLine, ThreeLine or Bulletin; Unknown when no entry is found and
 // nothing looks like one.
 ReadResult readTextForms(std::string_view text, const ReadOptions& options);

@@ -22,6 +22,8 @@ float degreeFactor(const EngineConstants& c) { return single(wide(c.pi) / 180.0)
 float twoPiOf(const EngineConstants& c) { return single(2.0 * wide(c.pi)); }
 
 // Quadrant angle with pi already widened (see quadrantAngle).
+// Mend: on DOS the formulas divided by zero at a pole or the zenith; here a two-argument arctangent
+// gives the limit there, the old form everywhere else (docs/fidelity.md, A station at a pole).
 inline float quadrantAngleOf(double pi, float p, float q) {
   if (q < 0) return single(std::atan(wide(p) / wide(q)) + pi);
   if (q > 0) {
@@ -96,6 +98,9 @@ ElementTerms elementTermsOf(const EngineConstants& c, const records::ElementReco
   return t;
 }
 
+// Mend: on DOS dt, the revolution count and the sidereal sum were 32-bit and lost their resolution
+// as they grew; here they are 64-bit and the rest keeps its 32 bits (docs/fidelity.md, Smooth
+// motion at today's orbit numbers).
 OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, double T) {
   OrbitState s;
   double d = wide(t.degree);
@@ -143,6 +148,8 @@ TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& 
   // Kepler's equation M = E - e sin E.
   float E = single(M + ecc * std::sin(M) + ecc * ecc * std::sin(2.0 * M) * 0.5);
   float sinE = 0, cosE = 0, D = 0;
+  // Mend: on DOS a damaged element set (e >= 1, NaN) hung here; here the iteration ends after
+  // kMaxKeplerSteps (docs/fidelity.md, Kepler's equation).
   for (int step = 0; step < kMaxKeplerSteps; ++step) {
     sinE = single(std::sin(wide(E)));
     cosE = single(std::cos(wide(E)));

@@ -39,6 +39,8 @@ double julianDateOf0January(int year) {
 // Rows 2000 to 2056: GMST at 0h UT on 0 January from the IAU 1982
 // expression of Aoki et al. (1982, A&A 105, 359), rounded to 32 bits. The
 // same expression gives the historical rows to within 1.05e-6 revolution.
+// Mend: on DOS the table ended with 1999; here rows for 2000-2056 follow the eleven old ones
+// (docs/fidelity.md, Years after 1999).
 std::vector<SiderealRow> makeRows() {
   std::vector<SiderealRow> rows(kHistoricalRows.begin(), kHistoricalRows.end());
   for (float y = kFirstComputedYear; y <= kLastComputedYear; ++y) {
@@ -52,6 +54,8 @@ constexpr std::array<float, 12> kMonthLength{31, 28, 31, 30, 31, 30, 31, 31, 30,
 const std::array<const char*, 12> kMonthName{"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                              "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
+// Mend: on DOS February had 29 days in 88, 92 and 96 only; here in every year divisible by 4
+// (docs/fidelity.md, Years after 1999).
 float monthLength(int month, float year) {
   return month == 1 && basic::divisibleByFour(year) ? 29.0f : kMonthLength[month];
 }
@@ -119,6 +123,8 @@ double toEpochScale(double dayNumber, float currentYear, float epochYear) {
   return dayNumber;
 }
 
+// Mend: on DOS a damaged day number (NaN, huge) walked for ever; here NaN gives no month and whole
+// four-year cycles are skipped (docs/fidelity.md, Damaged day numbers).
 CalendarDate dateOfDayNumber(float wholeDay, float epochYear) {
   if (!std::isfinite(wholeDay)) return {wholeDay, ""};
   // Whole four-year cycles of 1461 days are skipped first, so that a day

@@ -3,16 +3,20 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <stdexcept>
+#include <thread>
 
 #include "fetch/cache.h"
 #include "fetch/http.h"
 #include "platform/command.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/program.h"
 
 namespace getbul {
 
@@ -21,19 +25,25 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kProblemsShown = 10;  // per source; the rest are counted
-// bulsel and elconv read lines into 120-byte buffers: a name line stays
-// below that, line end included.
-constexpr std::size_t kNameLineLimit = 100;
 
 struct Options {
   std::vector<std::string> sources;
+  std::vector<int> sourceLines;  // of each source in the source list; none when given on the command line
   bool noSelect = false;
   bool force = false;
   long connectTimeout = 20;  // seconds
   long totalTimeout = 120;   // seconds, per source
 };
 
-bool isUrl(const std::string& s) { return s.rfind("http://", 0) == 0 || s.rfind("https://", 0) == 0; }
+// "scheme://" at the start of `s`, the scheme in any case (HTTP:// is http://).
+bool hasScheme(const std::string& s, std::string_view scheme) {
+  if (s.size() < scheme.size() + 3 || s.compare(scheme.size(), 3, "://") != 0) return false;
+  for (std::size_t i = 0; i < scheme.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != scheme[i]) return false;
+  return true;
+}
+
+bool isUrl(const std::string& s) { return hasScheme(s, "http") || hasScheme(s, "https"); }
 
 std::string trimmed(std::string_view s) {
   std::size_t a = s.find_first_not_of(" \t\r\n");
@@ -79,13 +89,27 @@ bool gaveSomething(const SourceOutcome& o) {
   return !o.read.sets.empty() || (o.transmitters && !o.transmitters->refused);
 }
 
+// The kept answer of `url`, or none; what is wrong with a damaged one is
+// said once, and the source is fetched again.
+std::optional<fetch::CachedAnswer> cachedAnswer(const fs::path& cacheDir, const std::string& url, SourceOutcome& o) {
+  fetch::CacheLookup kept = fetch::lookUpCached(cacheDir, url, fetch::kMaxAnswerBytes);
+  if (kept.kept == fetch::Kept::Damaged)
+    o.cacheNotes.push_back("the answer kept in " + std::string(kCacheFolderName) + " was damaged (" + kept.why +
+                           "); it is fetched again");
+  if (kept.kept == fetch::Kept::Unreadable)
+    o.cacheNotes.push_back("the answer kept in " + std::string(kCacheFolderName) + " cannot be read (" + kept.why +
+                           "); it is fetched again");
+  if (kept.kept != fetch::Kept::Answer) return std::nullopt;
+  return std::move(kept.answer);
+}
+
 // A URL: the kept answer within two hours, else a (conditional) request;
 // a failed request falls back to the kept answer.
 SourceOutcome urlSource(const std::string& url, const Options& opt, const GetbulRun& run) {
   SourceOutcome o;
   o.source = url;
   fs::path cacheDir = run.dataDir / kCacheFolderName;
-  std::optional<fetch::CachedAnswer> cached = fetch::loadCached(cacheDir, url);
+  std::optional<fetch::CachedAnswer> cached = cachedAnswer(cacheDir, url, o);
   if (cached && !opt.force && run.now - cached->fetchedAt < kCacheHoldSeconds && run.now >= cached->fetchedAt) {
     o.origin = Origin::CachedRecent;
     o.ageSeconds = run.now - cached->fetchedAt;
@@ -107,6 +131,7 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
   }
   fetch::HttpAnswer a = fetch::httpGet(url, http);
   if (run.progress) *run.err << "\r\x1b[K" << std::flush;
+  o.movedTo = a.movedTo;
   if (a.ok && a.notModified && cached) {
     fetch::markConfirmed(cacheDir, url, run.now);
     o.origin = Origin::NotModified;
@@ -120,7 +145,9 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
     // without (CelesTrak's "No GP data found", an error page) counts as a
     // failed fetch.
     if (gaveSomething(o)) {
-      fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
+      std::string why = fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
+      if (!why.empty())
+        o.cacheNotes.push_back("the answer was not kept in " + std::string(kCacheFolderName) + ": " + why);
       return o;
     }
     if (!cached) return o;
@@ -139,7 +166,7 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
 SourceOutcome fileSource(const std::string& source, const GetbulRun& run) {
   SourceOutcome o;
   o.source = source;
-  fs::path p = source.rfind("file://", 0) == 0 ? fs::path(source.substr(7)) : fs::path(source);
+  fs::path p = hasScheme(source, "file") ? fs::path(source.substr(7)) : fs::path(source);
   if (p.is_relative()) p = run.dataDir / p;
   try {
     // One byte past the transmitter list's limit tells a list that is too large.
@@ -160,7 +187,7 @@ SourceOutcome fileSource(const std::string& source, const GetbulRun& run) {
 SourceOutcome obtain(const std::string& source, const Options& opt, const GetbulRun& run) {
   if (isUrl(source)) return urlSource(source, opt, run);
   std::size_t scheme = source.find("://");
-  if (scheme != std::string::npos && source.rfind("file://", 0) != 0) {
+  if (scheme != std::string::npos && !hasScheme(source, "file")) {
     SourceOutcome o;
     o.source = source;
     o.error = "only http://, https:// and local files are read";
@@ -226,6 +253,23 @@ void report(const SourceOutcome& o, std::ostream& err) {
     err << o.source << ": " << o.read.problems.size() - kProblemsShown << " more entries skipped\n";
 }
 
+// A permanent redirect, said where the user can change it.
+void reportMoved(const SourceOutcome& o, std::ostream& err) {
+  if (o.movedTo.empty()) return;
+  if (o.listLine > 0)
+    err << kSourceListName << " line " << o.listLine << ": moved to " << o.movedTo << ": change the line\n";
+  else
+    err << o.source << ": moved to " << o.movedTo << ": use the new URL\n";
+}
+
+// All that is said of a source: its report, what went wrong with its kept
+// answer, where it has moved.
+void reportSource(const SourceOutcome& o, std::ostream& err) {
+  report(o, err);
+  for (const std::string& note : o.cacheNotes) err << o.source << ": " << note << "\n";
+  reportMoved(o, err);
+}
+
 std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& merged, bool written) {
   std::string s = "getbul:";
   std::size_t skipped = 0;
@@ -266,7 +310,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
       ->check(CLI::Range(1L, 3600L));
   app.add_option("--connect-timeout", opt.connectTimeout, "seconds to wait for a connection (default 20)")
       ->check(CLI::Range(1L, 600L));
-  app.set_version_flag("--version", "getbul " + std::string(kVersion));
+  app.set_version_flag("--version", platform::versionText("getbul"));
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them from the back
   try {
     app.parse(reversed);
@@ -275,7 +319,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
     status = 0;
     return false;
   } catch (const CLI::CallForVersion&) {
-    *run.out << "getbul " << kVersion << "\n";
+    *run.out << platform::versionText("getbul");
     status = 0;
     return false;
   } catch (const CLI::ParseError& e) {
@@ -331,6 +375,31 @@ bool anyTransmitterList(const std::vector<SourceOutcome>& outcomes) {
   return false;
 }
 
+// The sources of getbul.sources, whole or not at all: a list cut short
+// would use the part of a line before the cut, a host it does not name.
+bool readSourceListFile(const fs::path& dataDir, Options& opt, std::ostream& err) {
+  auto listPath = platform::findDosName(dataDir, kSourceListName);
+  std::optional<std::vector<std::uint8_t>> list;
+  if (listPath) list = platform::readFileStart(*listPath, kMaxSourceListBytes + 1);
+  if (!list) {
+    err << "getbul: no source given and no " << kSourceListName << " in " << dataDir.string() << " (getbul --help)\n";
+    return false;
+  }
+  if (list->size() > kMaxSourceListBytes) {
+    err << "getbul: " << kSourceListName << " is larger than 1 MiB\n";
+    return false;
+  }
+  for (ListedSource& s : readSourceList(std::string(list->begin(), list->end()))) {
+    opt.sources.push_back(std::move(s.text));
+    opt.sourceLines.push_back(s.line);
+  }
+  if (opt.sources.empty()) {
+    err << "getbul: " << kSourceListName << " names no source\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<elements::Transmitter> transmittersOf(const std::vector<SourceOutcome>& outcomes,
@@ -348,42 +417,50 @@ std::vector<elements::Transmitter> transmittersOf(const std::vector<SourceOutcom
   return kept;
 }
 
-std::string userAgent() { return "getbul/" + std::string(kVersion) + " (vellor satellite tracking)"; }
+std::string userAgent() { return "getbul/" + std::string(platform::version()) + " (vellor satellite tracking)"; }
 
-std::vector<std::string> readSourceList(std::string_view text) {
-  std::vector<std::string> sources;
+std::vector<ListedSource> readSourceList(std::string_view text) {
+  std::vector<ListedSource> sources;
   std::size_t i = 0;
-  while (i <= text.size()) {
+  for (int n = 1; i <= text.size(); ++n) {
     std::size_t j = text.find('\n', i);
     std::string_view line = text.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i);
     std::string s = trimmed(line.substr(0, line.find('#')));
-    if (!s.empty()) sources.push_back(s);
+    if (!s.empty()) sources.push_back({s, n});
     if (j == std::string_view::npos) break;
     i = j + 1;
   }
   return sources;
 }
 
-Merged mergeNewest(const std::vector<SourceOutcome>& outcomes) {
+Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
   Merged m;
-  std::map<std::string, std::size_t> where;
-  for (const SourceOutcome& o : outcomes) {
-    for (const elements::ElementSet& s : o.read.sets) {
-      std::string key = s.catalogueNumber > 0 ? "#" + std::to_string(s.catalogueNumber) : "name " + s.name;
-      auto it = where.find(key);
-      if (it == where.end()) {
-        where[key] = m.sets.size();
-        m.sets.push_back(s);
+  std::size_t total = 0;
+  for (const SourceOutcome& o : outcomes) total += o.read.sets.size();
+  m.sets.reserve(total);
+  std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
+  std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
+  for (SourceOutcome& o : outcomes) {
+    for (elements::ElementSet& s : o.read.sets) {
+      std::size_t at = m.sets.size();
+      bool isNew = s.catalogueNumber > 0 ? whereNumber.try_emplace(s.catalogueNumber, at).second
+                                         : whereName.try_emplace(s.name, at).second;
+      if (isNew) {
+        m.sets.push_back(std::move(s));
         continue;
       }
+      at = s.catalogueNumber > 0 ? whereNumber[s.catalogueNumber] : whereName[s.name];
       ++m.duplicatesDropped;
-      elements::ElementSet& kept = m.sets[it->second];
-      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay)) kept = s;
+      elements::ElementSet& kept = m.sets[at];
+      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
+        kept = std::move(s);
     }
   }
   return m;
 }
 
+// Mend: on DOS bulsel l started a program outside the system; here getbul is ours and writes a full
+// bulletin of its own header (docs/fidelity.md, getbul).
 std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount) {
   char when[32];
   std::tm utc{};
@@ -391,14 +468,31 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
   // Never "- Current NASA Prediction": bulsel must take this bulletin as a
   // full one and keep it as NASADATA.SAV.
-  std::string text = "getbul " + std::string(kVersion) + ": " + std::to_string(sets.size()) + " element sets from " +
-                     std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
+  std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) +
+                     " element sets from " + std::to_string(sourceCount) +
+                     (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
   text += std::string(kSyncLine) + "\n";
-  for (const elements::ElementSet& s : sets) {
-    std::string name = s.name.substr(0, kNameLineLimit);
-    auto lines = elements::formatTleLines(s);
-    text += name + "\n" + lines[0] + "\n" + lines[1] + "\n";
-  }
+  // Every reader gives names made safe for a bulletin (elements::makeSafe):
+  // one line of at most 100 characters that reads back as a name.
+  // A large bulletin is written in parts side by side, then put together
+  // in order: the same text, a few times sooner.
+  constexpr std::size_t kSetsAPart = 4000;
+  const std::size_t parts = std::min<std::size_t>(
+      {(sets.size() + kSetsAPart - 1) / kSetsAPart, std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::string> texts(parts);
+  auto write = [&](std::size_t part) {
+    std::size_t from = sets.size() * part / parts, to = sets.size() * (part + 1) / parts;
+    texts[part].reserve((to - from) * 170);  // a name and two lines of 69
+    for (std::size_t i = from; i < to; ++i) elements::appendEntry(texts[part], sets[i]);
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(write, part);
+  if (parts > 0) write(0);
+  for (std::thread& t : helpers) t.join();
+  std::size_t size = text.size();
+  for (const std::string& t : texts) size += t.size();
+  text.reserve(size);
+  for (const std::string& t : texts) text += t;
   return text;
 }
 
@@ -408,27 +502,19 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
   if (!parseOptions(args, opt, run, status)) return status;
   std::ostream& err = *run.err;
 
-  if (opt.sources.empty()) {
-    auto listPath = platform::findDosName(run.dataDir, kSourceListName);
-    // A list of a few addresses: its first megabyte is more than enough.
-    std::optional<std::vector<std::uint8_t>> list;
-    if (listPath) list = platform::readFileStart(*listPath, std::size_t{1} << 20);
-    if (!list) {
-      err << "getbul: no source given and no " << kSourceListName << " in " << run.dataDir.string()
-          << " (getbul --help)\n";
-      return 1;
-    }
-    opt.sources = readSourceList(std::string(list->begin(), list->end()));
-    if (opt.sources.empty()) {
-      err << "getbul: " << kSourceListName << " names no source\n";
-      return 1;
-    }
-  }
+  // The start of every program: SIGXFSZ ignored, so a write past the file
+  // size limit fails as on a full disk; the temporaries of killed runs, of
+  // NASADATA.ORB and of the cache, removed.
+  platform::prepareFiles(run.dataDir);
+  platform::removeStaleTemporaries(run.dataDir / kCacheFolderName);
+
+  if (opt.sources.empty() && !readSourceListFile(run.dataDir, opt, err)) return 1;
 
   std::vector<SourceOutcome> outcomes;
-  for (const std::string& source : opt.sources) {
-    outcomes.push_back(obtain(source, opt, run));
-    report(outcomes.back(), err);
+  for (std::size_t i = 0; i < opt.sources.size(); ++i) {
+    outcomes.push_back(obtain(opt.sources[i], opt, run));
+    if (i < opt.sourceLines.size()) outcomes.back().listLine = opt.sourceLines[i];
+    reportSource(outcomes.back(), err);
   }
   Merged merged = mergeNewest(outcomes);
   bool written =

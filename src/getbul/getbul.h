@@ -3,8 +3,8 @@
 // bulsel takes on its first run, then starts bulsel. Messages, progress
 // and the summary go to standard error; bulsel writes to standard output.
 // Exit status: bulsel's (or 0 with --no-select) when a bulletin was
-// written, 1 when no source gave an element set or the bulletin could not
-// be written, 2 for a bad option.
+// written, 1 when no source gave an element set, the bulletin could not
+// be written or the source list is larger than 1 MiB, 2 for a bad option.
 #pragma once
 #include <ctime>
 #include <optional>
@@ -20,24 +20,31 @@
 
 namespace getbul {
 
-constexpr std::string_view kVersion = "1.0.0";
 constexpr std::string_view kSourceListName = "getbul.sources";  // in the data folder
 constexpr std::string_view kCacheFolderName = "getbul-cache";   // in the data folder
 // CelesTrak asks that a group be fetched at most once in two hours.
 constexpr std::time_t kCacheHoldSeconds = 2 * 60 * 60;
 constexpr std::string_view kSyncLine = "- Current Two-Line Element Sets -";
 
-std::string userAgent();  // "getbul/1.0.0 (vellor satellite tracking)"
+std::string userAgent();  // "getbul/1.1.0 (vellor satellite tracking)", the version of platform::version()
 
+// A list longer than this is refused whole (no line of it is used).
+constexpr std::size_t kMaxSourceListBytes = std::size_t{1} << 20;
+
+struct ListedSource {
+  std::string text;
+  int line = 0;  // in the source list, from 1; 0 for a source given on the command line
+};
 // The sources of a source list: one a line, blanks around it cut, "#" to the
 // end of the line a comment, empty lines skipped.
-std::vector<std::string> readSourceList(std::string_view text);
+std::vector<ListedSource> readSourceList(std::string_view text);
 
 // How a source's sets were had.
 enum class Origin { LocalFile, Fetched, CachedRecent, NotModified, CachedAfterFailure, Failed };
 
 struct SourceOutcome {
   std::string source;
+  int listLine = 0;  // its line in the source list; 0: given on the command line
   Origin origin = Origin::Failed;
   std::string error;           // why it failed (also set with CachedAfterFailure)
   std::time_t ageSeconds = 0;  // of the cached answer used
@@ -45,6 +52,8 @@ struct SourceOutcome {
   // A source whose content is SatNOGS DB's transmitter list (told by
   // content, as the element forms are) gives transmitters, no sets.
   std::optional<elements::TransmitterRead> transmitters;
+  std::vector<std::string> cacheNotes;  // what went wrong with the kept answer, one line each
+  std::string movedTo;                  // the new URL, when the source answered "moved for good"
 };
 
 constexpr std::string_view kTransmittersName = "transmitters.json";  // in the data folder
@@ -59,8 +68,9 @@ struct Merged {
   int duplicatesDropped = 0;
 };
 // One set per satellite (the catalogue number; the name when it has none):
-// the newer epoch is kept, in the place the satellite was first seen.
-Merged mergeNewest(const std::vector<SourceOutcome>& outcomes);
+// the newer epoch is kept, in the place the satellite was first seen. The
+// sets are moved out of `outcomes`, whose lists keep their lengths.
+Merged mergeNewest(std::vector<SourceOutcome>& outcomes);
 
 // The full bulletin: getbul's own header line, the sync line, then name
 // line and two element lines per satellite ("\n" line ends; the writer
@@ -76,6 +86,9 @@ struct GetbulRun {
   std::ostream* err = nullptr;  // messages, summary
 };
 
+// Once the options are read, prepares as every program does at start
+// (SIGXFSZ ignored; the temporaries of killed runs removed from the data
+// folder and the cache).
 int runGetbul(const std::vector<std::string>& args, const GetbulRun& run);
 
 }  // namespace getbul

@@ -12,6 +12,8 @@ namespace passes {
 
 namespace {
 
+constexpr std::chrono::milliseconds kReportPeriod{100};
+
 // One satellite's search between blocks: where it goes on, and the passes
 // it found that rise after the block handed out last.
 struct Searching {
@@ -51,7 +53,7 @@ void runOnWorkers(std::size_t count, int workers, const std::function<void(std::
     // The caller's thread reports; the workers compute.
     if (workers > 0) pool.emplace_back(loop);
     std::unique_lock<std::mutex> lock(m);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load() >= count; })) {
+    while (!finished.wait_for(lock, kReportPeriod, [&] { return done.load() >= count; })) {
       lock.unlock();
       tick(done.load());
       lock.lock();
@@ -69,7 +71,7 @@ int coreCount() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
                                             float minElevation, int workers, const PassSink& sink,
-                                            const ProgressReport& progress) {
+                                            const ProgressReport& progress, const SunlightContext* sunlight) {
   const std::size_t n = sources.size();
   if (workers < 1) workers = coreCount();
   workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers), std::max<std::size_t>(n, 1)));
@@ -79,6 +81,7 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
   const std::size_t blocks = static_cast<std::size_t>((length + kBlockSeconds - 1) / kBlockSeconds);
   const std::size_t total = blocks * n;
   std::vector<ListedPass> ready;
+  auto lastReport = std::chrono::steady_clock::now();
   for (std::size_t b = 0; b < blocks; ++b) {
     const std::int64_t blockEnd = span.startUnix + static_cast<std::int64_t>(b + 1) * kBlockSeconds;
     auto search = [&](std::size_t i) {
@@ -90,11 +93,20 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
         s.summary.error = found.error;
         s.summary.noPositionFromUnix = found.noPositionFromUnix;
       }
-      for (Pass& p : found.passes) s.held.push_back(std::move(p));
+      for (Pass& p : found.passes) {
+        if (sunlight) p.sunlight = sunlightOf(sources[i], p, *sunlight);
+        s.held.push_back(std::move(p));
+      }
     };
     std::function<void(std::size_t)> tick;
-    if (progress) tick = [&](std::size_t done) { progress(b * n + done, total); };
+    if (progress)
+      tick = [&](std::size_t done) {
+        progress(b * n + done, total);
+        lastReport = std::chrono::steady_clock::now();
+      };
     runOnWorkers(n, workers, search, tick);
+    // A block shorter than the report's period still counts.
+    if (progress && std::chrono::steady_clock::now() - lastReport >= kReportPeriod) tick(n);
     // Every pass that rises before the block's end is known now.
     ready.clear();
     for (std::size_t i = 0; i < n; ++i) {
@@ -102,6 +114,7 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
       auto later = std::stable_partition(held.begin(), held.end(), [&](const Pass& p) { return p.aosUnix < blockEnd; });
       for (auto it = held.begin(); it != later; ++it) ready.push_back({i, std::move(*it)});
       held.erase(held.begin(), later);
+      if (held.empty()) std::vector<Pass>().swap(held);  // no capacity kept for 30,000 satellites
     }
     std::stable_sort(ready.begin(), ready.end(),
                      [](const ListedPass& a, const ListedPass& b) { return a.pass.aosUnix < b.pass.aosUnix; });
@@ -120,19 +133,6 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
                            : s.summary.passes == 1 && s.upThroughout ? Visibility::NeverSets
                                                                      : Visibility::Passes;
     out.push_back(s.summary);
-  }
-  return out;
-}
-
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
-                                           int workers) {
-  std::vector<SatellitePasses> out(sources.size());
-  std::vector<SatelliteSummary> summary = findAllPasses(
-      sources, span, minElevation, workers, [&](const ListedPass& lp) { out[lp.satellite].passes.push_back(lp.pass); });
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i].visibility = summary[i].visibility;
-    out[i].error = summary[i].error;
-    out[i].noPositionFromUnix = summary[i].noPositionFromUnix;
   }
   return out;
 }

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "passes/pass_finder.h"
+#include "passes/sunlight.h"
 
 namespace passes {
 
 // The length of a block, seconds.
-constexpr std::int64_t kBlockSeconds = 6 * 3600;
+constexpr std::int64_t kBlockSeconds = 3 * 3600;
 
 // Called on the calling thread about every 100 ms while the work runs, and
 // once at its end: the share done as (done, total) in units of one
@@ -42,13 +43,11 @@ struct SatelliteSummary {
 // Every pass of every source over the span, handed to `sink` on the
 // calling thread in time order (AOS, then the order of `sources`); the
 // summary of each source, in their order. `workers` < 1 means one per core.
+// With `sunlight`, the workers give every pass its Pass::sunlight.
 std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
                                             float minElevation, int workers, const PassSink& sink,
-                                            const ProgressReport& progress = {});
-
-// The same, each source's passes collected in its own place.
-std::vector<SatellitePasses> findAllPasses(const std::vector<LookSource>& sources, const Span& span, float minElevation,
-                                           int workers);
+                                            const ProgressReport& progress = {},
+                                            const SunlightContext* sunlight = nullptr);
 
 int coreCount();
 

@@ -188,13 +188,13 @@ struct Finder {
   // e to below the minimum and back takes at least 2 sqrt(2 (e - min) / K)
   // (K the curvature bound of the coarse step), so a step of
   // sqrt(2 m / K) with m half the height (at most kInPassMarginDeg, so that
-  // the culminations of a long pass stay resolved) skips none; the
-  // Kepler engine's staircase keeps the coarse step.
+  // the culminations of a long pass stay resolved; at most the longest jump)
+  // skips none; the Kepler engine's staircase keeps the coarse step.
   std::int64_t stepUp(double e) const {
     if (!smooth || !(curvatureDegS2 > 0)) return stepS;
     double margin = std::clamp((e - minElevation) / 2.0, kPeakMarginDeg, kInPassMarginDeg);
     double step = std::sqrt(2.0 * margin / curvatureDegS2);
-    return std::clamp(static_cast<std::int64_t>(std::floor(step)), stepS, std::int64_t{kLongestStepS});
+    return std::clamp(static_cast<std::int64_t>(std::floor(step)), stepS, static_cast<std::int64_t>(kLongestJumpS));
   }
 
   // The first whole second in (a, b] on the side of the minimum that b is
@@ -259,21 +259,19 @@ struct Finder {
     const double p = (f0 - f1) / x0 - q * x0;
     std::int64_t t = m;
     if (q < 0) t = std::clamp(m + static_cast<std::int64_t>(std::llround(-p / (2 * q))), a, b);
-    Culmination best = point(t);
-    auto better = [&](const Culmination& c) { return sign * c.elevation > sign * best.elevation; };
-    for (int dir : {1, -1}) {
-      while (best.unix + dir >= a && best.unix + dir <= b) {
-        Culmination c = point(best.unix + dir);
-        if (!better(c)) break;
-        best = c;
+    // Uphill in the engine's own precision (a flat top's seconds may round
+    // to the same 32-bit value).
+    double best = sign * el(t);
+    for (std::int64_t dir : {1, -1}) {
+      while (t + dir >= a && t + dir <= b) {
+        double next = sign * el(t + dir);
+        if (!(next > best)) break;
+        t += dir;
+        best = next;
       }
     }
-    while (best.unix > a) {  // the first of equals
-      Culmination c = point(best.unix - 1);
-      if (c.elevation != best.elevation) break;
-      best = c;
-    }
-    return best;
+    while (t > a && sign * el(t - 1) == best) --t;  // the first of equals
+    return point(t);
   }
 
   // The pass from aos to los with the samples taken inside it: its

@@ -9,9 +9,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "passes/look_source.h"
+#include "sun/pass_sunlight.h"
 
 namespace passes {
 
@@ -41,6 +43,7 @@ struct Pass {
   bool inProgressAtStart = false;                        // already up at the span's start: AOS is the start
   bool inProgressAtEnd = false;                          // still up at the span's end: LOS is the end
   std::vector<Culmination> culminations;                 // in time order; the highest is the TCA
+  std::optional<sun::PassSunlight> sunlight;             // when the runner is asked for it
 };
 
 enum class Visibility {

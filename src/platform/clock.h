@@ -19,4 +19,10 @@ struct CivilTime {
 CivilTime civilFromUnixMs(std::int64_t unixMs);
 std::int64_t unixMsFromCivil(const CivilTime& t);
 
+// The machine's own clocks, in milliseconds: the monotonic one (for waits
+// and intervals) and UTC since 1970 (Unix time). The model reads them only
+// through its host (Host::monotonicMs, Host::utcNowMs), which tests replace.
+std::int64_t monotonicMs();
+std::int64_t systemUnixMs();
+
 }  // namespace platform

@@ -93,6 +93,9 @@ int copyDosFile(const fs::path& dir, const std::string& from, const std::string&
   }
 }
 
+// Mend: on DOS the program ran through the interpreter COMSPEC named; here it is started directly,
+// found beside bulsel or on absolute PATH entries, never through a shell (docs/fidelity.md, Command
+// interpreter).
 CommandResult runProgram(const fs::path& selfDir, const std::string& name, const std::vector<std::string>& args) {
   std::cout.flush();
   std::fflush(nullptr);  // the child's output must follow ours, not overtake it

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,8 @@ void syncDirectory(const fs::path& dir) {
 // into. The name is looked at before it is opened, so a device is never
 // opened at all; the open descriptor is looked at again, in case the name
 // changed in between. Throws DosError.
+// Mend: on DOS a data file was a file; here a FIFO or device is refused with error 75 and never
+// replaced (docs/fidelity.md, FIFOs, devices, links to devices).
 int openDataFile(const fs::path& path, int flags, mode_t mode = 0) {
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
@@ -116,6 +119,8 @@ std::size_t runLength(const std::uint8_t* run, std::size_t reach) {
 
 }  // namespace
 
+// Mend: on DOS a bulletin was read whole into memory; here in 64 KB pieces (docs/fidelity.md,
+// Large bulletins).
 bool readNextPiece(TextReader& r) {
   if (r.fd < 0) return false;
   r.buffer.resize(kReadChunkBytes);
@@ -157,6 +162,8 @@ bool processIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
+// Mend: on DOS a report went to drive A to J; here a letter is the folder VELLOR_DRIVE_<L> names,
+// C the working directory (docs/fidelity.md, Drives).
 DosFiles dosFilesFromEnvironment() {
   DosFiles files;
   std::error_code ec;
@@ -172,6 +179,8 @@ DosFiles dosFilesFromEnvironment() {
   return files;
 }
 
+// Mend: on DOS a name had one file whatever its case; here the upper-case file wins, else the first
+// match in byte order (docs/fidelity.md, One name, one file).
 std::optional<fs::path> findDosName(const fs::path& dir, std::string_view dosName) {
   if (!isPlainName(dosName)) return std::nullopt;
   std::error_code ec;
@@ -217,6 +226,8 @@ void checkFileExists(const DosFiles& files, std::string_view dosName) {
 RandomFile openRandomFile(const DosFiles& files, std::string_view dosName, int recordLength) {
   if (recordLength <= 0) throwDosError(kIllegalFunctionCall, "Bad record length");
   fs::path path = dosPath(files.workDir, dosName);
+  // Mend: before, the command-line modes opened the data files for writing, as DOS's random access did;
+  // here those that only read open them read-only (docs/fidelity.md, Read-only folders).
   return RandomFile{openDataFile(path, files.readOnly ? O_RDONLY : O_RDWR | O_CREAT, 0666), recordLength, path};
 }
 
@@ -380,6 +391,73 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std
   return bytes;
 }
 
+void DataFileMemory::operator()(char* p) const {
+  if (mappedBytes > 0) {
+    ::munmap(p, mappedBytes);
+  } else {
+    delete[] p;
+  }
+}
+
+namespace {
+
+// Bytes not cleared; from 1 MiB on, mapped with their pages populated.
+std::unique_ptr<char[], DataFileMemory> dataFileMemory(std::size_t bytes) {
+  constexpr std::size_t kMapFrom = std::size_t{1} << 20;
+  if (bytes >= kMapFrom) {
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p != MAP_FAILED) return {static_cast<char*>(p), DataFileMemory{bytes}};
+  }
+  return {new char[bytes], DataFileMemory{}};
+}
+
+}  // namespace
+
+DataFileBytes readDataFile(const fs::path& path, std::size_t maxBytes, std::size_t paddingBytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    throwDosError(kPathFileAccessError, path.string() + " is a folder, not a file");
+  int fd = -1;
+  try {
+    fd = openDataFile(path, O_RDONLY);
+  } catch (const DosError& e) {
+    if (e.code != kPathFileAccessError) throw;
+    throwDosError(kPathFileAccessError, path.string() + " is not an ordinary file (a FIFO, a device or a socket)");
+  }
+  TextReader owner;  // closes the file on every way out
+  owner.fd = fd;
+  auto tooLarge = [&] {
+    throwDosError(kPathFileAccessError, path.string() + " is larger than " + std::to_string(maxBytes >> 20) + " MiB");
+  };
+  if (::fstat(fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > maxBytes) tooLarge();
+  // The size told is where the read starts; a file that grows meanwhile is
+  // read on, up to the limit and one byte more to tell that it is over.
+  std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1;
+  DataFileBytes bytes;
+  bytes.data = dataFileMemory(room + paddingBytes);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == room) {
+      if (done > maxBytes) tooLarge();
+      std::size_t larger = std::min(room * 2, maxBytes + 1);
+      auto grown = dataFileMemory(larger + paddingBytes);
+      std::memcpy(grown.get(), bytes.data.get(), done);
+      bytes.data = std::move(grown);
+      room = larger;
+    }
+    ssize_t got = ::read(fd, bytes.data.get() + done, room - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throwErrno(errno, path.string());
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  if (done > maxBytes) tooLarge();
+  bytes.fileBytes = done;
+  bytes.paddingBytes = paddingBytes;
+  std::memset(bytes.data.get() + done, ' ', paddingBytes);
+  return bytes;
+}
+
 ReplacingWriter beginReplace(const fs::path& target, bool textMode) {
   ReplacingWriter w;
   w.target = target;
@@ -437,26 +515,46 @@ std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   if (!w.textMode) {
     w.pending.append(bytes);
   } else {
-    for (char c : bytes) {
-      if (c == '\n') w.pending.push_back('\r');
-      w.pending.push_back(c);
+    // A run at a time up to each "\n", which becomes CR LF; a large text
+    // goes out a buffer at a time rather than all at once.
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t end = bytes.find('\n', at);
+      if (end == std::string_view::npos) {
+        w.pending.append(bytes.substr(at));
+        break;
+      }
+      w.pending.append(bytes.substr(at, end - at));
+      w.pending.append("\r\n");
+      at = end + 1;
+      if (w.pending.size() >= kWriteBufferBytes && !flushReplace(w)) return 0;
     }
   }
   if (w.pending.size() >= kWriteBufferBytes && !flushReplace(w)) return 0;
   return bytes.size();
 }
 
-bool commitReplace(ReplacingWriter& w) {
-  if (w.fd < 0) return false;
+bool finishReplace(ReplacingWriter& w) {
+  if (w.fd < 0) return !w.failed && !w.temporary.empty();
   bool ok = flushReplace(w);
   const auto failed = [&w](bool step) {
     if (!step && w.error == 0) w.error = errno;
     return step;
   };
   ok = failed(::fsync(w.fd) == 0) && ok;
+  // A delayed write failure (a full disk on a network drive) shows at close.
   ok = failed(::close(w.fd) == 0) && ok;
   w.fd = -1;
-  if (ok) ok = failed(::rename(w.temporary.c_str(), w.target.c_str()) == 0);
+  w.failed = !ok;
+  return ok;
+}
+
+bool commitReplace(ReplacingWriter& w) {
+  if (w.temporary.empty()) return false;
+  bool ok = finishReplace(w);
+  if (ok && ::rename(w.temporary.c_str(), w.target.c_str()) != 0) {
+    if (w.error == 0) w.error = errno;
+    ok = false;
+  }
   if (!ok) {
     ::unlink(w.temporary.c_str());
     w.temporary.clear();
@@ -465,6 +563,10 @@ bool commitReplace(ReplacingWriter& w) {
   syncDirectory(w.target.parent_path());
   w.temporary.clear();
   return true;
+}
+
+void keepToOwner(ReplacingWriter& w) {
+  if (w.fd >= 0) ::fchmod(w.fd, S_IRUSR | S_IWUSR);
 }
 
 void abandonReplace(ReplacingWriter& w) {
@@ -499,6 +601,8 @@ void closeOutput(OutputFile& f) {
   if (::close(fd) != 0 && errno != EINTR) throwErrno(errno, f.path.string());
 }
 
+// Mend: on DOS there was no temporary to leave behind; here a killed run's is removed at the next
+// start (docs/fidelity.md, Leftovers of killed runs).
 void removeStaleTemporaries(const fs::path& dir) {
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -510,11 +614,15 @@ void removeStaleTemporaries(const fs::path& dir) {
   }
 }
 
+// Mend: on DOS there was no file size limit; here SIGXFSZ (ulimit -f) is ignored, so the write fails
+// as on a full disk (docs/fidelity.md, A file size limit).
 void prepareFiles(const fs::path& workDir) {
   ::signal(SIGXFSZ, SIG_IGN);
   removeStaleTemporaries(workDir);
 }
 
+// Mend: on DOS one program ran at a time; here maintenance and elconv take turns on SATKEPN.LCK
+// (docs/fidelity.md, elconv during catalogue maintenance).
 FileLock takeLock(const fs::path& dir, std::string_view dosName, std::chrono::milliseconds wait) {
   const fs::path path = dosPath(dir, dosName);
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -552,6 +660,8 @@ void releaseLock(FileLock& lock) {
   lock.fd = -1;
 }
 
+// Mend: on DOS elconv and bulsel ended with 0 when their messages were lost; here that run fails
+// (docs/fidelity.md, Standard output).
 bool standardOutputWritten() {
   std::cout.flush();
   bool ok = std::cout.good();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -105,6 +106,32 @@ bool readTextLine(TextReader& r, std::string& line);
 // its image); nullopt when it cannot be opened or is not a regular file.
 std::optional<std::vector<std::uint8_t>> readFileStart(const std::filesystem::path& path, std::size_t maxBytes);
 
+// The whole of a data file that a reader takes at once (element sets), at
+// most `maxBytes` of it, followed by `paddingBytes` blanks that are not part
+// of the file (a reader that looks a few bytes past the end may use them;
+// DataFileBytes::size() includes them). The bytes are read into memory not
+// cleared first: a file of tens of megabytes is not written twice. The data-file rule holds: a folder, a
+// FIFO, a device or a link to one is refused before anything is read from
+// it. Throws DosError: 53 and the like from errno for a file that cannot be
+// opened, 75 for a folder ("... is a folder, not a file"), for anything else
+// that is not a regular file ("... is not an ordinary file") and for a file
+// larger than `maxBytes` ("... is larger than N MiB"; nothing of it is read
+// beyond the limit).
+// Memory of a large data file comes straight from the kernel, its pages
+// handed over at once rather than one fault at a time.
+struct DataFileMemory {
+  std::size_t mappedBytes = 0;  // 0: from new[]
+  void operator()(char* p) const;
+};
+struct DataFileBytes {
+  std::unique_ptr<char[], DataFileMemory> data;  // the file's bytes, then the padding
+  std::size_t fileBytes = 0;
+  std::size_t paddingBytes = 0;
+  std::string_view file() const { return {data.get(), fileBytes}; }
+  std::size_t size() const { return fileBytes + paddingBytes; }
+};
+DataFileBytes readDataFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t paddingBytes = 0);
+
 // A file written whole: the bytes go to a temporary file beside the target
 // and replace it by rename only on commit, so a failure never leaves a
 // half-written file where a good one stood. Text mode turns "\n" into CR LF.
@@ -124,7 +151,7 @@ struct ReplacingWriter {
   std::string pending;        // bytes not yet written
   std::uint64_t written = 0;  // bytes in the temporary file
   bool failed = false;        // a write has failed; nothing more is taken
-  int error = 0;              // the errno of the failure
+  int error = 0;              // the errno of the first failure (ENOSPC, EFBIG, ...)
 };
 // Throws DosError: 75 for a target that is not a regular file (a link to
 // one is followed: the file it names is replaced), 70 for one the user may
@@ -133,8 +160,14 @@ ReplacingWriter beginReplace(const std::filesystem::path& target, bool textMode)
 // Answers the number of bytes taken: all of them, or 0 once a write has
 // failed (a full disk, a file size limit).
 std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes);
-bool flushReplace(ReplacingWriter& w);    // the buffer to the disk; false on failure
-bool commitReplace(ReplacingWriter& w);   // flush, fsync, close, rename; false on failure
+bool flushReplace(ReplacingWriter& w);  // the buffer to the disk; false on failure
+// Flush, fsync and close, the rename still to come: a writer of two files
+// that belong together finishes both before it renames either.
+bool finishReplace(ReplacingWriter& w);
+bool commitReplace(ReplacingWriter& w);  // finish (when not yet done), rename; false on failure
+// The new file readable and writable by its owner only (mode 0600), whatever
+// the old one's mode: for files that may hold what others must not read.
+void keepToOwner(ReplacingWriter& w);
 void abandonReplace(ReplacingWriter& w);  // close and remove the temporary file
 
 // Removes from `dir` the temporaries of whole-file replacement whose

@@ -10,19 +10,17 @@
 #include "platform/cp437.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "platform/screen.h"
 
 namespace platform {
 namespace {
 
 constexpr int kBadFileMode = 54;  // BASIC's "Bad file mode"
 constexpr int kCellPixels = 8;
-constexpr std::uint8_t kBlank = 0x20;
-
-// What the BIOS mode set leaves in the colour select register: all bits
-// set for 640 x 200 (foreground white), border black for text.
-constexpr std::uint8_t kColorSelectAfterGraphicsMode = 0x3F;
-constexpr std::uint8_t kColorSelectAfterTextMode = 0x30;
+// The text cells over the pixels: 25 rows of 80, of which a scroll moves
+// rows 1-24 (the text screen's own numbers, from the pixel geometry).
+constexpr int kCellRows = kGraphicsHeight / kCellPixels;
+constexpr int kCellCols = kGraphicsWidth / kCellPixels;
+constexpr int kScrolledCellRows = kCellRows - 1;
 
 int rowBytes(int width) { return (width + 7) / 8; }
 
@@ -31,7 +29,7 @@ std::size_t cellByte(int row, int col, int line) {
   return pixelOffset(kCellPixels * (col - 1), kCellPixels * (row - 1) + line);
 }
 
-bool cellInScreen(int row, int col) { return row >= 1 && row <= kTextRows && col >= 1 && col <= kTextCols; }
+bool cellInScreen(int row, int col) { return row >= 1 && row <= kCellRows && col >= 1 && col <= kCellCols; }
 
 bool imageBit(const GraphicsImage& image, int x, int y) {
   const std::size_t at = static_cast<std::size_t>(y * rowBytes(image.width) + x / 8);
@@ -60,23 +58,6 @@ void plotMirrored(GraphicsScreen& g, int cx, int cy, int dx, int dy, int color) 
 }  // namespace
 
 // --- the mode and the registers ---------------------------------------------
-
-// The CRT controller registers are left as the program wrote them: a
-// horizontal sync shift written before SCREEN stays in force.
-void setScreenMode(TextScreen& s, int mode) {
-  if (mode != kTextMode && mode != kGraphicsMode) throwDosError(kIllegalFunctionCall, "SCREEN mode not available");
-  clearPixels(s.graphics);
-  s.mode = mode;
-  if (mode == kGraphicsMode) {
-    s.graphics.colorSelect = kColorSelectAfterGraphicsMode;
-    if (!s.graphics.font) s.graphics.font = loadCp437Font8x8();
-  } else {
-    s.graphics.colorSelect = kColorSelectAfterTextMode;
-  }
-  cls(s);
-}
-
-bool inGraphicsMode(const TextScreen& s) { return s.mode == kGraphicsMode; }
 
 void writePort(GraphicsScreen& g, std::uint16_t port, std::uint8_t value) {
   switch (port) {
@@ -255,8 +236,8 @@ void drawGlyph(GraphicsScreen& g, int row, int col, std::uint8_t code, int color
 }
 
 void scrollPixelsUp(GraphicsScreen& g) {
-  const int firstLine = kCellPixels;                   // text row 2
-  const int lastLine = kCellPixels * kScrollRows - 1;  // text row 24
+  const int firstLine = kCellPixels;                         // text row 2
+  const int lastLine = kCellPixels * kScrolledCellRows - 1;  // text row 24
   for (int y = firstLine; y <= lastLine; ++y) {
     const std::size_t to = pixelOffset(0, y - kCellPixels), from = pixelOffset(0, y);
     std::copy_n(g.video.begin() + static_cast<std::ptrdiff_t>(from), kCgaBytesPerRow,
@@ -264,14 +245,6 @@ void scrollPixelsUp(GraphicsScreen& g) {
   }
   for (int y = lastLine - kCellPixels + 1; y <= lastLine; ++y)
     std::fill_n(g.video.begin() + static_cast<std::ptrdiff_t>(pixelOffset(0, y)), kCgaBytesPerRow, 0);
-}
-
-bool cellShowsText(const TextScreen& s, int row, int col) {
-  const std::uint8_t code = charAt(s, row, col);
-  if (code == kBlank || code == 0) return false;
-  std::array<std::uint8_t, 8> expected{};
-  if (s.graphics.font) expected = s.graphics.font->glyphs[code];
-  return cellPixels(s.graphics, row, col) == expected;
 }
 
 // --- presentation -------------------------------------------------------------------
@@ -298,23 +271,6 @@ std::string brailleUtf8(const std::array<std::uint8_t, 8>& pixels) {
   out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
   out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   return out;
-}
-
-std::string graphicsDump(const TextScreen& s) {
-  std::string dump;
-  for (int row = 1; row <= kTextRows; ++row) {
-    std::string line;
-    for (int col = 1; col <= kTextCols; ++col) {
-      if (cellShowsText(s, row, col))
-        line += cp437ToUtf8(std::string(1, static_cast<char>(charAt(s, row, col))));
-      else
-        line += brailleUtf8(cellPixels(s.graphics, row, col));
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    dump += line;
-    dump += '\n';
-  }
-  return dump;
 }
 
 }  // namespace platform

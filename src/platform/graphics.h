@@ -27,7 +27,6 @@
 
 namespace platform {
 
-struct TextScreen;
 struct DosFiles;
 
 constexpr int kGraphicsWidth = 640;   // pixels
@@ -83,24 +82,16 @@ struct GraphicsImage {
   std::vector<std::uint8_t> rows;
 };
 
-// --- the mode and the registers -------------------------------------------
-// BASIC SCREEN mode: kGraphicsMode clears the pixel buffer, the cells
-// (blanks in the current colour) and homes the cursor, sets the colour
-// select register to 3Fh (white foreground) and reads the 8 x 8 face when
-// none is held yet; kTextMode returns to a cleared text screen. The CRT
-// registers keep what was written to them. Any other mode throws
-// DosError(5).
-void setScreenMode(TextScreen& s, int mode);
-bool inGraphicsMode(const TextScreen& s);
+// --- the registers -----------------------------------------------------------
 // OUT port, value for the adapter's ports (3D9h, 3D4h, 3D5h); other ports
 // are ignored.
-void writePort(GraphicsScreen& g, std::uint16_t port, std::uint8_t value);
+void writePort(GraphicsScreen& graphics, std::uint16_t port, std::uint8_t value);
 // OUT 3D9h: colour select.
-void setColorSelect(GraphicsScreen& g, std::uint8_t value);
+void setColorSelect(GraphicsScreen& graphics, std::uint8_t value);
 // OUT 3D4h, index : OUT 3D5h, value.
-void setCrtRegister(GraphicsScreen& g, int index, std::uint8_t value);
+void setCrtRegister(GraphicsScreen& graphics, int index, std::uint8_t value);
 // The mode-2 foreground colour (0-15) from the colour select register.
-int foregroundColor(const GraphicsScreen& g);
+int foregroundColor(const GraphicsScreen& graphics);
 
 // --- pixels -----------------------------------------------------------------
 // Offset of the byte that holds pixel (x, y), and the bit mask within it.
@@ -108,28 +99,29 @@ std::size_t pixelOffset(int x, int y);
 std::uint8_t pixelMask(int x);
 bool onScreen(int x, int y);
 // POINT(x, y): 0 or 1; -1 outside the screen, as BASIC answers.
-int pointAt(const GraphicsScreen& g, int x, int y);
+int pointAt(const GraphicsScreen& graphics, int x, int y);
 // PSET (x, y)[, colour] / PRESET (x, y): colour 0 clears, any other sets.
 // Points outside the screen are clipped, as BASIC does.
-void pset(GraphicsScreen& g, int x, int y, int color = 1);
-void preset(GraphicsScreen& g, int x, int y);
+void pset(GraphicsScreen& graphics, int x, int y, int color = 1);
+void preset(GraphicsScreen& graphics, int x, int y);
 
 // --- drawing ----------------------------------------------------------------
 // LINE (x1,y1)-(x2,y2)[, colour]: both end points drawn, Bresenham steps
 // from the first point to the second; clipped at the screen's edges.
-void drawLine(GraphicsScreen& g, int x1, int y1, int x2, int y2, int color = 1);
+void drawLine(GraphicsScreen& graphics, int x1, int y1, int x2, int y2, int color = 1);
 // CIRCLE (x, y), r[, colour[,,, aspect]]: an ellipse; with aspect <= 1 the
 // horizontal radius is r and the vertical r * aspect, with aspect > 1 the
 // vertical radius is r and the horizontal r / aspect. Clipped.
-void drawCircle(GraphicsScreen& g, int cx, int cy, int radius, int color = 1, double aspect = kScreen2DefaultAspect);
+void drawCircle(GraphicsScreen& graphics, int cx, int cy, int radius, int color = 1,
+                double aspect = kScreen2DefaultAspect);
 // GET (x1,y1)-(x2,y2): corners in any order; a block not wholly on the
 // screen throws DosError(5).
-GraphicsImage getBlock(const GraphicsScreen& g, int x1, int y1, int x2, int y2);
+GraphicsImage getBlock(const GraphicsScreen& graphics, int x1, int y1, int x2, int y2);
 // PUT (x, y), image, action: top-left corner at (x, y); an image that does
 // not fit on the screen throws DosError(5).
-void putBlock(GraphicsScreen& g, int x, int y, const GraphicsImage& image, PutAction action);
+void putBlock(GraphicsScreen& graphics, int x, int y, const GraphicsImage& image, PutAction action);
 // CLS of the graphics screen's pixels (the cells are cleared by cls()).
-void clearPixels(GraphicsScreen& g);
+void clearPixels(GraphicsScreen& graphics);
 
 // --- memory images ------------------------------------------------------------
 // The buffer as a BLOAD memory image gives it: the header, then its length
@@ -137,26 +129,22 @@ void clearPixels(GraphicsScreen& g);
 // header claims copies what is there; bytes beyond 16 KB are not copied.
 // Throws DosError(53) when the file is missing and DosError(54) ("Bad file
 // mode") when it is shorter than the header.
-void bload(GraphicsScreen& g, const DosFiles& files, std::string_view dosName);
-void loadMemoryImage(GraphicsScreen& g, const std::vector<std::uint8_t>& fileBytes);
+void bload(GraphicsScreen& graphics, const DosFiles& files, std::string_view dosName);
+void loadMemoryImage(GraphicsScreen& graphics, const std::vector<std::uint8_t>& fileBytes);
 // The header and buffer as BSAVE would write them (type FDh, segment
 // B800h, offset 0, length 4000h).
-std::vector<std::uint8_t> memoryImage(const GraphicsScreen& g);
+std::vector<std::uint8_t> memoryImage(const GraphicsScreen& graphics);
 
 // --- text in the pixels -------------------------------------------------------
 // The 8 x 8 pixels of text cell (row, col), one byte a pixel row.
-std::array<std::uint8_t, 8> cellPixels(const GraphicsScreen& g, int row, int col);
+std::array<std::uint8_t, 8> cellPixels(const GraphicsScreen& graphics, int row, int col);
 // Draws `code` into cell (row, col) with the held face, foreground on
 // black (colour 0 draws it inverse-less black: all pixels cleared). No-op
 // without a face.
-void drawGlyph(GraphicsScreen& g, int row, int col, std::uint8_t code, int color = 1);
+void drawGlyph(GraphicsScreen& graphics, int row, int col, std::uint8_t code, int color = 1);
 // Moves pixel rows 8-191 (text rows 2-24) up by one text row and clears
 // pixel rows 184-191 (text row 24), as a scroll of the text screen does.
-void scrollPixelsUp(GraphicsScreen& g);
-// True when the cell should be shown as its character: it holds a
-// non-blank code and its pixels are that character's glyph (or, without a
-// face, still blank). Pixels drawn over a character make it a picture.
-bool cellShowsText(const TextScreen& s, int row, int col);
+void scrollPixelsUp(GraphicsScreen& graphics);
 
 // --- presentation ----------------------------------------------------------------
 // The braille code point (U+2800 + dots) for an 8 x 8 cell: each of the 8
@@ -165,9 +153,5 @@ bool cellShowsText(const TextScreen& s, int row, int col);
 char32_t brailleForCell(const std::array<std::uint8_t, 8>& pixels);
 // The same as UTF-8; a blank for an empty cell.
 std::string brailleUtf8(const std::array<std::uint8_t, 8>& pixels);
-// The 25 rows as the terminal shows them in graphics mode, one row a line,
-// trailing blanks cut: text cells as their characters, other cells as
-// braille (for tests and failure messages).
-std::string graphicsDump(const TextScreen& s);
 
 }  // namespace platform

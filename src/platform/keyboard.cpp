@@ -28,6 +28,8 @@ int trapIndexOf(Key k) {
   return k.scan - scan::kF7;
 }
 
+// Mend: on DOS the BIOS buffer's 15 keys were all; here keys beyond them wait in the platform's
+// queue, so a paste arrives whole (docs/fidelity.md, Type-ahead).
 bool deliverKey(Keyboard& kb, Key k) {
   const int trapped = trapIndexOf(k);
   if (trapped >= 0 && kb.trap[static_cast<std::size_t>(trapped)] != TrapState::Off) {

@@ -11,11 +11,7 @@
 namespace platform {
 namespace {
 
-std::int64_t nowMs(const Pc& pc) {
-  if (pc.host.monotonicMs) return pc.host.monotonicMs();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+std::int64_t nowMs(const Pc& pc) { return pc.host.monotonicMs ? pc.host.monotonicMs() : monotonicMs(); }
 
 void waitForInput(Pc& pc, std::int64_t timeoutMs) {
   if (pc.host.waitInput) {
@@ -93,6 +89,8 @@ void beep(Pc& pc) {
   waitFor(pc, ticksToMs(kBeepTicks));
 }
 
+// Mend: on DOS the speaker was always there; here without an audio device the terminal's bell
+// rings for the error beep and BEEP (docs/fidelity.md, Sound without a device).
 void bellWhenSilent(Pc& pc) {
   if (!pc.host.canSound || !pc.host.canSound()) ringBell(pc);
 }

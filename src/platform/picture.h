@@ -53,7 +53,7 @@ struct Picture {
 // buffer as picture rows 2y and 2y + 1 in the colour select register's
 // foreground on black, a black border, and a visible cursor as the
 // inverted bottom pixel row of its 8 x 8 cell, steady.
-Picture rasterise(const TextScreen& s, const Font8x16* face, BlinkPhase phase);
+Picture rasterise(const TextScreen& screen, const Font8x16* face, BlinkPhase phase);
 
 // The PC colour at (x, y); 0 outside the picture.
 std::uint8_t colourAt(const Picture& p, int x, int y);

@@ -6,11 +6,18 @@
 
 #include "platform/cp437.h"
 #include "platform/error.h"
+#include "platform/font.h"
 
 namespace platform {
 namespace {
 
 constexpr std::uint8_t kBlank = 0x20;
+static_assert(kTextRows * 8 == kGraphicsHeight && kTextCols * 8 == kGraphicsWidth, "8 x 8 cells over the pixels");
+
+// What the BIOS mode set leaves in the colour select register: all bits
+// set for 640 x 200 (foreground white), border black for text.
+constexpr std::uint8_t kColorSelectAfterGraphicsMode = 0x3F;
+constexpr std::uint8_t kColorSelectAfterTextMode = 0x30;
 
 std::size_t cellIndex(int row, int col) { return static_cast<std::size_t>(2 * ((row - 1) * kTextCols + (col - 1))); }
 
@@ -80,6 +87,8 @@ void setColor(TextScreen& s, int foreground, int background, int border) {
   s.border = border;
 }
 
+// Mend: on DOS a position or colour outside the screen wrote outside its memory; here it is BASIC's
+// "Illegal function call" (docs/fidelity.md, Out-of-range screen calls).
 void locate(TextScreen& s, int row, int col) {
   if (!inScreen(row, col)) throwDosError(kIllegalFunctionCall, "LOCATE outside the screen");
   s.cursorRow = row;
@@ -155,6 +164,50 @@ std::string screenDump(const TextScreen& s) {
     std::string text = rowText(s, row);
     text.erase(text.find_last_not_of(' ') + 1);
     dump += cp437ToUtf8(text);
+    dump += '\n';
+  }
+  return dump;
+}
+
+// --- the mode, and the cells in graphics mode ---------------------------------
+
+// The CRT controller registers are left as the program wrote them: a
+// horizontal sync shift written before SCREEN stays in force.
+void setScreenMode(TextScreen& s, int mode) {
+  if (mode != kTextMode && mode != kGraphicsMode) throwDosError(kIllegalFunctionCall, "SCREEN mode not available");
+  clearPixels(s.graphics);
+  s.mode = mode;
+  if (mode == kGraphicsMode) {
+    s.graphics.colorSelect = kColorSelectAfterGraphicsMode;
+    if (!s.graphics.font) s.graphics.font = loadCp437Font8x8();
+  } else {
+    s.graphics.colorSelect = kColorSelectAfterTextMode;
+  }
+  cls(s);
+}
+
+bool inGraphicsMode(const TextScreen& s) { return s.mode == kGraphicsMode; }
+
+bool cellShowsText(const TextScreen& s, int row, int col) {
+  const std::uint8_t code = charAt(s, row, col);
+  if (code == kBlank || code == 0) return false;
+  std::array<std::uint8_t, 8> expected{};
+  if (s.graphics.font) expected = s.graphics.font->glyphs[code];
+  return cellPixels(s.graphics, row, col) == expected;
+}
+
+std::string graphicsDump(const TextScreen& s) {
+  std::string dump;
+  for (int row = 1; row <= kTextRows; ++row) {
+    std::string line;
+    for (int col = 1; col <= kTextCols; ++col) {
+      if (cellShowsText(s, row, col))
+        line += cp437ToUtf8(std::string(1, static_cast<char>(charAt(s, row, col))));
+      else
+        line += brailleUtf8(cellPixels(s.graphics, row, col));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    dump += line;
     dump += '\n';
   }
   return dump;

@@ -19,6 +19,8 @@ void onSnapshotSignal(int) { snapshotRequested = 1; }
 
 }  // namespace
 
+// Mend: on DOS Print Screen went to the printer; here F12 and SIGUSR1 write a PNG into the data
+// folder (docs/fidelity.md, Snapshots).
 std::filesystem::path snapshotPath(const std::filesystem::path& dir, std::int64_t utcMs) {
   const CivilTime t = civilFromUnixMs(utcMs);
   char stamp[32];

@@ -49,6 +49,11 @@ bool stopRequested(StopKeys& k) {
 
 int stopKeysFd(const StopKeys& k) { return k.terminal ? STDIN_FILENO : -1; }
 
+void waitForStopKey(const StopKeys& k, int timeoutMs) {
+  pollfd p{stopKeysFd(k), POLLIN, 0};
+  ::poll(&p, p.fd >= 0 ? 1 : 0, timeoutMs);  // a signal ends it early (EINTR)
+}
+
 void releaseStopKeys(StopKeys& k) {
   if (k.terminal) ::tcsetattr(STDIN_FILENO, TCSANOW, &k.saved);
   k.terminal = false;

@@ -18,6 +18,8 @@ void watchStopKeys(StopKeys& k);
 bool stopRequested(StopKeys& k);
 // Standard input when it is a terminal (to wake a wait on a key), else -1.
 int stopKeysFd(const StopKeys& k);
+// Waits at most `timeoutMs` for a key or a signal (then stopRequested tells).
+void waitForStopKey(const StopKeys& k, int timeoutMs);
 void releaseStopKeys(StopKeys& k);
 
 }  // namespace platform

@@ -13,6 +13,8 @@ using platform::Pc;
 
 // The notices after the report; the channel is already closed, so a file
 // is announced as saved only when every byte of it has been written.
+// Mend: on DOS "DATA SAVED" came before the data reached the disk; here the report is flushed and
+// closed first (docs/fidelity.md, Nothing reported as saved that was not).
 void showEndNotices(Pc& pc, const OutputChannel& ch) {
   if (ch.kind != ChannelKind::Screen) {
     platform::locate(pc.screen, 19, 60);

@@ -191,6 +191,8 @@ std::string dataRow(double T, float day, const engine::TrackPoint& p) {
   return out;
 }
 
+// Mend: on DOS the page header printed the start year after the date rolled into January; here
+// the year the walk ended in (docs/fidelity.md, Page header across the new year).
 float yearOfWalk(float wholeDay, float epochYear) {
   // The walk's own length of a year: day 366 is still in December only in
   // the years it takes for leap years.

@@ -89,6 +89,8 @@ float askInRange(Pc& pc, std::string_view prompt, float low, float high, std::st
 // The start hour and minute: refused, with the warning on the row above,
 // when the start label's two-digit field cannot show them (an hour of 2080
 // or more); smaller values keep their meaning (25 is 1 o'clock next day).
+// Mend: on DOS an hour of 2080 or more stopped the program with error 5; here it is refused and
+// asked again (docs/fidelity.md, Start hour and minute).
 double askStartHour(Pc& pc, bool& warned) {
   for (;;) {
     double hour = console::enterDouble(pc, "Start  UTC Time (HH) = ", kStayOnLine);
@@ -117,6 +119,8 @@ float askStartMinute(Pc& pc, bool& warned) {
 
 // Hours and minutes of the span; a span beyond the years of the time base
 // is refused with the warning on the row below, as a bad step is.
+// Mend: on DOS a span of 1e15 hours hung the page header's year walk; here at most 876600 hours
+// (docs/fidelity.md, Span and step of a prediction).
 void askSpan(Pc& pc, RequestEntries& in) {
   bool warned = false;
   for (;;) {
@@ -144,6 +148,8 @@ void askSpan(Pc& pc, RequestEntries& in) {
 
 // A step of no minutes or fewer would never reach the end of the span, and
 // one below a second hardly would.
+// Mend: on DOS a tiny or huge step hung the run; here a step of 1/60 to 52596000 minutes
+// (docs/fidelity.md, Span and step of a prediction).
 std::string_view stepWarning(float step) {
   if (!(step > 0)) return " TIMESTEP INVALID, ENTER MORE THAN 0 MIN. !";
   if (step < kShortestStepMinutes) return " TIMESTEP INVALID, ENTER 1/60 MIN. OR MORE !";
@@ -185,6 +191,8 @@ DeviceChoice askOutputDevice(state::Vellor& v, const PrinterService& printer, Ou
     if (k == 0) {
       platform::setColor(pc.screen, platform::cga::blinking(platform::cga::kLightRed), platform::cga::kBlue, 0);
       console::errorBeep(pc);
+      // Mend: on DOS enough wrong keys moved the question off the screen and stopped the program; here
+      // it stops at row 1 (docs/fidelity.md, Wrong keys at the output question).
       // Two rows up, but never off the top of the screen: a row above the
       // first would be an illegal position and stop the program.
       int row = pc.screen.cursorRow - 2;

@@ -31,6 +31,8 @@ bool isNewBulletin(platform::TextReader orb) {
 // The new bulletin is kept as NASADATA.SAV. The copy is checked: the
 // selection must never go on from the old saved bulletin and replace the
 // new one that could not be kept.
+// Mend: on DOS a failed copy went unnoticed and the new bulletin was lost; here bulsel stops with
+// status 1 and both bulletins stay (docs/fidelity.md, A failed copy to NASADATA.SAV).
 bool keepNewBulletin(const fs::path& dir, std::ostream& out) {
   out << "First run copy   NASADATA.ORB to NASADATA.SAV\n";
   if (platform::copyDosFile(dir, "nasadata.orb", "nasadata.sav") == 0) return true;
@@ -47,6 +49,8 @@ std::optional<NameListError> readNameList(platform::TextReader& in, NameList& li
 
 // The name list, read whole before anything is copied or written, so a
 // list the tables cannot hold changes no file.
+// Mend: on DOS a bad name list stopped the run after the copy; here it is read first, so such a
+// run changes no file (docs/fidelity.md, The name list before the copy).
 bool takeNameList(const fs::path& dir, NameList& list, std::ostream& out) {
   auto names = openText(dir, "satnames.ORB");
   if (!names) {
@@ -127,6 +131,8 @@ std::string followUpProgram(const std::optional<std::string>& argument) {
   return "elconv";
 }
 
+// Mend: on DOS a failed run left NASADATA.ORB empty; here it is written beside and renamed over
+// the old one (docs/fidelity.md, Prepared bulletin written whole).
 int prepareBulletin(const fs::path& dir, std::ostream& out) {
   auto orb = openText(dir, "NASADATA.ORB");
   if (!orb) {

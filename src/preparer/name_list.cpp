@@ -24,6 +24,8 @@ std::size_t lineEnd(std::string_view line) {
 
 }  // namespace
 
+// Mend: on DOS an unclosed quote took the line end into the name; here the field ends before it
+// (docs/fidelity.md, Unclosed quote in the name list).
 int get_name(std::string_view line, std::string& field, std::size_t& position) {
   std::size_t end = lineEnd(line);
   std::size_t open = line.find(kQuote, position);

@@ -78,6 +78,8 @@ bool endsListing(const RecordBytes& bytes) { return bytes[0] < 33 || bytes[0] > 
 
 std::string catalogueName(const std::string& field) { return field.substr(0, field.find(' ')); }
 
+// Mend: on DOS a hopeless element set showed %NaN and stopped the map; here it is marked not
+// usable and the others go on (docs/fidelity.md, Elements that cannot give a position).
 bool elementsUsable(const ElementRecord& r) {
   constexpr double kLowestMeanMotion = 0.05;   // revolutions a day: 20 days a revolution
   constexpr double kHighestMeanMotion = 20.0;  // revolutions a day: below the Earth's surface beyond

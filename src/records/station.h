@@ -19,8 +19,8 @@ struct GroundStation {
   std::string label;        // call sign and location without trailing blanks, one blank between
 };
 
-StationBytes encodeStation(const GroundStation& s);      // fields padded with blanks or cut
-GroundStation decodeStation(const StationBytes& bytes);  // label formed too
+StationBytes encodeStation(const GroundStation& station);  // fields padded with blanks or cut
+GroundStation decodeStation(const StationBytes& bytes);    // label formed too
 std::string stationLabel(const std::string& callSign, const std::string& location);
 
 }  // namespace records

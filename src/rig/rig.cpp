@@ -198,6 +198,8 @@ bool takeReply(Session& s) {
 
 // What is left of the answers after the whole replies are taken is one
 // answer begun; it must stay within the bounds of an answer.
+// Mend: before, an endless or huge answer was read without bound; here it is the daemon's fault, said once
+// (docs/fidelity.md, Hostile daemons).
 std::optional<std::string> answerTooLong(const Session& s) {
   if (s.received.size() > kMaxAnswerBytes) return "an answer longer than 1 MB";
   const std::size_t lastEnd = s.received.rfind('\n');
@@ -291,6 +293,8 @@ std::string endpointText(const Endpoint& e) {
   return (v6 ? "[" + e.host + "]" : e.host) + ":" + std::to_string(e.port);
 }
 
+// Mend: before, an unknown RPRT code crashed the program; here it is said as not known (docs/fidelity.md,
+// Hostile daemons).
 std::string reportMeaning(int code) {
   // rig_errcode_e of hamlib 4.5, in order from RIG_OK; the texts are rigerror()'s.
   static constexpr std::array<const char*, 21> kMeanings = {
@@ -468,17 +472,5 @@ void closeSession(Session& s) {
 }
 
 bool connected(const Session& s) { return s.phase == Phase::Ready || s.phase == Phase::Awaiting; }
-
-std::int64_t monotonicMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-std::int64_t systemUnixMs() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 }  // namespace rig

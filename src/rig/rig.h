@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace rig {
 
 constexpr int kRigctldPort = 4532;
@@ -117,8 +119,9 @@ void closeSession(Session& s);
 
 bool connected(const Session& s);
 
-// Milliseconds of the monotonic clock, and of the system clock since 1970 (UTC).
-std::int64_t monotonicMs();
-std::int64_t systemUnixMs();
+// Milliseconds of the monotonic clock, and of the system clock since 1970
+// (UTC): the platform's.
+using platform::monotonicMs;
+using platform::systemUnixMs;
 
 }  // namespace rig

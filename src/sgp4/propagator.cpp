@@ -21,6 +21,21 @@ constexpr double kMinutesPerDay = 1440.0;
 constexpr double kJulianDay1950 = 2433281.5;  // 0h on 0 January 1950, the deep-space time origin
 constexpr double kEarthRotationRadPerMin = 4.37526908801129966e-3;
 
+// GMST of Aoki et al. 1982 (the IAU 1982 expression), in seconds of time,
+// T in Julian centuries of UT1 from J2000.0. At 0h UT1 it is
+// 24110.54841 + 8640184.812866 T + 0.093104 T^2 - 6.2e-6 T^3; taken at any
+// instant, the constant is its value at J2000.0 itself (12h UT1: 43200 s
+// more) and the day's own turn, 86400 s of time per day of the century,
+// joins the linear term.
+constexpr double kJ2000JulianDay = 2451545.0;       // 2000 January 1, 12h UT1
+constexpr double kDaysPerJulianCentury = 36525.0;   // days
+constexpr double kGmstAtJ2000 = 67310.54841;        // s of time (24110.54841 + 43200)
+constexpr double kGmstT1Turns = 876600.0 * 3600.0;  // s per century: 36525 days of 86400 s
+constexpr double kGmstT1 = 8640184.812866;          // s per century
+constexpr double kGmstT2 = 0.093104;                // s per century^2
+constexpr double kGmstT3 = -6.2e-6;                 // s per century^3
+constexpr double kTimeSecondsPerDegree = 240.0;     // 86400 s of time per 360 degrees
+
 // Mean elements recovered from the Kozai mean motion of the element set
 // (Hoots and Roehrich eqs. for a1, delta1, a0, delta0, n0'').
 struct Recovered {
@@ -438,6 +453,191 @@ SinCos applyDeepPeriodics(const Satellite& s, double t, Osculating& el) {
   return {sinI, cosI};
 }
 
+// --- propagate, section by section ----------------------------------------
+
+// The elements at t after the secular effects of gravity and drag (and, in
+// deep space, of the Sun and the Moon): the start of the periodics.
+struct Secular {
+  Error error = Error::none;
+  double am = 0;          // semi-major axis, Earth radii
+  double nm = 0;          // mean motion, rad/min
+  Osculating elements{};  // e, i and the angles (rad) reduced to -2pi..2pi
+};
+
+// Hoots and Roehrich, SGP4 section: the secular gravity and drag, then
+// DEEP's secular terms; the mean anomaly with the drag's t^2..t^5 terms.
+Secular secularAt(const Satellite& s, double t, ResonanceMemo* memo) {
+  Secular out;
+  double mdf = s.m0 + s.mDot * t;
+  double argpdf = s.argPerigee0 + s.argPerigeeDot * t;
+  double nodedf = s.node0 + s.nodeDot * t;
+  double t2 = t * t;
+  MeanElements el{s.e0, s.i0, argpdf, nodedf + s.nodecf * t2, mdf, s.n0};
+  double tempa = 1.0 - s.c1 * t;
+  double tempe = s.bstar * s.c4 * t;
+  double templ = s.t2cof * t2;
+  if (!s.simplified) {
+    double delomg = s.omgcof * t;
+    double q = 1.0 + s.eta * std::cos(mdf);
+    double delm = s.xmcof * (q * q * q - s.delmo);
+    double temp = delomg + delm;
+    el.m = mdf + temp;
+    el.argPerigee = argpdf - temp;
+    double t3 = t2 * t, t4 = t3 * t;
+    tempa = tempa - s.d2 * t2 - s.d3 * t3 - s.d4 * t4;
+    tempe = tempe + s.bstar * s.c5 * (std::sin(el.m) - s.sinM0);
+    templ = templ + s.t3cof * t3 + t4 * (s.t4cof + t * s.t5cof);
+  }
+  if (s.deepSpace) applyDeepSecular(s, t, el, memo);
+  if (el.n <= 0.0) {
+    out.error = Error::meanMotion;
+    return out;
+  }
+  // (xke / n)^(2/3) is a0 itself unless a resonance moved the mean motion.
+  out.am = (el.n == s.n0 ? s.a0 : std::pow(kXke / el.n, kTwoThirds)) * tempa * tempa;
+  out.nm = kXke / (out.am * std::sqrt(out.am));
+  double em = el.e - tempe;
+  if (em >= 1.0 || em < -0.001) {
+    out.error = Error::meanEccentricity;
+    return out;
+  }
+  if (em < 1.0e-6) em = 1.0e-6;
+  double mm = el.m + s.n0 * templ;
+  double xlm = mm + el.argPerigee + el.node;
+  double nodem = std::fmod(el.node, kTwoPi);
+  double argpm = std::fmod(el.argPerigee, kTwoPi);
+  xlm = std::fmod(xlm, kTwoPi);
+  mm = std::fmod(xlm - argpm - nodem, kTwoPi);
+  out.elements = {em, el.i, nodem, argpm, mm};
+  return out;
+}
+
+// sin i, cos i and the functions of the inclination that the long-period
+// (aycof, xlcof) and short-period (con41, x1mth2, x7thm1) terms take.
+struct InclinationTerms {
+  double sinI, cosI, aycof, xlcof, con41, x1mth2, x7thm1;
+};
+
+InclinationTerms inclinationTermsAtEpoch(const Satellite& s) {
+  return {s.sinI0, s.cosI0, s.aycof, s.xlcof, s.con41, s.x1mth2, s.x7thm1};
+}
+
+// The same of an inclination the lunar-solar periodics moved (SDP4).
+InclinationTerms inclinationTermsOf(double sinI, double cosI) {
+  InclinationTerms out{};
+  out.sinI = sinI;
+  out.cosI = cosI;
+  out.aycof = -0.5 * kJ3OverJ2 * sinI;
+  double onePlusCos = 1.0 + cosI;
+  if (std::fabs(onePlusCos) <= 1.5e-12) onePlusCos = 1.5e-12;
+  out.xlcof = -0.25 * kJ3OverJ2 * sinI * (3.0 + 5.0 * cosI) / onePlusCos;
+  double cosSq = cosI * cosI;
+  out.con41 = 3.0 * cosSq - 1.0;
+  out.x1mth2 = 1.0 - cosSq;
+  out.x7thm1 = 7.0 * cosSq - 1.0;
+  return out;
+}
+
+// Long-period periodics (J3), in the variables axN, ayN of the report, and
+// the mean longitude they give.
+struct LongPeriod {
+  double axnl, aynl, xl;
+};
+
+LongPeriod longPeriodAt(const Osculating& p, double am, const InclinationTerms& inc) {
+  LongPeriod out{};
+  out.axnl = p.e * std::cos(p.argPerigee);
+  double temp = 1.0 / (am * (1.0 - p.e * p.e));
+  out.aynl = p.e * std::sin(p.argPerigee) + temp * inc.aycof;
+  out.xl = p.m + p.argPerigee + p.node + temp * inc.xlcof * out.axnl;
+  return out;
+}
+
+// Kepler's equation for E + omega, Newton's method with the step held
+// within 0.95 rad, at most ten steps, from u = xl - node. Gives the sine
+// and cosine of the last E the step was taken from.
+SinCos solveKepler(double u, double axnl, double aynl) {
+  double eo1 = u;
+  SinCos e{std::sin(u), std::cos(u)};
+  for (int k = 1;; ++k) {
+    double step = (u - aynl * e.cos + axnl * e.sin - eo1) / (1.0 - e.cos * axnl - e.sin * aynl);
+    if (std::fabs(step) >= 0.95) step = step > 0.0 ? 0.95 : -0.95;
+    eo1 += step;
+    if (std::fabs(step) < 1.0e-12 || k == 10) break;
+    e = turnedBy(e, step);
+  }
+  return e;
+}
+
+// Radius, its rates, and the argument of latitude, node and inclination
+// with their short-period (J2) terms.
+struct ShortPeriod {
+  Error error = Error::none;
+  double mrt = 0;    // radius, Earth radii
+  double mvt = 0;    // radial velocity, Earth radii per minute / xke
+  double rvdot = 0;  // r times the rate of the argument of latitude, the same unit
+  SinCos argLat{};   // argument of latitude u
+  SinCos inclination{};
+  double node = 0;  // rad
+};
+
+ShortPeriod shortPeriodAt(const LongPeriod& lp, SinCos eccentricAnomaly, double am, double nm, double node,
+                          const InclinationTerms& inc) {
+  ShortPeriod out;
+  const double axnl = lp.axnl, aynl = lp.aynl;
+  const double sineo1 = eccentricAnomaly.sin, coseo1 = eccentricAnomaly.cos;
+  double ecose = axnl * coseo1 + aynl * sineo1;
+  double esine = axnl * sineo1 - aynl * coseo1;
+  double el2 = axnl * axnl + aynl * aynl;
+  double pl = am * (1.0 - el2);
+  if (pl < 0.0) {
+    out.error = Error::semiLatusRectum;
+    return out;
+  }
+  double rl = am * (1.0 - ecose);
+  double rdotl = std::sqrt(am) * esine / rl;
+  double rvdotl = std::sqrt(pl) / rl;
+  double betal = std::sqrt(1.0 - el2);
+  double temp = esine / (1.0 + betal);
+  double sinu = am / rl * (sineo1 - aynl - axnl * temp);
+  double cosu = am / rl * (coseo1 - axnl + aynl * temp);
+  double sin2u = (cosu + cosu) * sinu;
+  double cos2u = 1.0 - 2.0 * sinu * sinu;
+  temp = 1.0 / pl;
+  double temp1 = 0.5 * kJ2 * temp;
+  double temp2 = temp1 * temp;
+
+  out.mrt = rl * (1.0 - 1.5 * temp2 * betal * inc.con41) + 0.5 * temp1 * inc.x1mth2 * cos2u;
+  double dsu = -0.25 * temp2 * inc.x7thm1 * sin2u;
+  out.node = node + 1.5 * temp2 * inc.cosI * sin2u;
+  double dinc = 1.5 * temp2 * inc.cosI * inc.sinI * cos2u;
+  out.mvt = rdotl - nm * temp1 * inc.x1mth2 * sin2u / kXke;
+  out.rvdot = rvdotl + nm * temp1 * (inc.x1mth2 * cos2u + 1.5 * inc.con41) / kXke;
+  // u and i turned by their short-period terms; (sin u, cos u) is a unit vector.
+  double unit = std::sqrt(sinu * sinu + cosu * cosu);
+  out.argLat = turnedBy({sinu / unit, cosu / unit}, dsu);
+  out.inclination = turnedBy({inc.sinI, inc.cosI}, dinc);
+  return out;
+}
+
+// Orientation vectors, U toward the satellite and V along the track, and
+// the state vector in km and km/s (TEME).
+State orient(const ShortPeriod& sp) {
+  State out;
+  double sinsu = sp.argLat.sin, cossu = sp.argLat.cos;
+  double snod = std::sin(sp.node), cnod = std::cos(sp.node);
+  double sini = sp.inclination.sin, cosi = sp.inclination.cos;
+  double xmx = -snod * cosi, xmy = cnod * cosi;
+  Vector uVec{xmx * sinsu + cnod * cossu, xmy * sinsu + snod * cossu, sini * sinsu};
+  Vector vVec{xmx * cossu - cnod * sinsu, xmy * cossu - snod * sinsu, sini * cossu};
+  for (int k = 0; k < 3; ++k) {
+    out.positionKm[k] = sp.mrt * uVec[k] * kEarthRadiusKm;
+    out.velocityKmPerS[k] = (sp.mvt * uVec[k] + sp.rvdot * vVec[k]) * kKmPerSecondPerUnit;
+  }
+  if (sp.mrt < 1.0) out.error = Error::decayed;
+  return out;
+}
+
 }  // namespace
 
 double julianDayOfYearStart(int year) {
@@ -447,10 +647,9 @@ double julianDayOfYearStart(int year) {
 }
 
 double gmst1982(double julianDay, double dayFraction) {
-  // Aoki et al. 1982: seconds of sidereal time, with T in Julian centuries of UT1 from J2000.
-  double t = ((julianDay - 2451545.0) + dayFraction) / 36525.0;
-  double seconds = -6.2e-6 * t * t * t + 0.093104 * t * t + (876600.0 * 3600.0 + 8640184.812866) * t + 67310.54841;
-  double radians = std::fmod(seconds * (kPi / 180.0) / 240.0, kTwoPi);  // 240 s of time per degree
+  const double t = ((julianDay - kJ2000JulianDay) + dayFraction) / kDaysPerJulianCentury;
+  const double seconds = kGmstT3 * t * t * t + kGmstT2 * t * t + (kGmstT1Turns + kGmstT1) * t + kGmstAtJ2000;
+  const double radians = std::fmod(seconds * (kPi / 180.0) / kTimeSecondsPerDegree, kTwoPi);
   return radians < 0.0 ? radians + kTwoPi : radians;
 }
 
@@ -564,64 +763,26 @@ Satellite initialise(const elements::ElementSet& set) {
   return s;
 }
 
-State propagate(const Satellite& s, double t, ResonanceMemo* memo) {
+State propagate(const Satellite& satellite, double minutesSinceEpoch, ResonanceMemo* memo) {
   State out;
-  if (s.n0 <= 0.0) {
-    out.error = s.error;
+  if (satellite.n0 <= 0.0) {
+    out.error = satellite.error;
     return out;
   }
-  // Secular gravity and drag (Hoots and Roehrich, SGP4 section).
-  double mdf = s.m0 + s.mDot * t;
-  double argpdf = s.argPerigee0 + s.argPerigeeDot * t;
-  double nodedf = s.node0 + s.nodeDot * t;
-  double t2 = t * t;
-  MeanElements el{s.e0, s.i0, argpdf, nodedf + s.nodecf * t2, mdf, s.n0};
-  double tempa = 1.0 - s.c1 * t;
-  double tempe = s.bstar * s.c4 * t;
-  double templ = s.t2cof * t2;
-  if (!s.simplified) {
-    double delomg = s.omgcof * t;
-    double q = 1.0 + s.eta * std::cos(mdf);
-    double delm = s.xmcof * (q * q * q - s.delmo);
-    double temp = delomg + delm;
-    el.m = mdf + temp;
-    el.argPerigee = argpdf - temp;
-    double t3 = t2 * t, t4 = t3 * t;
-    tempa = tempa - s.d2 * t2 - s.d3 * t3 - s.d4 * t4;
-    tempe = tempe + s.bstar * s.c5 * (std::sin(el.m) - s.sinM0);
-    templ = templ + s.t3cof * t3 + t4 * (s.t4cof + t * s.t5cof);
-  }
-  if (s.deepSpace) applyDeepSecular(s, t, el, memo);
-  if (el.n <= 0.0) {
-    out.error = Error::meanMotion;
+  const double t = minutesSinceEpoch;
+  const Secular sec = secularAt(satellite, t, memo);
+  if (sec.error != Error::none) {
+    out.error = sec.error;
     return out;
   }
-  // (xke / n)^(2/3) is a0 itself unless a resonance moved the mean motion.
-  double am = (el.n == s.n0 ? s.a0 : std::pow(kXke / el.n, kTwoThirds)) * tempa * tempa;
-  double nm = kXke / (am * std::sqrt(am));
-  double em = el.e - tempe;
-  if (em >= 1.0 || em < -0.001) {
-    out.error = Error::meanEccentricity;
-    return out;
-  }
-  if (em < 1.0e-6) em = 1.0e-6;
-  double mm = el.m + s.n0 * templ;
-  double xlm = mm + el.argPerigee + el.node;
-  double nodem = std::fmod(el.node, kTwoPi);
-  double argpm = std::fmod(el.argPerigee, kTwoPi);
-  xlm = std::fmod(xlm, kTwoPi);
-  mm = std::fmod(xlm - argpm - nodem, kTwoPi);
-
-  Osculating p{em, el.i, nodem, argpm, mm};
-  double sinip = s.sinI0, cosip = s.cosI0;
-  double aycof = s.aycof, xlcof = s.xlcof, con41 = s.con41, x1mth2 = s.x1mth2, x7thm1 = s.x7thm1;
-  if (s.deepSpace) {
-    SinCos inc = applyDeepPeriodics(s, t, p);
-    sinip = inc.sin;
-    cosip = inc.cos;
+  Osculating p = sec.elements;
+  InclinationTerms inc = inclinationTermsAtEpoch(satellite);
+  if (satellite.deepSpace) {
+    const SinCos perturbed = applyDeepPeriodics(satellite, t, p);
+    double sinI = perturbed.sin;
     if (p.i < 0.0) {
       p.i = -p.i;
-      sinip = -sinip;
+      sinI = -sinI;
       p.node += kPi;
       p.argPerigee -= kPi;
     }
@@ -629,85 +790,16 @@ State propagate(const Satellite& s, double t, ResonanceMemo* memo) {
       out.error = Error::perturbedEccentricity;
       return out;
     }
-    aycof = -0.5 * kJ3OverJ2 * sinip;
-    double onePlusCos = 1.0 + cosip;
-    if (std::fabs(onePlusCos) <= 1.5e-12) onePlusCos = 1.5e-12;
-    xlcof = -0.25 * kJ3OverJ2 * sinip * (3.0 + 5.0 * cosip) / onePlusCos;
-    double cosSq = cosip * cosip;
-    con41 = 3.0 * cosSq - 1.0;
-    x1mth2 = 1.0 - cosSq;
-    x7thm1 = 7.0 * cosSq - 1.0;
+    inc = inclinationTermsOf(sinI, perturbed.cos);
   }
-
-  // Long-period periodics (J3), in the variables axN, ayN of the report.
-  double axnl = p.e * std::cos(p.argPerigee);
-  double temp = 1.0 / (am * (1.0 - p.e * p.e));
-  double aynl = p.e * std::sin(p.argPerigee) + temp * aycof;
-  double xl = p.m + p.argPerigee + p.node + temp * xlcof * axnl;
-
-  // Kepler's equation for E + omega, Newton's method with the step held
-  // within 0.95 rad, at most ten steps.
-  // The sine and cosine kept are those of the last E the step was taken from.
-  double u = std::fmod(xl - p.node, kTwoPi);
-  double eo1 = u;
-  SinCos e{std::sin(u), std::cos(u)};
-  for (int k = 1;; ++k) {
-    double step = (u - aynl * e.cos + axnl * e.sin - eo1) / (1.0 - e.cos * axnl - e.sin * aynl);
-    if (std::fabs(step) >= 0.95) step = step > 0.0 ? 0.95 : -0.95;
-    eo1 += step;
-    if (std::fabs(step) < 1.0e-12 || k == 10) break;
-    e = turnedBy(e, step);
-  }
-  double sineo1 = e.sin, coseo1 = e.cos;
-
-  // Short-period preliminaries.
-  double ecose = axnl * coseo1 + aynl * sineo1;
-  double esine = axnl * sineo1 - aynl * coseo1;
-  double el2 = axnl * axnl + aynl * aynl;
-  double pl = am * (1.0 - el2);
-  if (pl < 0.0) {
-    out.error = Error::semiLatusRectum;
+  const LongPeriod lp = longPeriodAt(p, sec.am, inc);
+  const SinCos eccentricAnomaly = solveKepler(std::fmod(lp.xl - p.node, kTwoPi), lp.axnl, lp.aynl);
+  const ShortPeriod sp = shortPeriodAt(lp, eccentricAnomaly, sec.am, sec.nm, p.node, inc);
+  if (sp.error != Error::none) {
+    out.error = sp.error;
     return out;
   }
-  double rl = am * (1.0 - ecose);
-  double rdotl = std::sqrt(am) * esine / rl;
-  double rvdotl = std::sqrt(pl) / rl;
-  double betal = std::sqrt(1.0 - el2);
-  temp = esine / (1.0 + betal);
-  double sinu = am / rl * (sineo1 - aynl - axnl * temp);
-  double cosu = am / rl * (coseo1 - axnl + aynl * temp);
-  double sin2u = (cosu + cosu) * sinu;
-  double cos2u = 1.0 - 2.0 * sinu * sinu;
-  temp = 1.0 / pl;
-  double temp1 = 0.5 * kJ2 * temp;
-  double temp2 = temp1 * temp;
-
-  // Short-period periodics (J2).
-  double mrt = rl * (1.0 - 1.5 * temp2 * betal * con41) + 0.5 * temp1 * x1mth2 * cos2u;
-  double dsu = -0.25 * temp2 * x7thm1 * sin2u;
-  double xnode = p.node + 1.5 * temp2 * cosip * sin2u;
-  double dinc = 1.5 * temp2 * cosip * sinip * cos2u;
-  double mvt = rdotl - nm * temp1 * x1mth2 * sin2u / kXke;
-  double rvdot = rvdotl + nm * temp1 * (x1mth2 * cos2u + 1.5 * con41) / kXke;
-
-  // Orientation vectors: U toward the satellite, V along the track.
-  // u and i turned by their short-period terms; (sin u, cos u) is a unit vector.
-  double unit = std::sqrt(sinu * sinu + cosu * cosu);
-  SinCos argLat = {sinu / unit, cosu / unit};
-  argLat = turnedBy(argLat, dsu);
-  SinCos inclination = turnedBy({sinip, cosip}, dinc);
-  double sinsu = argLat.sin, cossu = argLat.cos;
-  double snod = std::sin(xnode), cnod = std::cos(xnode);
-  double sini = inclination.sin, cosi = inclination.cos;
-  double xmx = -snod * cosi, xmy = cnod * cosi;
-  Vector uVec{xmx * sinsu + cnod * cossu, xmy * sinsu + snod * cossu, sini * sinsu};
-  Vector vVec{xmx * cossu - cnod * sinsu, xmy * cossu - snod * sinsu, sini * cossu};
-  for (int k = 0; k < 3; ++k) {
-    out.positionKm[k] = mrt * uVec[k] * kEarthRadiusKm;
-    out.velocityKmPerS[k] = (mvt * uVec[k] + rvdot * vVec[k]) * kKmPerSecondPerUnit;
-  }
-  if (mrt < 1.0) out.error = Error::decayed;
-  return out;
+  return orient(sp);
 }
 
 }  // namespace sgp4

@@ -33,6 +33,8 @@ Options optionsOf(int argc, char** argv) {
 
 // The halt's text once more, on the normal screen, after the terminal (or
 // the window) is given back.
+// Mend: on DOS the halt's text stayed on the screen; here it is written again to standard error
+// once the terminal is given back (docs/fidelity.md, The halt's text).
 void writeLastWords(const platform::Pc& pc) {
   for (const std::string& line : pc.lastWords) std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -51,6 +53,8 @@ bool startPresenter(platform::Pc& pc, bool windowWanted) {
 
 }  // namespace
 
+// Mend: on DOS VELLOR took no arguments and ignored any; here with one it is the command-line tool
+// (docs/fidelity.md, Arguments of vellor).
 int main(int argc, char** argv) {
   // The interactive program takes --window alone; any other argument is
   // the command line's (subcommands, --help, --version).

@@ -16,6 +16,13 @@ constexpr std::string_view kMissingFilesTune = "L3 O2 G L5 A L4 GFED L2 C";
 // at the top of a cleared screen, and the descending tune.
 constexpr std::string_view kMissingFilesRule = "Files SATKEPN, SATBODN and SATMAP must be in default drive !";
 
+// Mend: on DOS the halt only returned to DOS; here, after the key, a folder
+// without an element file also learns how to make a data folder (docs/fidelity.md, The halt's text).
+constexpr std::string_view kDataFolderHint =
+    "vellor: this folder holds no SATKEPN.DAT, so it is not a data folder; make one with\n"
+    "  vellor --init DIR   (the sample's satellites and station; --station LAT,LON,HEIGHT_M for yours)\n"
+    "then cd DIR and start vellor there (see vellor --help).";
+
 void showMissingFile(platform::Pc& pc, int location) {
   platform::cls(pc.screen);
   console::printLine(pc, missingFileMessage(location));
@@ -53,6 +60,7 @@ int haltProgram(platform::Pc& pc, const state::ProgramHalt& halt) {
   // What stopped the program stays readable after the screen is given back.
   if (halt.startupNotFound) pc.lastWords = {missingFileMessage(halt.location), std::string(kMissingFilesRule)};
   pc.lastWords.push_back(stopNotice(halt));
+  if (halt.startupNotFound && halt.location == kElementFileCheck) pc.lastWords.push_back(std::string(kDataFolderHint));
   platform::pumpInput(pc);
   platform::discardTypeAhead(pc.keyboard);
   platform::waitKey(pc);

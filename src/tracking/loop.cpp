@@ -125,6 +125,8 @@ void compute(state::Vellor& v, TrackingState& t, int i) {
 
 // --- rotator and radio ---------------------------------------------------------
 
+// Mend: on DOS the program drove no antenna or radio; here a daemon named in RIG.CFG or the
+// environment is followed, the screens unchanged (docs/fidelity.md, Antenna and radio control).
 void startRig(state::Vellor& v, TrackingState& t) {
   std::string fileText;
   if (std::optional<platform::TextReader> r =
@@ -174,6 +176,8 @@ std::optional<RadioTransmitter> rigTransmitterOf(const TrackingState& t, const r
 // Once a PC-clock second, for the chosen satellite only, and only while the
 // PC clock keeps to the system clock. The screens show nothing of it: no
 // row of the TABLE or GRAPH screen is free for its messages.
+// Mend: on DOS the clock screen set the PC's clock; here a run whose clock is off the system's by
+// more than 5 s turns and tunes nothing (docs/fidelity.md, Set clock, no antenna).
 void followWithRig(state::Vellor& v, TrackingState& t, int i) {
   if (!t.rig) return;
   pumpRig(*t.rig);
@@ -289,6 +293,8 @@ bool isCatalogueName(const state::Vellor& v, const std::string& name) {
 // end would scroll the map up. The echo stops at column 79, so the cursor
 // never leaves row 25. Blanks around the answer are dropped; a name in
 // double quotes is taken as it stands.
+// Mend: on DOS a comma gave "Redo from start" and scrolled the map; here the answer is one line
+// on row 25 and a comma part of the name (docs/fidelity.md, A comma at the map's choice prompt).
 std::string readChoiceAnswer(Pc& pc, std::string_view prompt) {
   const std::string line =
       console::enterLineAsTyped(pc, prompt, {.question = true, .stayOnLine = true}, platform::kTextCols - 1);
@@ -379,6 +385,8 @@ bool trackEntry(state::Vellor& v, TrackingState& t, int i, bool& drew) {
 
 // Between passes that drew no mark: until the clock's next whole second, a
 // key or a trapped key, so the loop never spins.
+// Mend: on DOS the TABLE display recomputed as fast as the CPU allowed; here it waits for the
+// clock's next second between passes (docs/fidelity.md, Tracking's waits).
 void waitForNextSecond(Pc& pc) {
   const platform::CivilTime now = platform::pcClockNow(pc);
   double left = (1000 - now.millisecond) / 1000.0;

@@ -108,6 +108,8 @@ void buildGraphScreen(state::Vellor& v, const TrackingState& t) {
   writeTextRows(v, t);
 }
 
+// Mend: on DOS retiring a cross never drawn XORed a stray one at (0, 0); here nothing is retired
+// (docs/fidelity.md, Retiring a mark that was never drawn).
 void drawMark(state::Vellor& v, const TrackingState& t, int entry, MapPixel at) {
   platform::Pc& pc = v.pc;
   platform::GraphicsScreen& g = pc.screen.graphics;

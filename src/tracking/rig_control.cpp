@@ -457,6 +457,8 @@ RigControl makeRigControl(const RigSettings& settings) {
 
 bool configured(const RigSettings& s) { return s.rotctld.has_value() || s.rigctld.has_value(); }
 
+// Mend: on DOS the range rate existed only as the report's step difference; here the radio's
+// correction takes a rate fitted over 61 s (docs/fidelity.md, Range rate of the Doppler correction).
 double fittedRangeRate(const engine::EngineConstants& c, const passes::SatelliteOrbit& s, const engine::ObserverSite& o,
                        std::int64_t unixSeconds) {
   return passes::keplerRangeRate({c, s, o}, static_cast<double>(unixSeconds));
@@ -543,6 +545,13 @@ std::vector<std::string> takeRigMessages(RigControl& r) {
     s->messages.clear();
   }
   return all;
+}
+
+std::optional<passes::Pass> nextPassAfter(const passes::LookSource& source, std::int64_t now, float minElevationDeg) {
+  const passes::SatellitePasses found = passes::findPasses(source, {now, now + kNextAosSearchS}, minElevationDeg);
+  for (const passes::Pass& p : found.passes)
+    if (p.aosUnix > now && !p.inProgressAtStart) return p;
+  return std::nullopt;
 }
 
 }  // namespace tracking

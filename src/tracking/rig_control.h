@@ -175,6 +175,9 @@ SecondOfTracking steerOn(RigControl& r, const passes::LookSource& s, passes::Loo
 // The same on the interactive program's engine.
 SecondOfTracking steerAt(RigControl& r, const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
                          const engine::ObserverSite& o, std::int64_t unixSeconds);
+// The next acquisition of a source after `now` (a pass rising later than
+// now) within kNextAosSearchS, at `minElevationDeg`.
+std::optional<passes::Pass> nextPassAfter(const passes::LookSource& source, std::int64_t now, float minElevationDeg);
 // Progress on the sockets without waiting.
 void pumpRig(RigControl& r);
 // Waits for the daemons until `untilMs` of the monotonic clock (or `alsoFd`

@@ -8,13 +8,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/cli.h"
+#include "platform/clock.h"
 #include "platform/headless.h"
+#include "platform/program.h"
 #include "prediction/prediction.h"
 #include "in_sample_folder.h"
 #include "support/temp_folder.h"
@@ -129,7 +132,22 @@ TEST_F(CommandLine, HelpAndVersionPrintAndSucceed) {
   }
   EXPECT_NE(run({"passes", "--help"}).out.find("EAST positive"), std::string::npos);
   EXPECT_NE(run({"--help"}).out.find("predict"), std::string::npos);
-  EXPECT_EQ(run({"--version"}).out, std::string(cli::versionText()) + "\n");
+  EXPECT_EQ(run({"--version"}).out, platform::versionText("vellor"));
+}
+
+// --help names the interactive program's --window and the data folder's
+// --init; --window beside a subcommand or --init is a usage error.
+TEST_F(CommandLine, HelpListsWindowAndInitAndWindowTakesNothingElse) {
+  const std::string help = run({"--help"}).out;
+  EXPECT_NE(help.find("\n  --window "), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --init DIR "), std::string::npos) << help;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--window", "passes"}, {"passes", "--window"}, {"--window", "--init", "x"}}) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+    EXPECT_NE(r.err.find("--window"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path / "x"));
+  }
 }
 
 TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
@@ -143,10 +161,14 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   EXPECT_EQ(t[0], "Station DL0XYZ Munich at 48.140 N, 11.580 E, 520 m");
   EXPECT_EQ(t[1], "Passes from 2018-01-21 00:00:00 to 2018-01-22 00:00:00 UTC, minimum elevation 0.0 deg");
   std::vector<std::string> rows(t.begin() + 4, t.end());
+  while (!rows.empty() && (rows.back().empty() || rows.back()[0] == '*')) rows.pop_back();  // the legend
+  std::map<std::string, int> sunWords;
+  int visible = 0;
   std::vector<std::string> c = linesOf(csv.out);
   EXPECT_EQ(c[0],
             "satellite,catalogue_number,aos,aos_azimuth_deg,tca,max_elevation_deg,tca_azimuth_deg,los,"
-            "los_azimuth_deg,duration_s,in_progress_at_start,in_progress_at_end,culminations");
+            "los_azimuth_deg,duration_s,in_progress_at_start,in_progress_at_end,culminations,sunlit_at_aos,"
+            "sunlit_at_tca,sunlit_at_los,visible");
   nlohmann::json doc = nlohmann::json::parse(json.out);
   ASSERT_EQ(c.size() - 1, rows.size());
   ASSERT_EQ(doc["passes"].size(), rows.size());
@@ -156,7 +178,7 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i]);
     std::vector<std::string> f = splitCsv(c[i + 1]);
-    ASSERT_EQ(f.size(), 13u);
+    ASSERT_EQ(f.size(), 17u);
     const nlohmann::json& p = doc["passes"][i];
     EXPECT_EQ(p["catalogue_number"].get<long>(), std::stol(f[1]));
     f.erase(f.begin() + 1);  // the rest as before the catalogue number came
@@ -193,8 +215,38 @@ TEST_F(CommandLine, CsvAndJsonHoldTheRowsOfTheText) {
     for (const nlohmann::json& k : p["culminations"]) atTca = atTca || k["time"] == f[3];
     EXPECT_TRUE(atTca);
     EXPECT_EQ(rows[i].find("culminations") != std::string::npos, p["culminations"].size() > 1);
+    // The sunlight: the same in CSV and JSON, the text's word and mark from
+    // it, the stays in the shadow within the pass and in step with the ends.
+    EXPECT_EQ(p["sunlit_at_aos"].get<bool>(), f[12] == "true");
+    EXPECT_EQ(p["sunlit_at_tca"].get<bool>(), f[13] == "true");
+    EXPECT_EQ(p["sunlit_at_los"].get<bool>(), f[14] == "true");
+    EXPECT_EQ(p["visible"].get<bool>(), f[15] == "true");
+    const nlohmann::json& shadow = p["shadow"];
+    const bool whole = shadow.size() == 1 && shadow[0]["enter"].is_null() && shadow[0]["leave"].is_null();
+    const std::string word = words(row, 12, 1);
+    EXPECT_EQ(word, std::string(shadow.empty() ? "sunlit"
+                                : whole        ? "shadow"
+                                               : "partly") +
+                        (p["visible"].get<bool>() ? "*" : ""));
+    ++sunWords[word.substr(0, 6)];
+    visible += p["visible"].get<bool>();
+    EXPECT_EQ(p["sunlit_at_aos"].get<bool>(), shadow.empty() || !shadow.front()["enter"].is_null());
+    EXPECT_EQ(p["sunlit_at_los"].get<bool>(), shadow.empty() || !shadow.back()["leave"].is_null());
+    for (const nlohmann::json& span : shadow)
+      for (const char* end : {"enter", "leave"})
+        if (!span[end].is_null()) {
+          EXPECT_GE(span[end].get<std::string>(), f[1]);
+          EXPECT_LE(span[end].get<std::string>(), f[6]);
+        }
   }
   EXPECT_EQ(doc["satellites"].size(), 9u);
+  // The sample's day over Munich has passes of every kind, and a legend for the mark.
+  EXPECT_GT(sunWords["sunlit"], 0);
+  EXPECT_GT(sunWords["partly"], 0);
+  EXPECT_GT(sunWords["shadow"], 0);
+  EXPECT_GT(visible, 0);
+  EXPECT_NE(text.out.find("\n* visible: in sunlight while the Sun is 6 deg or more below the horizon\n"),
+            std::string::npos);
 }
 
 TEST_F(CommandLine, AStationByLocatorIsGivenToFourDecimals) {
@@ -390,6 +442,64 @@ TEST_F(CommandLine, PredictRowsAsDataAreTheRowsOfTheReport) {
     EXPECT_EQ(std::stol(rows[i].substr(16, 3)), static_cast<long>(std::nearbyint(std::stod(f[3]))));
     EXPECT_EQ(doc["rows"][i]["time"], f[0]);
     EXPECT_DOUBLE_EQ(doc["rows"][i]["elevation_deg"].get<double>(), std::stod(f[3]));
+  }
+}
+
+// Unix seconds of an ISO 8601 UTC time of the outputs (2018-01-21T00:42:17Z).
+std::int64_t unixOfIso(const std::string& iso) {
+  platform::CivilTime t;
+  t.year = std::stoi(iso.substr(0, 4)), t.month = std::stoi(iso.substr(5, 2)), t.day = std::stoi(iso.substr(8, 2));
+  t.hour = std::stoi(iso.substr(11, 2)), t.minute = std::stoi(iso.substr(14, 2)),
+  t.second = std::stoi(iso.substr(17, 2));
+  return platform::unixMsFromCivil(t) / 1000;
+}
+
+TEST_F(CommandLine, PredictRowsSayWhetherTheSatelliteIsSunlitAsThePassListDoes) {
+  // Each row's `sunlit` (the umbra at that instant) against the pass
+  // list's stays in the shadow (edges found by bisection), for a day of
+  // NOAA 19 on both engines (dawn passes that leave the shadow); rows
+  // within 2 s of an edge are left out.
+  struct Engine {
+    std::vector<std::string> predict, passes;
+  };
+  const std::vector<Engine> engines = {
+      {{"predict", "--sat", "NOAA_19"}, {"passes", "--sat", "NOAA_19"}},
+      {{"predict", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat", "NOAA 19"},
+       {"passes", "--engine", "sgp4", "--elements", "NASADATA.ORB", "--sat", "NOAA 19"}},
+  };
+  for (const Engine& e : engines) {
+    SCOPED_TRACE(e.predict[2]);
+    std::vector<std::string> predict = e.predict, list = e.passes;
+    predict.insert(predict.end(), {"--start", "2018-01-21T00:00Z", "--hours", "24", "--format", "json"});
+    list.insert(list.end(), {"--start", "2018-01-21T00:00Z", "--hours", "24", "--format", "json"});
+    Outcome rowsOut = run(predict), passesOut = run(list);
+    ASSERT_EQ(rowsOut.status, 0) << rowsOut.err;
+    ASSERT_EQ(passesOut.status, 0) << passesOut.err;
+    nlohmann::json rows = nlohmann::json::parse(rowsOut.out)["rows"],
+                   found = nlohmann::json::parse(passesOut.out)["passes"];
+    int checked = 0, lit = 0;
+    for (const nlohmann::json& row : rows) {
+      const std::int64_t t = unixOfIso(row["time"]);
+      for (const nlohmann::json& p : found) {
+        const std::int64_t aos = unixOfIso(p["aos"]), los = unixOfIso(p["los"]);
+        if (t < aos || t > los) continue;
+        bool inShadow = false, nearEdge = false;
+        for (const nlohmann::json& span : p["shadow"]) {
+          const std::int64_t enter = span["enter"].is_null() ? aos : unixOfIso(span["enter"]);
+          const std::int64_t leave = span["leave"].is_null() ? los : unixOfIso(span["leave"]);
+          inShadow = inShadow || (t >= enter && t <= leave);
+          nearEdge = nearEdge || (!span["enter"].is_null() && std::llabs(t - enter) <= 2) ||
+                     (!span["leave"].is_null() && std::llabs(t - leave) <= 2);
+        }
+        if (nearEdge) continue;
+        EXPECT_EQ(row["sunlit"].get<bool>(), !inShadow) << row["time"];
+        ++checked;
+        lit += !inShadow;
+      }
+    }
+    EXPECT_GT(checked, 30);
+    EXPECT_GT(lit, 5);
+    EXPECT_LT(lit, checked - 5);
   }
 }
 

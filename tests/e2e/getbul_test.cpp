@@ -15,6 +15,8 @@
 
 #include "records/element_record.h"
 #include "elements/readers.h"
+#include "elements/tle.h"
+#include "platform/program.h"
 #include "support/elements.h"
 #include "support/http_server.h"
 #include "support/process.h"
@@ -29,7 +31,7 @@ using test_support::TempFolder;
 
 const fs::path kSource = SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/fixtures/elements";
-const fs::path kSgp4Samples = "/usr/lib/python3/dist-packages/sgp4";
+const fs::path kSgp4Samples = kSource / "tests/fixtures/sgp4";  // python3-sgp4's OMM samples
 
 const std::string kIss1 = "1 25544U 98067A   26354.51782528  .00016717  00000-0  30571-3 0  9999";
 const std::string kIss2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579490001";
@@ -196,6 +198,72 @@ TEST(Getbul, EachInputGivesItsBulletinMessagesAndStatus) {
   }
 }
 
+// A local source is read only when it is an ordinary file of at most 64
+// MiB: a FIFO, a device and a folder are refused at once, a larger file
+// whole; the other sources still count.
+TEST(Getbul, LocalSourcesAreOrdinaryFilesOfAtMost64MiB) {
+  TempFolder data;
+  data.write("NASADATA.ORB", "the old bulletin\r\n");
+  data.write("ok.tle", lines({"ISS", kIss1, kIss2}));
+  ASSERT_EQ(::mkfifo((data.path / "fifo.tle").c_str(), 0644), 0);
+  fs::create_directory(data.path / "folder.tle");
+  data.write("big.tle", "");
+  fs::resize_file(data.path / "big.tle", (std::uintmax_t{64} << 20) + 1);
+  test_support::ProcessOptions o;
+  o.args = {"--no-select", "fifo.tle", "/dev/zero", "folder.tle", "big.tle", "ok.tle"};
+  o.mergeStderr = true;
+  o.timeout = std::chrono::seconds(20);
+  ProcessResult r = test_support::runProcess(GETBUL_PATH, data.path, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const std::string& m : std::vector<std::string>{
+           "fifo.tle: failed: " + (data.path / "fifo.tle").string() + " is not an ordinary file",
+           "/dev/zero: failed: /dev/zero is not an ordinary file",
+           "folder.tle: failed: " + (data.path / "folder.tle").string() + " is a folder, not a file",
+           "big.tle: failed: " + (data.path / "big.tle").string() + " is larger than 64 MiB", "ok.tle: 1 set"})
+    EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
+}
+
+// Names that would read as element lines, the sync line or nothing, a
+// name made of line ends, NUL and ESC in the designator columns: the
+// bulletin getbul writes holds them made safe, and read back by getbul
+// itself gives the same sets, nothing skipped.
+TEST(Getbul, ItsBulletinReadsBackAsTheSameSets) {
+  TempFolder data;
+  std::string json = test_support::readFile(kFixtures / "celestrak.json");
+  auto named = [&](const std::string& name, int number) {
+    std::string record = json.substr(1, json.find("},") - 1) + "}";
+    record.replace(record.find("ISS (ZARYA)"), 11, name);
+    record.replace(record.find("25544"), 5, std::to_string(number));
+    return record;
+  };
+  data.write("hostile.json", "[" + named("1 FOO", 11111) + "," + named("2 BAR", 22222) + "," +
+                                 named("- Current Two-Line Element Sets -", 33333) + "," + named("\\u0001", 44444) +
+                                 "," + named("EVIL\\n1 99999U 98067A\\r\\n2 99999", 55555) + "]");
+  std::string line1 = kOld1;
+  line1.replace(12, 2, std::string("\0\x1b", 2));  // in the designator 58002B
+  line1[68] = static_cast<char>('0' + elements::tleChecksum(line1));
+  data.write("nul.tle", lines({"VANGUARD 1", line1, kOld2}));
+  ProcessResult first = getbul(data.path, {"--no-select", "hostile.json", "nul.tle"});
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("0 skipped"), std::string::npos) << first.out;
+  std::string bulletin = data.read("NASADATA.ORB");
+  const std::vector<std::string> names = {
+      "_1 FOO",    "_2 BAR", "_- Current Two-Line Element Sets -", "44444 98067A", "EVIL 1 99999U 98067A  2 99999",
+      "VANGUARD 1"};
+  EXPECT_EQ(entryNames(bulletin), names) << bulletin;
+  EXPECT_EQ(bulletin.find_first_of(std::string("\0\x1b\x01", 3)), std::string::npos);
+  EXPECT_NE(bulletin.find("1 00005U 580  B   00179"), std::string::npos) << bulletin;
+
+  data.write("copy.orb", bulletin);
+  ProcessResult again = getbul(data.path, {"--no-select", "copy.orb"});
+  ASSERT_EQ(again.status, 0) << again.out;
+  EXPECT_NE(again.out.find("copy.orb: 6 sets (bulletin)"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("0 skipped"), std::string::npos) << again.out;
+  std::string reread = data.read("NASADATA.ORB");
+  EXPECT_EQ(reread.substr(reread.find("\r\n")), bulletin.substr(bulletin.find("\r\n")));  // all but the header
+}
+
 TEST(Getbul, HelpVersionAndBadOptionsChangeNothing) {
   TempFolder data;
   data.write("NASADATA.ORB", "old");
@@ -204,7 +272,7 @@ TEST(Getbul, HelpVersionAndBadOptionsChangeNothing) {
   EXPECT_NE(help.out.find("getbul.sources"), std::string::npos);
   ProcessResult version = getbul(data.path, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "getbul 1.0.0\n");
+  EXPECT_EQ(version.out, platform::versionText("getbul"));
   for (std::vector<std::string> bad : {std::vector<std::string>{"--bogus"}, {"--timeout", "soon"}, {"--timeout"}}) {
     ProcessResult r = getbul(data.path, bad);
     EXPECT_EQ(r.status, 2) << bad[0];
@@ -253,7 +321,8 @@ TEST(Getbul, TheCacheKeepsToTheTwoHourRule) {
 
   ASSERT_EQ(getbul(data.path, args).status, 0);
   EXPECT_EQ(requestCount(server), 1);
-  EXPECT_NE(server.requests().find("\tgetbul/1.0.0 (vellor satellite tracking)\t-"), std::string::npos);
+  EXPECT_NE(server.requests().find("\tgetbul/" + std::string(platform::version()) + " (vellor satellite tracking)\t-"),
+            std::string::npos);
 
   ProcessResult again = getbul(data.path, args);  // within two hours: no request
   EXPECT_EQ(again.status, 0);

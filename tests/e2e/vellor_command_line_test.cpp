@@ -4,6 +4,7 @@
 // makes one today (vellor --init, getbul on today's OMM CSV): --sat as users
 // type it, and the engine each folder gets without --engine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -40,6 +41,29 @@ TEST(CommandLineProcess, VellorPassesAnswersOnStandardOutput) {
   auto version = runProcess(VELLOR_PATH, dir.path, withArgs({"--version"}));
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("vellor ", 0), 0u);
+}
+
+// --elements names an ordinary file: a FIFO, a device and a folder are
+// refused at once with one line that says what they are (status 1).
+TEST(CommandLineProcess, ElementsFileMustBeAnOrdinaryFile) {
+  test_support::TempFolder dir(fs::path(SOURCE_DIR) / "sample");
+  ASSERT_EQ(::mkfifo((dir.path / "f.tle").c_str(), 0644), 0);
+  fs::create_directory(dir.path / "folder");
+  struct Case {
+    const char* file;
+    std::string message;
+  } cases[] = {{"f.tle", "vellor passes: f.tle is not an ordinary file (a FIFO, a device or a socket)\n"},
+               {"/dev/zero", "vellor passes: /dev/zero is not an ordinary file (a FIFO, a device or a socket)\n"},
+               {"folder", "vellor passes: folder is a folder, not a file\n"}};
+  for (const Case& c : cases) {
+    test_support::ProcessOptions opt;
+    opt.args = {"passes", "--elements", c.file, "--start", "2018-01-21T00:00Z", "--hours", "6"};
+    opt.mergeStderr = true;
+    opt.timeout = std::chrono::seconds(20);
+    auto r = runProcess(VELLOR_PATH, dir.path, opt);
+    EXPECT_EQ(r.status, 1) << c.file;
+    EXPECT_EQ(r.out, c.message) << c.file;
+  }
 }
 
 TEST(CommandLineProcess, LongWorkShowsAProgressBarOnTheTerminalOnly) {

@@ -1,10 +1,13 @@
 // Installed as a user installs it: vellor --init from the build tree (a
 // table of cases), from `cmake --install` into a temporary prefix, and from
-// the Debian package unpacked with dpkg -x; the manual pages through
-// mandoc's checker.
+// the Debian package unpacked with dpkg -x and checked by lintian; the
+// manual pages through mandoc's checker and man.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,13 @@ ProcessOptions withArgs(std::vector<std::string> args) {
   ProcessOptions opt;
   opt.args = std::move(args);
   opt.mergeStderr = true;
+  return opt;
+}
+
+// man with lines long enough that no paragraph is broken or hyphenated.
+ProcessOptions manWithArgs(std::vector<std::string> args) {
+  ProcessOptions opt = withArgs(std::move(args));
+  opt.env["MANWIDTH"] = "1000";
   return opt;
 }
 
@@ -195,17 +205,71 @@ TEST(VellorInit, TheFolderMadeStartsTheInteractiveProgram) {
   EXPECT_EQ(term.waitForFile(dir.path / "exit.txt"), "EXIT=0\n");
 }
 
+bool onCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+const char* const kPrograms[] = {"vellor", "elconv", "bulsel", "getbul"};
+
+// Every relative link of the Markdown files under the doc folder that
+// points at no file there ("README.md: docs/images/x.png").
+std::vector<std::string> brokenLinks(const fs::path& docDir) {
+  static const std::regex link(R"re(\]\(([^)#\s]+)(#[^)]*)?\))re");
+  std::vector<std::string> broken;
+  for (const auto& e : fs::recursive_directory_iterator(docDir)) {
+    if (e.path().extension() != ".md") continue;
+    const std::string text = test_support::readFile(e.path());
+    for (std::sregex_iterator m(text.begin(), text.end(), link), end; m != end; ++m) {
+      const std::string target = (*m)[1].str();
+      if (target.find("://") != std::string::npos || target.rfind("mailto:", 0) == 0) continue;
+      if (!fs::exists(e.path().parent_path() / target))
+        broken.push_back(fs::relative(e.path(), docDir).string() + ": " + target);
+    }
+  }
+  return broken;
+}
+
+// The installed Markdown files that give commands or paths of the source
+// tree (build/, scripts/) without saying that they are the source tree's.
+std::vector<std::string> sourceTreeWithoutSaying(const fs::path& docDir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(docDir)) {
+    if (e.path().extension() != ".md") continue;
+    const std::string text = test_support::readFile(e.path());
+    const bool namesTheTree = text.find("build/") != std::string::npos || text.find("scripts/") != std::string::npos;
+    if (namesTheTree && text.find("source tree") == std::string::npos)
+      found.push_back(fs::relative(e.path(), docDir).string());
+  }
+  return found;
+}
+
+// Every program of an installed tree says the one version of the build and
+// its licence; the docs are there with their pictures, the copyright file,
+// the changelog and the gzipped manual pages.
+void expectInstalledFiles(const fs::path& prefix) {
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    auto version = runProcess(prefix / "bin" / program, prefix, withArgs({"--version"}));
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind(std::string(program) + " " + VELLOR_VERSION + "\n", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("License GPL-3.0-or-later"), std::string::npos) << version.out;
+    EXPECT_TRUE(fs::exists(prefix / "share/man/man1" / (std::string(program) + ".1.gz")));
+  }
+  const fs::path doc = prefix / "share/doc/vellor";
+  for (const char* file : {"README.md", "copyright", "changelog.gz", "docs/fidelity.md", "docs/images"})
+    EXPECT_TRUE(fs::exists(doc / file)) << file;
+  EXPECT_EQ(brokenLinks(doc), std::vector<std::string>{});
+  EXPECT_EQ(sourceTreeWithoutSaying(doc), std::vector<std::string>{});
+  EXPECT_EQ(test_support::readFile(doc / "copyright")
+                .rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+            0u);
+}
+
 // vellor --version and --init of an installed tree, wherever it lies.
 void expectInstalledVellorWorks(const fs::path& prefix) {
   const fs::path vellor = prefix / "bin" / "vellor";
-  for (const char* program : {"vellor", "elconv", "bulsel", "getbul"})
-    EXPECT_TRUE(fs::exists(prefix / "bin" / program)) << program;
-  for (const char* page : {"vellor.1", "elconv.1", "bulsel.1", "getbul.1"})
-    EXPECT_TRUE(fs::exists(prefix / "share" / "man" / "man1" / page)) << page;
-  EXPECT_TRUE(fs::exists(prefix / "share" / "doc" / "vellor" / "README.md"));
-  auto version = runProcess(vellor, prefix, withArgs({"--version"}));
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out.rfind("vellor ", 0), 0u) << version.out;
+  expectInstalledFiles(prefix);
   TempFolder home;
   auto init = runProcess(vellor, home.path, withArgs({"--init", "satellites"}));
   EXPECT_EQ(init.status, 0) << init.out;
@@ -239,6 +303,38 @@ TEST(Install, DebianPackageUnpackedAnywhereWorks) {
   auto unpack = runProcess("/usr/bin/dpkg", out.path, withArgs({"-x", deb.string(), root.string()}));
   ASSERT_EQ(unpack.status, 0) << unpack.out;
   expectInstalledVellorWorks(root / "usr");
+  // man finds the installed pages as it finds them under /usr/share/man.
+  auto page = runProcess("/usr/bin/man", out.path, manWithArgs({"-M", (root / "usr/share/man").string(), "vellor"}));
+  EXPECT_EQ(page.status, 0) << page.out;
+  EXPECT_NE(page.out.find("GPL-3.0-or-later"), std::string::npos) << page.out;
+}
+
+// dpkg -c lists the copyright file and the gzipped pages; lintian, as
+// Debian checks a package, finds no error and no warning.
+TEST(Install, DebianPackagePassesLintian) {
+  if (!fs::exists("/usr/bin/lintian")) {
+    if (onCi()) FAIL() << "lintian is not installed";
+    GTEST_SKIP() << "lintian is not installed";
+  }
+  TempFolder out;
+  auto r = runProcess(
+      CPACK_COMMAND, out.path,
+      withArgs({"-G", "DEB", "--config", std::string(BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path.string()}));
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::path deb;
+  for (const auto& e : fs::directory_iterator(out.path))
+    if (e.path().extension() == ".deb") deb = e.path();
+  ASSERT_FALSE(deb.empty()) << r.out;
+  auto contents = runProcess("/usr/bin/dpkg", out.path, withArgs({"-c", deb.string()}));
+  ASSERT_EQ(contents.status, 0);
+  for (const char* file : {"./usr/share/doc/vellor/copyright", "./usr/share/doc/vellor/changelog.gz",
+                           "./usr/share/man/man1/vellor.1.gz", "./usr/share/man/man1/getbul.1.gz"})
+    EXPECT_NE(contents.out.find(file), std::string::npos) << file << "\n" << contents.out;
+  ProcessOptions opt = withArgs({"--tag-display-limit", "0", deb.string()});
+  opt.mergeStderr = false;
+  auto lint = runProcess("/usr/bin/lintian", out.path, opt);
+  EXPECT_EQ(lint.status, 0) << lint.out;
+  EXPECT_EQ(lint.out, "") << "lintian's errors and warnings";
 }
 
 TEST(ManualPages, PassMandocsChecks) {
@@ -249,6 +345,17 @@ TEST(ManualPages, PassMandocsChecks) {
     auto lint = runProcess("/usr/bin/mandoc", BINARY_DIR, withArgs({"-T", "lint", "-W", "warning", path.string()}));
     EXPECT_EQ(lint.status, 0) << lint.out;
     EXPECT_EQ(lint.out, "");
+  }
+}
+
+// The page read with man -l, as from the build tree, names the licence.
+TEST(ManualPages, NameTheLicence) {
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    const fs::path path = fs::path(BINARY_DIR) / "man" / (std::string(program) + ".1.gz");
+    auto page = runProcess("/usr/bin/man", BINARY_DIR, manWithArgs({"-l", path.string()}));
+    EXPECT_EQ(page.status, 0) << page.out;
+    EXPECT_NE(page.out.find("License GPL-3.0-or-later"), std::string::npos) << page.out;
   }
 }
 

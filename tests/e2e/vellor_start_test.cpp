@@ -4,11 +4,17 @@
 // missing file with a non-zero status, and the terminal restored after.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records/element_record.h"
@@ -18,6 +24,7 @@
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
+#include "support/x_server.h"
 
 namespace {
 
@@ -186,6 +193,29 @@ TEST(VellorInATerminal, TheHaltsTextGoesToStandardErrorOnce) {
             "STOP at location 100, error code 53\n");
 }
 
+// Started in a folder that is no data folder, vellor halts as it always
+// did and waits for the key; only after it does standard error say how a
+// data folder is made.
+TEST(VellorInATerminal, AFolderWithoutAnElementFileHaltsThenSaysHowToMakeADataFolder) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  Terminal t(dir, 25, " 2> err.txt");
+  ASSERT_TRUE(t.waitForText("Hit any key to return to system")) << t.screen();
+  EXPECT_NE(t.screen().find("SATKEPN.DAT NOT FOUND\n"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("--init"), std::string::npos) << t.screen();
+  EXPECT_EQ(dir.read("err.txt"), "") << "nothing before the key";
+  t.press("x");
+  EXPECT_EQ(t.exitLine(), "EXIT=1\n");
+  const std::string err = dir.read("err.txt");
+  EXPECT_EQ(err.rfind("SATKEPN.DAT NOT FOUND\nFiles SATKEPN, SATBODN and SATMAP must be in default drive !\n"
+                      "STOP at location 80, error code 53\n",
+                      0),
+            0u)
+      << err;
+  EXPECT_NE(err.find("\n  vellor --init DIR "), std::string::npos) << err;
+  EXPECT_NE(err.find("then cd DIR and start vellor there"), std::string::npos) << err;
+}
+
 // A paste arrives faster than the program reads it: the 15-key buffer takes
 // it in turn from the platform's queue, and the whole text is stored.
 TEST(VellorInATerminal, APastedLocationIsStoredWhole) {
@@ -277,6 +307,86 @@ TEST(VellorInATerminal, ATerminalThatCannotPlaceTheCursorEndsBeforeDrawing) {
   EXPECT_EQ(exit, "EXIT=2\n");
   EXPECT_EQ(dir.read("err.txt"),
             "vellor: the terminal TERM=dumb cannot place the cursor; the screens need one that can\n");
+}
+
+// The pane's shell records the size of its terminal before vellor, every
+// 50 ms while it runs (stty size on /dev/tty: rows and columns), and after
+// (once the terminal has followed the last request, at most 2 s on).
+const char* const kSizeWatcher =
+    "stty size > before.txt; (while :; do stty size < /dev/tty; sleep 0.05; done) > sizes.txt & watcher=$!; ";
+const char* const kSizeAfter =
+    "; echo EXIT=$? > exit.txt; kill $watcher; "
+    "for i in $(seq 40); do [ \"$(stty size)\" = \"$(cat before.txt)\" ] && break; sleep 0.05; done; "
+    "stty size > after.txt; sleep 60";
+
+// In tmux, which ignores the window operation, an 80 x 24 pane stays so:
+// the notice shows, and the pane is 80 x 24 after the end as before.
+TEST(VellorInATerminal, ATerminalThatIgnoresTheSizeRequestShowsTheNoticeAndKeepsItsSize) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed: vellor is not tested in a terminal";
+  RunFolder dir;
+  writeDataFiles(dir);
+  test_support::TmuxSession t(kSizeWatcher + ("'" + std::string(VELLOR_PATH) + "'") + kSizeAfter,
+                              {.rows = 24, .env = {{"SDL_AUDIODRIVER", "dummy"}}, .folder = dir.path});
+  ASSERT_TRUE(t.waitForText("at least 80 x 25 characters (it is 80 x 24)")) << t.screen();
+  EXPECT_EQ(t.format("#{pane_width} x #{pane_height}"), "80 x 24\n");
+  t.press("Escape");
+  EXPECT_EQ(t.waitForFile(dir.path / "after.txt"), "24 80\n");
+  EXPECT_EQ(dir.read("exit.txt"), "EXIT=0\n");
+  EXPECT_EQ(dir.read("before.txt"), "24 80\n");
+  EXPECT_EQ(dir.read("sizes.txt").find("25 80"), std::string::npos) << dir.read("sizes.txt");
+}
+
+bool onCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
+std::string missingXtermTools() {
+  std::string missing;
+  for (const char* tool : {"Xvfb", "xterm", "xdotool"})
+    if (test_support::commandOutput(std::string("command -v ") + tool).empty()) missing += std::string(" ") + tool;
+  return missing;
+}
+
+// xterm with its window operations allowed, started at 80 x 24 on a private
+// X server: vellor asks it for 80 x 25 and gets it (so no notice), and
+// after Esc at the menu xterm is 80 x 24 again.
+TEST(VellorInATerminal, XtermAt80x24BecomesThePcScreenAndGetsItsSizeBack) {
+  if (const std::string missing = missingXtermTools(); !missing.empty()) {
+    if (onCi()) FAIL() << "missing on CI:" << missing;
+    GTEST_SKIP() << "not installed:" << missing;
+  }
+  test_support::XServer x;
+  ASSERT_FALSE(x.display.empty()) << "Xvfb did not start";
+  RunFolder dir;
+  writeDataFiles(dir);
+  dir.write("run.sh", kSizeWatcher + ("'" + std::string(VELLOR_PATH) + "' 2> err.txt") + kSizeAfter + "\n");
+  const pid_t xterm = ::fork();
+  if (xterm == 0) {
+    if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+    ::setenv("DISPLAY", x.display.c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::freopen("/dev/null", "w", stderr);  // xterm's complaints about missing fonts
+    ::execlp("xterm", "xterm", "-geometry", "80x24", "-xrm", "*allowWindowOps: true", "-e", "sh", "run.sh",
+             static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  struct EndXterm {
+    pid_t pid;
+    ~EndXterm() { test_support::endChild(pid); }
+  } endXterm{xterm};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (dir.read("sizes.txt").find("25 80") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(dir.read("sizes.txt").find("25 80"), std::string::npos) << dir.read("sizes.txt") << dir.read("err.txt");
+  EXPECT_EQ(dir.read("before.txt"), "24 80\n");
+  const std::string window = x.run("xdotool search --class xterm | head -n 1");
+  ASSERT_FALSE(window.empty());
+  x.run("xdotool windowfocus --sync " + window.substr(0, window.find('\n')) + " key Escape");
+  while (dir.read("after.txt").empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(dir.read("exit.txt"), "EXIT=0\n") << dir.read("err.txt");
+  EXPECT_EQ(dir.read("after.txt"), "24 80\n");
 }
 
 }  // namespace

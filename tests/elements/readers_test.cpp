@@ -1,12 +1,17 @@
 // Every form the readers take, told from the content: the sets read, the
 // form, and each bad entry reported with its line and reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "elements/omm.h"
 #include "elements/readers.h"
+#include "elements/tle.h"
 #include "support/temp_folder.h"
 #include "support/elements.h"
 
@@ -18,7 +23,7 @@ using elements::readElementSets;
 
 const fs::path kSource = SOURCE_DIR;
 const fs::path kFixtures = kSource / "tests/fixtures/elements";
-const fs::path kSgp4Samples = "/usr/lib/python3/dist-packages/sgp4";
+const fs::path kSgp4Samples = kSource / "tests/fixtures/sgp4";  // python3-sgp4's OMM samples
 
 const std::string kIss1 = "1 25544U 98067A   26354.51782528  .00016717  00000-0  30571-3 0  9999";
 const std::string kIss2 = "2 25544  51.6416 247.4627 0006703 130.5360 325.0288 15.50377579490001";
@@ -201,10 +206,55 @@ TEST(ReadElementFile, AMissingFileIsAClearError) {
   }
 }
 
+// `action` in a child process that may take at most 5 s: 0 when it threw
+// std::runtime_error with `wanted` in its text, 1 when it did not throw, 2
+// for another text, -1 when it had to be stopped (it blocked).
+int refusalWithin5s(auto&& action, const std::string& wanted) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(5);
+    try {
+      action();
+    } catch (const std::runtime_error& e) {
+      ::_exit(std::string(e.what()).find(wanted) != std::string::npos ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Only ordinary files are read: a FIFO (which would block the open), a
+// device (read for ever), a folder, and a file over the size limit are each
+// refused at once, with the file and the reason named.
+TEST(ReadElementFile, OnlyOrdinaryFilesOfAtMostTheLimitAreRead) {
+  test_support::TempFolder dir;
+  ASSERT_EQ(::mkfifo((dir.path / "fifo.tle").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir.path / "zero.tle");
+  fs::create_directory(dir.path / "folder.tle");
+  dir.write("big.tle", std::string(100, ' ') + "\n" + lines({kIss1, kIss2}));
+  struct Odd {
+    const char* name;
+    std::string why;
+  } odds[] = {{"fifo.tle", "fifo.tle is not an ordinary file"},
+              {"zero.tle", "zero.tle is not an ordinary file"},
+              {"folder.tle", "folder.tle is a folder, not a file"},
+              {"big.tle", "big.tle is larger than 0 MiB"}};
+  for (const Odd& odd : odds) {
+    SCOPED_TRACE(odd.name);
+    elements::ReadOptions small;
+    small.maxFileBytes = 100;
+    EXPECT_EQ(refusalWithin5s([&] { elements::readElementFile(dir.path / odd.name, small); }, odd.why), 0);
+  }
+  elements::ReadOptions enough;
+  enough.maxFileBytes = 101 + 2 * 70;
+  EXPECT_EQ(elements::readElementFile(dir.path / "big.tle", enough).sets.size(), 1u);
+}
+
 // The OMM samples python3-sgp4 ships (VANGUARD 1 in 2020), as CSV and as XML,
 // give the set of the hand-written TLE, and the same catalogue record.
 TEST(ReadOmm, Sgp4SamplesGiveTheTleOfTheSameSet) {
-  if (!fs::exists(kSgp4Samples / "sample_omm.csv")) GTEST_SKIP() << "python3-sgp4 is not installed";
   elements::ReadResult tle = elements::readElementFile(kFixtures / "vanguard.tle");
   ASSERT_EQ(tle.sets.size(), 1u);
   for (const char* file : {"sample_omm.csv", "sample_omm.xml"}) {
@@ -275,6 +325,138 @@ TEST(ReadOmm, ManySetsInEachEncodingGiveTheSameSets) {
     ASSERT_EQ(r.sets.size(), static_cast<std::size_t>(kCopies));
     EXPECT_TRUE(r.problems.empty());
     for (const auto& s : r.sets) ASSERT_EQ(elements::formatTleLines(s), expected);
+  }
+}
+
+// CelesTrak's ISS record as JSON with the members of `changed` put in
+// place of its own (each as its JSON text).
+std::string issJson(const std::vector<std::pair<std::string, std::string>>& changed) {
+  std::vector<std::pair<std::string, std::string>> members = {{"OBJECT_NAME", "\"ISS (ZARYA)\""},
+                                                              {"OBJECT_ID", "\"1998-067A\""},
+                                                              {"EPOCH", "\"2026-12-20T12:25:40.104192\""},
+                                                              {"MEAN_MOTION", "15.50377579"},
+                                                              {"ECCENTRICITY", "0.0006703"},
+                                                              {"INCLINATION", "51.6416"},
+                                                              {"RA_OF_ASC_NODE", "247.4627"},
+                                                              {"ARG_OF_PERICENTER", "130.536"},
+                                                              {"MEAN_ANOMALY", "325.0288"},
+                                                              {"EPHEMERIS_TYPE", "0"},
+                                                              {"CLASSIFICATION_TYPE", "\"U\""},
+                                                              {"NORAD_CAT_ID", "25544"},
+                                                              {"ELEMENT_SET_NO", "999"},
+                                                              {"REV_AT_EPOCH", "49000"},
+                                                              {"BSTAR", "0.00030571"},
+                                                              {"MEAN_MOTION_DOT", "0.00016717"},
+                                                              {"MEAN_MOTION_DDOT", "0"}};
+  std::string json = "{";
+  for (auto& [key, value] : members) {
+    for (const auto& [k, v] : changed)
+      if (k == key) value = v;
+    json += (json.size() > 1 ? "," : "") + ("\"" + key + "\":") + value;
+  }
+  return json + "}";
+}
+
+// A value the two-line layout cannot hold is refused, with the keyword and
+// the value named; never changed into another value. A negative angle the
+// OMM standard allows (-180 to 0) is reduced to 0-360.
+TEST(ReadOmm, ValuesOutsideTheLayoutAreRefusedWithTheirKeywordAndValue) {
+  struct Case {
+    std::string key, value;
+    std::string why;  // empty: the set is read
+  } cases[] = {
+      {"MEAN_MOTION", "-15", "MEAN_MOTION -15 is out of range (0.00000001 to 99.99999999 revolutions a day)"},
+      {"MEAN_MOTION", "0", "MEAN_MOTION 0 is out of range (0.00000001 to 99.99999999 revolutions a day)"},
+      {"MEAN_MOTION", "1e300", "MEAN_MOTION 1e+300 is out of range (0.00000001 to 99.99999999 revolutions a day)"},
+      {"MEAN_MOTION", "1e-300", "MEAN_MOTION 1e-300 is out of range (0.00000001 to 99.99999999 revolutions a day)"},
+      {"RA_OF_ASC_NODE", "-720", "RA_OF_ASC_NODE -720 is out of range (-180 to below 360 degrees)"},
+      {"RA_OF_ASC_NODE", "-90", ""},
+      {"ARG_OF_PERICENTER", "360", "ARG_OF_PERICENTER 360 is out of range (-180 to below 360 degrees)"},
+      {"MEAN_ANOMALY", "-1e6", "MEAN_ANOMALY -1e+06 is out of range (-180 to below 360 degrees)"},
+      {"INCLINATION", "1e300", "INCLINATION 1e+300 is out of range (0 to 180 degrees)"},
+      {"INCLINATION", "180", ""},
+      {"EPOCH", "\"0000-001T00:00:00\"", "EPOCH \"0000-001T00:00:00\" is out of range (the years 1957 to 2056)"},
+      {"EPOCH", "\"9999-12-31T23:59:60.999\"",
+       "EPOCH \"9999-12-31T23:59:60.999\" is out of range (the years 1957 to 2056)"},
+      {"EPOCH", "\"2026-02-31T00:00:00\"", "unreadable EPOCH \"2026-02-31T00:00:00\""},
+      {"EPOCH", "\"2026-04-31T00:00:00\"", "unreadable EPOCH \"2026-04-31T00:00:00\""},
+      {"EPOCH", "\"2024-02-29T00:00:00\"", ""},
+      {"BSTAR", "1e308", "BSTAR 1e+308 is out of range (above -1e9 and below 1e9)"},
+      {"MEAN_MOTION_DOT", "-1e300", "MEAN_MOTION_DOT -1e+300 is out of range (-0.99999999 to 0.99999999)"},
+      {"MEAN_MOTION_DDOT", "\"1e10\"", "MEAN_MOTION_DDOT 1e+10 is out of range (above -1e9 and below 1e9)"},
+      {"NORAD_CAT_ID", "340000",
+       "NORAD_CAT_ID 340000 is out of range (0 to 339999, the most the two-line layout holds)"},
+      {"NORAD_CAT_ID", "339999", ""},
+      {"REV_AT_EPOCH", "999999999", "REV_AT_EPOCH 999999999 is out of range (0 to 99999)"},
+      {"ELEMENT_SET_NO", "999999999", "ELEMENT_SET_NO 999999999 is out of range (0 to 9999)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + c.value);
+    elements::ReadResult r = readElementSets("[" + issJson({{c.key, c.value}}) + "]");
+    std::vector<std::string> problems;
+    for (const auto& p : r.problems) problems.push_back(p.why);
+    if (c.why.empty()) {
+      EXPECT_EQ(problems, std::vector<std::string>{});
+      ASSERT_EQ(r.sets.size(), 1u);
+    } else {
+      EXPECT_EQ(problems, std::vector<std::string>{"record 1: " + c.why});
+      EXPECT_EQ(r.sets.size(), 0u);
+    }
+  }
+  elements::ReadResult west = readElementSets("[" + issJson({{"RA_OF_ASC_NODE", "-90"}}) + "]");
+  ASSERT_EQ(west.sets.size(), 1u);
+  EXPECT_EQ(west.sets[0].raan, 270);
+  EXPECT_EQ(elements::formatTleLines(west.sets[0])[1].substr(17, 8), "270.0000");
+}
+
+// Names and designators that would not read back from a bulletin are made
+// safe by the readers, so that the entries of every set read back as the
+// same sets: same names, same lines, nothing skipped.
+TEST(ReadElementSets, EveryEntryWrittenReadsBackAsTheSameSet) {
+  const std::string sync = "- Current Two-Line Element Sets -";
+  std::string json = "[" + issJson({{"OBJECT_NAME", "\"1 FOO\""}, {"NORAD_CAT_ID", "11111"}}) + "," +
+                     issJson({{"OBJECT_NAME", "\"2 BAR\""}, {"NORAD_CAT_ID", "22222"}}) + "," +
+                     issJson({{"OBJECT_NAME", "\"" + sync + "\""}, {"NORAD_CAT_ID", "33333"}}) + "," +
+                     issJson({{"OBJECT_NAME", "\"\\u0001\\u001b\""}, {"NORAD_CAT_ID", "44444"}}) + "," +
+                     issJson({{"OBJECT_NAME", "\"0 ZERO\""}, {"NORAD_CAT_ID", "55555"}}) + "," +
+                     issJson({{"OBJECT_NAME", "\"EVIL\\n1 99999U 98067A\\r\\n2 99999\""}, {"NORAD_CAT_ID", "66666"}}) +
+                     "," + issJson({{"OBJECT_NAME", "\"" + std::string(1000, 'N') + "\""}, {"NORAD_CAT_ID", "77777"}}) +
+                     "," + issJson({{"OBJECT_NAME", "\"\""}, {"NORAD_CAT_ID", "1"}, {"OBJECT_ID", "\"A\\u0000B\""}}) +
+                     "]";
+  std::string nulInDesignator = kIss1;
+  nulInDesignator.replace(15, 2, std::string("\0\x1b", 2));
+  nulInDesignator[68] = static_cast<char>('0' + elements::tleChecksum(nulInDesignator));
+  std::string tle = lines({std::string("ISS\0(ZARYA)", 11), nulInDesignator, kIss2});
+  struct Input {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;
+  } inputs[] = {
+      {"OMM JSON",
+       json,
+       {"_1 FOO", "_2 BAR", "_" + sync, "44444 98067A", "_0 ZERO", "EVIL 1 99999U 98067A  2 99999",
+        std::string(100, 'N'), "_1 A B"}},
+      {"three-line with NUL and ESC", tle, {"ISS (ZARYA)"}},
+  };
+  for (const Input& in : inputs) {
+    SCOPED_TRACE(in.what);
+    elements::ReadResult r = readElementSets(in.text);
+    EXPECT_TRUE(r.problems.empty()) << r.problems[0].why;
+    std::vector<std::string> names;
+    std::string bulletin = "getbul\n" + sync + "\n";
+    for (const auto& s : r.sets) {
+      names.push_back(s.name);
+      bulletin += elements::formatEntry(s);
+    }
+    EXPECT_EQ(names, in.names);
+    elements::ReadResult back = readElementSets(bulletin);
+    EXPECT_TRUE(back.problems.empty()) << back.problems[0].why;
+    ASSERT_EQ(back.sets.size(), r.sets.size());
+    for (std::size_t i = 0; i < r.sets.size(); ++i) {
+      EXPECT_EQ(back.sets[i].name, r.sets[i].name);
+      EXPECT_EQ(elements::formatTleLines(back.sets[i]), elements::formatTleLines(r.sets[i]));
+      EXPECT_EQ(back.sets[i].internationalDesignator.find_first_of(std::string("\0\x1b", 2)), std::string::npos);
+    }
   }
 }
 

@@ -1,12 +1,15 @@
 // httpGet against a real HTTP server on 127.0.0.1: the body, the status
-// checked, redirects, the conditional request, the User-Agent, and the
-// timeouts, which end every wait.
+// checked, redirects (where they may lead, and a source that moved for
+// good), HTTPS, the conditional request, the User-Agent, and the timeouts,
+// which end every wait.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "fetch/http.h"
 #include "support/http_server.h"
@@ -68,6 +71,90 @@ TEST_F(Http, RedirectsAreFollowed) {
   fetch::HttpAnswer a = httpGet(server_.url("redirect/groups.txt"), quick());
   EXPECT_TRUE(a.ok) << a.error;
   EXPECT_EQ(a.body, "ISS\n");
+}
+
+// 301 and 308 say where the source has gone: the URL reached after the
+// permanent redirects that come first; a temporary one (302, 307) does not.
+TEST_F(Http, APermanentRedirectSaysWhereTheSourceMoved) {
+  struct Case {
+    std::string path, movedTo;  // movedTo: a path on the server, or empty
+  };
+  for (const Case& c : std::vector<Case>{{"moved/301/groups.txt", "groups.txt"},
+                                         {"moved/308/groups.txt", "groups.txt"},
+                                         {"moved/301/moved/308/groups.txt", "groups.txt"},
+                                         {"moved/308/redirect/groups.txt", "redirect/groups.txt"},
+                                         {"moved/302/groups.txt", ""},
+                                         {"moved/307/groups.txt", ""},
+                                         {"redirect/moved/301/groups.txt", ""},
+                                         {"groups.txt", ""}}) {
+    fetch::HttpAnswer a = httpGet(server_.url(c.path), quick());
+    EXPECT_TRUE(a.ok) << c.path << ": " << a.error;
+    EXPECT_EQ(a.body, "ISS\n") << c.path;
+    EXPECT_EQ(a.movedTo, c.movedTo.empty() ? "" : server_.url(c.movedTo)) << c.path;
+  }
+  fetch::HttpAnswer gone = httpGet(server_.url("moved/301/status/404"), quick());
+  EXPECT_FALSE(gone.ok);
+  EXPECT_EQ(gone.error, "HTTP 404");
+  EXPECT_EQ(gone.movedTo, server_.url("status/404"));
+}
+
+TEST_F(Http, RedirectsToOtherSchemesAreRefused) {
+  for (const std::string& target : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x")}) {
+    fetch::HttpAnswer a = httpGet(server_.url("goto/" + target), quick());
+    EXPECT_FALSE(a.ok) << target;
+    EXPECT_EQ(a.body, "");
+    EXPECT_EQ(a.error, "redirected to " + target + ": only http and https are followed");
+  }
+}
+
+TEST_F(Http, SchemesInAnyCase) {
+  std::string url = server_.url("groups.txt");
+  fetch::HttpAnswer a = httpGet("HTTP" + url.substr(4), quick());
+  EXPECT_TRUE(a.ok) << a.error;
+  EXPECT_EQ(a.body, "ISS\n");
+  struct Case {
+    std::string url, protocols;
+  };
+  for (const Case& c : std::vector<Case>{{"https://x/", "https"},
+                                         {"HTTPS://x/", "https"},
+                                         {"hTtPs://x/", "https"},
+                                         {"http://x/", "http,https"},
+                                         {"HTTP://x/", "http,https"}})
+    EXPECT_EQ(fetch::redirectProtocolsFor(c.url), c.protocols) << c.url;
+}
+
+// An https source is redirected to https only: never down to plain http,
+// where what it says could be read and changed on the way. An http source
+// may be sent on to https.
+TEST(Https, RedirectsFromHttpsStayOnHttps) {
+  test_support::TempFolder plainFolder, secureFolder;
+  plainFolder.write("groups.txt", "ISS\n");
+  secureFolder.write("groups.txt", "ISS\n");
+  test_support::HttpServer plain(plainFolder.path);
+  test_support::HttpServer secure(secureFolder.path, test_support::Scheme::Https);
+  HttpOptions o = quick();
+  o.caBundle = test_support::kTestCertificate;
+
+  fetch::HttpAnswer direct = httpGet(secure.url("groups.txt"), o);
+  EXPECT_TRUE(direct.ok) << direct.error;
+  EXPECT_EQ(direct.body, "ISS\n");
+  fetch::HttpAnswer toHttps = httpGet(secure.url("goto/" + secure.url("groups.txt")), o);
+  EXPECT_TRUE(toHttps.ok) << toHttps.error;
+  fetch::HttpAnswer upward = httpGet(plain.url("goto/" + secure.url("groups.txt")), o);
+  EXPECT_TRUE(upward.ok) << upward.error;
+  EXPECT_EQ(upward.body, "ISS\n");
+
+  for (const std::string& source : {secure.url("goto/" + plain.url("groups.txt")),
+                                    "HTTPS" + secure.url("goto/" + plain.url("groups.txt")).substr(5)}) {
+    fetch::HttpAnswer down = httpGet(source, o);
+    EXPECT_FALSE(down.ok) << source;
+    EXPECT_EQ(down.body, "");
+    EXPECT_EQ(down.error, "redirected to " + plain.url("groups.txt") + ": an https source is followed to https only");
+  }
+  std::string asked = "\n" + plain.requests();  // only the redirect of `upward`
+  EXPECT_EQ(asked.find("\n/groups.txt\t"), std::string::npos) << asked;
+  fetch::HttpAnswer untrusted = httpGet(secure.url("groups.txt"), quick());  // the system's CAs only
+  EXPECT_FALSE(untrusted.ok);
 }
 
 TEST_F(Http, AConditionalRequestAnswersNotModified) {

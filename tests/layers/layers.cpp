@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace test_support {
@@ -92,6 +93,28 @@ std::vector<LayerFault> checkLayers(const fs::path& sourceRoot, const LayerList&
   std::sort(files.begin(), files.end());
   for (const fs::path& f : files) checkFile(sourceRoot, f, layers, faults);
   return faults;
+}
+
+std::vector<std::string> mutualIncludes(const fs::path& sourceRoot, const std::string& folder) {
+  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)\.(h|cpp)")re");
+  std::map<std::string, std::set<std::string>> includes;  // by module, without the extension
+  for (const auto& entry : fs::recursive_directory_iterator(sourceRoot / folder)) {
+    if (!entry.is_regular_file() || !isSource(entry.path())) continue;
+    const fs::path relative = fs::relative(entry.path(), sourceRoot);
+    const std::string module = (relative.parent_path() / relative.stem()).generic_string();
+    std::ifstream in(entry.path());
+    std::string text;
+    while (std::getline(in, text)) {
+      std::smatch m;
+      if (std::regex_search(text, m, include) && m[1].str() != module) includes[module].insert(m[1].str());
+    }
+  }
+  std::vector<std::string> pairs;
+  for (const auto& [module, targets] : includes)
+    for (const std::string& target : targets)
+      if (module < target && includes.count(target) && includes.at(target).count(module))
+        pairs.push_back(module + " and " + target + " include each other");
+  return pairs;
 }
 
 }  // namespace test_support

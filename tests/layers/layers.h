@@ -25,4 +25,9 @@ struct LayerFault {
 // folder not in the list, and every folder of the tree not in the list.
 std::vector<LayerFault> checkLayers(const std::filesystem::path& sourceRoot, const LayerList& layers);
 
+// Pairs of files of one folder that include each other, a file's header and
+// source counting as one ("platform/clock" for clock.h and clock.cpp):
+// "a and b include each other", sorted.
+std::vector<std::string> mutualIncludes(const std::filesystem::path& sourceRoot, const std::string& folder);
+
 }  // namespace test_support

@@ -41,6 +41,18 @@ TEST(Layers, TheCheckFindsEveryKindOfFaultInTheFixture) {
   EXPECT_EQ(got, want);
 }
 
+// Inside platform no two files include each other: every pair of rooms
+// has one that is below the other.
+TEST(Layers, NoTwoFilesOfPlatformIncludeEachOther) {
+  EXPECT_EQ(test_support::mutualIncludes(fs::path(SOURCE_DIR) / "src", "platform"), std::vector<std::string>{});
+}
+
+TEST(Layers, TheCheckFindsTwoFilesThatIncludeEachOther) {
+  EXPECT_EQ(test_support::mutualIncludes(fs::path(FIXTURE_DIR), "left"),
+            std::vector<std::string>{"left/left and left/turn include each other"});
+  EXPECT_EQ(test_support::mutualIncludes(fs::path(FIXTURE_DIR), "high"), std::vector<std::string>{});
+}
+
 TEST(Layers, TheListGivesEachLineItsLayer) {
   const auto layers = test_support::readLayerList(fs::path(FIXTURE_DIR) / "layers.txt");
   EXPECT_EQ(layers, (test_support::LayerList{{"low", 0}, {"left", 1}, {"right", 1}, {"high", 2}}));

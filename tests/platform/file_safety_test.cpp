@@ -123,11 +123,45 @@ TEST(DataFiles, NonRegularFilesAreRefusedWithoutBlocking) {
               platform::kPathFileAccessError)
         << odd.name;
     EXPECT_EQ(answerWithin5s([&] { return platform::openTextReader(p) ? 1 : 0; }), 0) << odd.name;
+    EXPECT_EQ(answerWithin5s([&] { return codeOf([&] { platform::readDataFile(p, 1 << 20); }); }),
+              platform::kPathFileAccessError)
+        << odd.name;
     EXPECT_EQ(answerWithin5s([&] { return platform::copyDosFile(dir.path, "SATKEPN.DAT", "COPY.DAT"); }), 1)
         << odd.name;
     EXPECT_EQ(fs::symlink_status(p).type(), odd.device ? fs::file_type::symlink : fs::file_type::fifo) << odd.name;
     EXPECT_EQ(dir.names(), std::vector<std::string>{"SATKEPN.DAT"}) << odd.name;
   }
+}
+
+// A whole data file: its bytes and the padding asked for; a folder and a
+// file over the limit refused with a reason that names them.
+TEST(DataFiles, WholeDataFileWithinItsLimit) {
+  TempFolder dir;
+  dir.write("sets.json", std::string(1000, 'x'));
+  platform::DataFileBytes padded = platform::readDataFile(dir.path / "sets.json", 1000, 4);
+  EXPECT_EQ(padded.file(), std::string(1000, 'x'));
+  EXPECT_EQ(std::string_view(padded.data.get(), padded.size()), std::string(1000, 'x') + "    ");
+  EXPECT_EQ(platform::readDataFile(dir.path / "sets.json", 5000).file(), std::string(1000, 'x'));
+  // A large file, in memory of its own from the kernel.
+  std::string large(3 << 20, 'y');
+  for (std::size_t i = 0; i < large.size(); i += 4099) large[i] = static_cast<char>('a' + i % 26);
+  dir.write("large.json", large);
+  platform::DataFileBytes big = platform::readDataFile(dir.path / "large.json", 4 << 20, 64);
+  EXPECT_EQ(big.file(), large);
+  EXPECT_EQ(std::string_view(big.data.get() + large.size(), 64), std::string(64, ' '));
+  auto refusal = [](auto&& action) -> std::string {
+    try {
+      action();
+    } catch (const DosError& e) {
+      return std::to_string(e.code) + " " + e.what();
+    }
+    return "read";
+  };
+  EXPECT_EQ(refusal([&] { platform::readDataFile(dir.path / "sets.json", 999); }),
+            "75 " + (dir.path / "sets.json").string() + " is larger than 0 MiB");
+  EXPECT_EQ(refusal([&] { platform::readDataFile(dir.path, 999); }),
+            "75 " + dir.path.string() + " is a folder, not a file");
+  EXPECT_EQ(refusal([&] { platform::readDataFile(dir.path / "missing.json", 999); }).substr(0, 3), "53 ");
 }
 
 // Lines that cross the boundary between two reads of the file come out as

@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "dos_error_code.h"
+#include "support/small_disk.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -250,6 +251,58 @@ TEST_F(DosFilesTest, ReplacementKeepsPermissionsAndGivesNewFilesOrdinaryOnes) {
   ::umask(mask);
   EXPECT_EQ(fs::status(dir.path / "NEW.DAT").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+// Two files that belong together: both finished (flushed, synced, closed)
+// before either is renamed, so a failure of the second leaves both old.
+TEST_F(DosFilesTest, TwoFilesFinishedBeforeEitherIsRenamed) {
+  dir.write("A.DAT", "old a");
+  dir.write("B.DAT", "old b");
+  platform::ReplacingWriter a = platform::beginReplace(dir.path / "A.DAT", false);
+  platform::ReplacingWriter b = platform::beginReplace(dir.path / "B.DAT", false);
+  platform::writeBytes(a, "new a");
+  platform::writeBytes(b, "new b");
+  ASSERT_TRUE(platform::finishReplace(a));
+  ASSERT_TRUE(platform::finishReplace(b));
+  EXPECT_EQ(a.fd, -1);
+  EXPECT_EQ(dir.read("A.DAT"), "old a");
+  ASSERT_TRUE(platform::commitReplace(a));
+  ASSERT_TRUE(platform::commitReplace(b));
+  EXPECT_EQ(dir.read("A.DAT"), "new a");
+  EXPECT_EQ(dir.read("B.DAT"), "new b");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"A.DAT", "B.DAT"}));
+}
+
+TEST_F(DosFilesTest, KeptToItsOwnerWhateverTheOldMode) {
+  dir.write("KEPT.TXT", "x");
+  ::chmod((dir.path / "KEPT.TXT").c_str(), 0644);
+  platform::ReplacingWriter w = platform::beginReplace(dir.path / "KEPT.TXT", false);
+  platform::keepToOwner(w);
+  ASSERT_TRUE(platform::commitReplace(w));
+  EXPECT_EQ(fs::status(dir.path / "KEPT.TXT").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// On a real full disk (a 64 KiB tmpfs) the failure is kept with its errno,
+// whether it shows at a flush of the full buffer or only at the finish
+// (a file that fits the buffer), and no temporary stays.
+TEST_F(DosFilesTest, AFailedWriteSaysWhy) {
+  for (std::size_t size : {std::size_t{200000}, std::size_t{20000}}) {
+    SCOPED_TRACE(size);
+    TempFolder folder;
+    test_support::SmallDisk disk(folder.path / "disk", 64 * 1024);
+    if (!disk.mounted) GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+    disk.fill();
+    platform::ReplacingWriter w = platform::beginReplace(disk.folder / "BIG.DAT", false);
+    bool taken = platform::writeBytes(w, std::string(size, 'x')) == size;
+    EXPECT_EQ(taken, size < platform::kWriteBufferBytes);
+    EXPECT_FALSE(platform::commitReplace(w));
+    EXPECT_EQ(w.error, ENOSPC);
+    platform::abandonReplace(w);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk.folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"filler"});
+  }
 }
 
 // The exit status of `action` run in a child process as an ordinary user

@@ -10,14 +10,14 @@ namespace {
 
 constexpr double kDeg = M_PI / 180.0;
 
-TEST(Gmst1982, atJ2000IsTheFormulasConstantTerm) {
+TEST(Gmst1982, AtJ2000IsTheFormulasConstantTerm) {
   // 67310.54841 s of sidereal time = 280.46061837 degrees at 2000-01-01 12h UT1.
   EXPECT_NEAR(sgp4::gmst1982(2451545.0, 0.0) / kDeg, 280.46061837, 1e-8);
   // One UT1 day later the Earth has turned 360.98564736629 degrees.
   EXPECT_NEAR(sgp4::gmst1982(2451545.0, 1.0) / kDeg, 280.46061837 + 0.98564736629, 1e-7);
 }
 
-TEST(JulianDay, ofYearStart) {
+TEST(JulianDay, OfYearStart) {
   EXPECT_DOUBLE_EQ(sgp4::julianDayOfYearStart(2000), 2451543.5);  // 0 January 2000, 0h
   EXPECT_DOUBLE_EQ(sgp4::julianDayOfYearStart(1980), 2444238.5);
   EXPECT_DOUBLE_EQ(sgp4::julianDayOfYearStart(2024) + 60, 2460369.5);  // 29 February 2024 (leap)
@@ -34,7 +34,7 @@ sgp4::EarthFixed pointAbove(const sgp4::Observer& o, double upKm, double northKm
   return p;
 }
 
-TEST(LookAngles, directionsOnTheHorizonFrame) {
+TEST(LookAngles, DirectionsOnTheHorizonFrame) {
   sgp4::Observer o = sgp4::observerAt({52.5, 13.4, 0.034});
   struct Row {
     double up, north, east, azimuth, elevation;
@@ -57,14 +57,14 @@ TEST(LookAngles, directionsOnTheHorizonFrame) {
   }
 }
 
-TEST(LookAngles, stationOnTheEllipsoid) {
+TEST(LookAngles, StationOnTheEllipsoid) {
   // WGS-84: the equator at 6378.137 km, the pole at 6356.752 km.
   EXPECT_NEAR(sgp4::observerAt({0, 0, 0}).positionKm[0], 6378.137, 1e-9);
   EXPECT_NEAR(sgp4::observerAt({90, 0, 0}).positionKm[2], 6356.752314, 1e-6);
   EXPECT_NEAR(sgp4::observerAt({0, 90, 1}).positionKm[1], 6379.137, 1e-9);
 }
 
-TEST(LookAngles, rangeRateOfARecedingPoint) {
+TEST(LookAngles, RangeRateOfARecedingPoint) {
   sgp4::Observer o = sgp4::observerAt({10, -60, 0});
   sgp4::EarthFixed p = pointAbove(o, 800, 300, 0);
   double norm = std::sqrt(800.0 * 800.0 + 300.0 * 300.0);
@@ -73,7 +73,7 @@ TEST(LookAngles, rangeRateOfARecedingPoint) {
   EXPECT_NEAR(sgp4::lookAngles(p, o).rangeRateKmPerS, 7.0, 1e-9);
 }
 
-TEST(TemeToEarthFixed, pointOnTheInertialXAxisTurnsBackByGmst) {
+TEST(TemeToEarthFixed, PointOnTheInertialXAxisTurnsBackByGmst) {
   sgp4::State s;
   s.positionKm = {7000, 0, 0};
   s.velocityKmPerS = {0, 7.5, 0};
@@ -85,11 +85,7 @@ TEST(TemeToEarthFixed, pointOnTheInertialXAxisTurnsBackByGmst) {
   EXPECT_NEAR(speed, 7.5 - 7.292115146706979e-5 * 7000, 1e-9);
 }
 
-}  // namespace
-
-namespace {
-
-TEST(Geodetic, roundTripsTheStationPositions) {
+TEST(Geodetic, RoundTripsTheStationPositions) {
   struct Row {
     double lat, lon, heightKm;
   } rows[] = {

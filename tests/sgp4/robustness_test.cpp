@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(Sgp4Robustness, everyStateIsFiniteOrAnError) {
+TEST(Sgp4Robustness, EveryStateIsFiniteOrAnError) {
   std::mt19937_64 random(20060821);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   int refused = 0;
@@ -40,7 +40,7 @@ TEST(Sgp4Robustness, everyStateIsFiniteOrAnError) {
   EXPECT_GT(refused, 0);  // the space holds hopeless sets too
 }
 
-TEST(Sgp4Robustness, impossibleElementsAreRefusedAtOnce) {
+TEST(Sgp4Robustness, ImpossibleElementsAreRefusedAtOnce) {
   struct Row {
     double eccentricity, meanMotion;
     sgp4::Error error;
@@ -65,11 +65,7 @@ TEST(Sgp4Robustness, impossibleElementsAreRefusedAtOnce) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-TEST(ResonanceMemo, givesTheNumbersOfTheIntegrationFromEpoch) {
+TEST(ResonanceMemo, GivesTheNumbersOfTheIntegrationFromEpoch) {
   // The 12-hour Molniya 2-14 and a geostationary set, at times forward,
   // back, across the epoch and far away, in one memo each.
   elements::ElementSet molniya;

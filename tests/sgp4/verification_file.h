@@ -1,5 +1,6 @@
-// Reader of the 2006 paper's verification files as Debian's python3-sgp4
-// ships them: SGP4-VER.TLE gives each element set with its span (start,
+// Reader of the 2006 paper's verification files, kept in tests/fixtures/sgp4
+// as Debian's python3-sgp4 ships them (its README says where they come
+// from): SGP4-VER.TLE gives each element set with its span (start,
 // stop, step in minutes after column 69 of line 2), tcppver.out the TEME
 // position and velocity of the reference at every time. Five of the
 // element lines carry wrong checksums on purpose, so no checksum is tested.
@@ -18,7 +19,8 @@
 
 namespace verification {
 
-inline constexpr const char* kFolder = "/usr/lib/python3/dist-packages/sgp4";
+// The folder of the copies; its users define it (tests/fixtures/sgp4).
+inline constexpr const char* kFolder = SGP4_FIXTURE_DIR;
 
 struct Case {
   elements::ElementSet set;

@@ -111,13 +111,13 @@ void checkGroup(const std::vector<Case>& cases, const std::vector<std::vector<Ex
               worst.positionKm * 1e6, worst.velocityKmPerS * 1e6);
 }
 
-TEST_F(Verification, fileHoldsEveryCase) {
+TEST_F(Verification, FileHoldsEveryCase) {
   ASSERT_EQ(cases_.size(), 33u);
   ASSERT_EQ(outputs_.size(), cases_.size());
 }
 
-TEST_F(Verification, nearEarthCasesMatchWithinOneMillimetre) { checkGroup(cases_, outputs_, false); }
+TEST_F(Verification, NearEarthCasesMatchWithinOneMillimetre) { checkGroup(cases_, outputs_, false); }
 
-TEST_F(Verification, deepSpaceCasesMatchWithinOneMillimetre) { checkGroup(cases_, outputs_, true); }
+TEST_F(Verification, DeepSpaceCasesMatchWithinOneMillimetre) { checkGroup(cases_, outputs_, true); }
 
 }  // namespace

@@ -144,6 +144,35 @@ TEST_F(Shell, AMissingDataFileHaltsWithItsMessageAndTheTune) {
   }
 }
 
+// The halt's screen is the old one; what is written after the key (the
+// last words, on standard error) adds, where the element file is missing,
+// how a data folder is made.
+TEST_F(Shell, WithoutAnElementFileTheLastWordsSayHowToMakeADataFolder) {
+  struct Case {
+    std::vector<std::string> missing;
+    bool hint;
+  };
+  const std::vector<Case> cases = {
+      {{"SATKEPN.DAT"}, true},
+      {{"SATKEPN.DAT", "SATBODN.DAT", "SATMAP.DAT"}, true},
+      {{"SATBODN.DAT"}, false},
+      {{"SATMAP.DAT"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing.front());
+    SetUp();
+    for (const std::string& name : c.missing) std::filesystem::remove(dir.path / name);
+    keyAfterHalt();
+    EXPECT_NE(run(), 0);
+    ASSERT_GE(pc.lastWords.size(), 3u);
+    EXPECT_EQ(pc.lastWords[2].rfind("STOP at location ", 0), 0u);
+    const bool hinted = pc.lastWords.size() == 4 && pc.lastWords[3].find("  vellor --init DIR ") != std::string::npos;
+    EXPECT_EQ(hinted, c.hint) << pc.lastWords.back();
+    EXPECT_EQ(rowFrom(4, 1), "Hit any key to return to system");
+    EXPECT_EQ(rowFrom(5, 1), "") << "the screen is the old one";
+  }
+}
+
 TEST_F(Shell, AnotherFailureOfACheckFallsToTheTrapWithTheCheckLocation) {
   std::filesystem::remove(dir.path / "SATBODN.DAT");
   std::filesystem::create_directory(dir.path / "SATBODN.DAT");

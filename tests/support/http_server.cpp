@@ -16,6 +16,7 @@ namespace test_support {
 namespace {
 
 const char* const kScript = TEST_SUPPORT_DIR "/http_fixture_server.py";
+const char* const kTestKey = TEST_SUPPORT_DIR "/../fixtures/tls/key.pem";
 
 void stop(pid_t& pid) {
   if (pid <= 0) return;
@@ -34,7 +35,9 @@ void stop(pid_t& pid) {
 
 }  // namespace
 
-HttpServer::HttpServer(const std::filesystem::path& f) : folder(f) {
+const char* const kTestCertificate = TEST_SUPPORT_DIR "/../fixtures/tls/cert.pem";
+
+HttpServer::HttpServer(const std::filesystem::path& f, Scheme s) : folder(f), scheme(s) {
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe");
   pid = ::fork();
@@ -43,7 +46,11 @@ HttpServer::HttpServer(const std::filesystem::path& f) : folder(f) {
     ::dup2(fds[1], 1);
     ::close(fds[0]);
     ::close(fds[1]);
-    ::execl("/usr/bin/python3", "python3", kScript, folder.c_str(), static_cast<char*>(nullptr));
+    if (scheme == Scheme::Https)
+      ::execl("/usr/bin/python3", "python3", kScript, folder.c_str(), kTestCertificate, kTestKey,
+              static_cast<char*>(nullptr));
+    else
+      ::execl("/usr/bin/python3", "python3", kScript, folder.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(fds[1]);
@@ -68,7 +75,7 @@ HttpServer::HttpServer(const std::filesystem::path& f) : folder(f) {
 HttpServer::~HttpServer() { stop(pid); }
 
 std::string HttpServer::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port) + "/" + path;
+  return (scheme == Scheme::Https ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port) + "/" + path;
 }
 
 std::string HttpServer::requests() const { return readFile(folder / "requests.log"); }

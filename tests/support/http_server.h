@@ -1,6 +1,8 @@
 // A real HTTP server for a test: tests/support/http_fixture_server.py under
 // Debian's Python, on 127.0.0.1 and a port the system chose, serving a
-// folder. Ended (SIGTERM, then SIGKILL) when the object goes.
+// folder; HTTPS with the certificate of tests/fixtures/tls (for 127.0.0.1,
+// trusted through kTestCertificate) when asked. Ended (SIGTERM, then
+// SIGKILL) when the object goes.
 #pragma once
 #include <sys/types.h>
 
@@ -9,16 +11,23 @@
 
 namespace test_support {
 
+// The certificate the HTTPS fixture server shows: the one CA to trust.
+extern const char* const kTestCertificate;
+
+enum class Scheme { Http, Https };
+
 struct HttpServer {
-  explicit HttpServer(const std::filesystem::path& folder);  // throws when it does not start within 10 s
+  // Throws when it does not start within 10 s.
+  explicit HttpServer(const std::filesystem::path& folder, Scheme scheme = Scheme::Http);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  std::string url(const std::string& path) const;  // "http://127.0.0.1:PORT/" + path
+  std::string url(const std::string& path) const;  // "http://127.0.0.1:PORT/" + path (https:// for HTTPS)
   std::string requests() const;                    // the request log so far
 
   std::filesystem::path folder;
+  Scheme scheme = Scheme::Http;
   pid_t pid = -1;
   int port = 0;
 };

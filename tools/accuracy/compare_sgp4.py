@@ -22,13 +22,15 @@ Usage: compare_sgp4.py --tool PATH/engine_lookangles [--check] [--step SECONDS]
 """
 import argparse
 import math
+import os
 import subprocess
 import sys
 
 from sgp4.api import Satrec, WGS72
 from sgp4.propagation import gstime
 
-TLE_FILE = "/usr/lib/python3/dist-packages/sgp4/SGP4-VER.TLE"
+# The 2006 verification sets, our copy of the file python3-sgp4 ships.
+TLE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "fixtures", "sgp4", "SGP4-VER.TLE")
 RADIUS_KM = 6378.135      # WGS-72, as SGP4 uses it
 FLATTENING = 1 / 298.26   # WGS-72
 DEG = math.pi / 180

@@ -44,6 +44,8 @@ void quietService() { cupsSetPasswordCB2(noPassword, nullptr); }
 
 }  // namespace
 
+// Mend: on DOS the status byte was read from the parallel port; here the print service's default
+// destination stands for it (docs/fidelity.md, Printer).
 std::uint8_t statusForPrinterState(int ippState, std::string_view stateReasons, bool acceptingJobs) {
   if (hasReason(stateReasons, "media-empty")) return kPrinterPaperEnd;
   if (ippState == kIppStopped || !acceptingJobs || hasReason(stateReasons, "offline") ||

@@ -77,6 +77,8 @@ constexpr std::array<GreyKey, 10> kGreyKeys = {{
 
 // The PC key of a named key with modifiers; a combination the PC keyboard
 // gave no code for (Ctrl and Alt together, say) is a foreign key.
+// Mend: on DOS every key had its code; here a terminal's sequences are read whole into the PC's
+// codes, and keys the PC lacked match nothing (docs/fidelity.md, Keys of a terminal).
 Key pcKeyOf(Named key, Modifiers m) {
   if (key == Named::Other || (m.alt && m.ctrl)) return extendedKey(scan::kForeign);
   const int n = static_cast<int>(key);

@@ -20,17 +20,22 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/picture.h"
 #include "platform/snapshot.h"
-#include "platform/terminal/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/terminal/keydecode.h"
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/window_size.h"
 
 namespace platform {
 namespace {
@@ -38,6 +43,10 @@ namespace {
 constexpr std::int64_t kPollPresentMs = 40;  // a polling program is shown this often
 constexpr int kNeededRows = kTextRows, kNeededCols = kTextCols;
 constexpr std::size_t kReadChunk = 4096;  // bytes taken from the terminal at a time
+// How long a terminal asked for the PC's screen may take to follow (xterm
+// under X takes a few ms), and how often its size is looked at meanwhile.
+constexpr std::int64_t kResizeWaitMs = 500;
+constexpr auto kResizeLook = std::chrono::milliseconds(10);
 // Signals whose default action ends the program (SIGKILL and SIGSTOP
 // cannot be caught; the real-time signals are added at run time). SIGUSR1
 // is not among them: the program uses it itself (a snapshot of the screen).
@@ -56,22 +65,14 @@ struct TerminalSession {
   KeyDecoder keys;
   std::int64_t lastPresentMs = 0;
   bool tooSmall = false;    // the last present showed the size notice instead of the screen
+  TerminalSize sizeBefore;  // the terminal's size before it was asked for the PC's
+  std::string giveBack;     // the request that gives it back; empty when nothing was asked
   bool handled[NSIG] = {};  // signals that restore the terminal
   struct sigaction saved[NSIG] = {};
   struct sigaction savedWinch = {};
 };
 
 TerminalSession session;
-
-std::int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::int64_t utcMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Only the character type follows the environment: numbers keep the C
 // locale's decimal point everywhere in the programs.
@@ -105,6 +106,8 @@ void checkUsable(const std::string& term, const Description& d) {
 // bright foregrounds (SGR 90-97): its 256-colour sibling describes the same
 // terminal with colours 8-15 sent as 90-97, so only that sibling is opened
 // and only its 16 first colours are used.
+// Mend: on DOS the light colours were the PC's own; here an 8-colour xterm, screen or tmux gets
+// them as SGR 90-97 rather than bold (docs/fidelity.md, Light colours on 8-colour terminals).
 std::string brightSiblingOf(const std::string& term, const Description& d) {
   if (d.colours != 8) return {};
   constexpr std::string_view kFamilies[] = {"xterm", "screen", "tmux"};
@@ -194,13 +197,61 @@ void drawSizeNotice() {
 
 bool terminalTooSmall() { return LINES < kNeededRows || COLS < kNeededCols; }
 
+// --- the terminal's size -----------------------------------------------------
+
+std::optional<TerminalSize> sizeNow() {
+  struct winsize ws {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return std::nullopt;
+  return TerminalSize{ws.ws_row, ws.ws_col};
+}
+
+// Straight to the terminal, past curses; safe in a signal handler.
+void writeToTerminal(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Mend: on DOS the program set the 80 x 25 text mode itself; here a smaller
+// terminal is first asked to become 80 x 25 (CSI 8 ; 25 ; 80 t), and only
+// where it does not follow does the size notice show (docs/fidelity.md, Small terminals).
+// Waits until the size changes, for a bounded time, so that curses starts
+// at the new size and no notice flashes up first.
+void askForThePcScreen() {
+  const std::optional<TerminalSize> now = sizeNow();
+  if (!now) return;
+  const TerminalSize wanted = sizeToAskFor(*now, {kNeededRows, kNeededCols});
+  if (wanted == *now) return;
+  session.sizeBefore = *now;
+  session.giveBack = windowSizeRequest(*now);
+  writeToTerminal(windowSizeRequest(wanted));
+  const std::int64_t untilMs = monotonicMs() + kResizeWaitMs;
+  while (monotonicMs() < untilMs) {
+    const std::optional<TerminalSize> size = sizeNow();
+    if (size && !(*size == *now)) return;
+    std::this_thread::sleep_for(kResizeLook);
+  }
+}
+
+// The size the terminal had before it was asked for the PC's, where it
+// followed the request (and now stands otherwise).
+void giveTheSizeBack() {
+  if (session.giveBack.empty()) return;
+  const std::optional<TerminalSize> size = sizeNow();
+  if (size && !(*size == session.sizeBefore)) writeToTerminal(session.giveBack);
+  session.giveBack.clear();
+}
+
 void presentNow(const Pc& pc) {
   if (!session.active) return;
   if (terminalTooSmall()) {
     if (!session.tooSmall) drawSizeNotice();
     session.tooSmall = true;
     refresh();
-    session.lastPresentMs = steadyMs();
+    session.lastPresentMs = monotonicMs();
     return;
   }
   if (session.tooSmall) clear();  // the whole screen again, from the text model
@@ -221,7 +272,7 @@ void presentNow(const Pc& pc) {
     curs_set(0);
   }
   refresh();
-  session.lastPresentMs = steadyMs();
+  session.lastPresentMs = monotonicMs();
 }
 
 void repaintAfterResize() {
@@ -238,7 +289,7 @@ void repaintAfterResize() {
 // stays as it is.
 void takeSnapshot(const Pc& pc) {
   if (session.face == nullptr) session.face = loadCp437Font8x16();
-  saveSnapshot(rasterise(pc.screen, session.face.get(), blinkPhaseAt(steadyMs())), pc.files.workDir, utcMs());
+  saveSnapshot(rasterise(pc.screen, session.face.get(), blinkPhaseAt(monotonicMs())), pc.files.workDir, systemUnixMs());
 }
 
 // F12 takes a snapshot and goes no further, so no screen ever sees it
@@ -273,10 +324,10 @@ std::size_t drainInput(Pc& pc) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) throw std::runtime_error("the terminal's input has ended");
     const std::vector<Key> decoded =
-        decodeBytes(session.keys, std::string_view(buf, static_cast<std::size_t>(n)), steadyMs());
+        decodeBytes(session.keys, std::string_view(buf, static_cast<std::size_t>(n)), monotonicMs());
     keys += deliver(pc, decoded);
   }
-  return keys + deliver(pc, decodeTimeout(session.keys, steadyMs()));
+  return keys + deliver(pc, decodeTimeout(session.keys, monotonicMs()));
 }
 
 void drainWakePipe() {
@@ -291,12 +342,12 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
   if (takeSnapshotRequest()) takeSnapshot(pc);
   if (drainInput(pc) > 0) return;
   if (timeoutMs == 0) {
-    if (steadyMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
+    if (monotonicMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
     return;
   }
   // Bytes of an unfinished key end the wait when their delay runs out.
   std::int64_t wait = timeoutMs;
-  const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, steadyMs());
+  const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, monotonicMs());
   if (untilKeyEnds >= 0 && (wait < 0 || untilKeyEnds < wait)) wait = untilKeyEnds;
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
   const int ready = poll(fds, 2, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
@@ -336,6 +387,7 @@ void onEndingSignal(int sig) {
   if (session.active) {
     session.active = false;
     endwin();
+    writeToTerminal(session.giveBack);  // the size before the start; ignored where it never changed
   }
   // The signal's own action now ends the program, with the status a shell
   // shows for it.
@@ -365,6 +417,8 @@ std::vector<int> signalsEndingTheProgram() {
 // Every signal that would end the program restores the terminal first; one
 // the program was started with ignored (nohup) or that the program handles
 // itself keeps its action.
+// Mend: on DOS there were no signals; here every one that ends the program gives the terminal
+// back first (docs/fidelity.md, Signals).
 void installSignalHandlers(const std::vector<int>& ending) {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
@@ -411,6 +465,7 @@ void restoreTerminal(bool detachPc) {
   closeWakePipe();
   closeAudio(session.audio);
   endwin();
+  giveTheSizeBack();
   if (session.screen != nullptr) {
     delscreen(session.screen);
     session.screen = nullptr;
@@ -434,8 +489,10 @@ void startTerminal(Pc& pc) {
   // Audio first: a sound library's complaints about a missing device must
   // not land on the curses screen.
   openAudio(session.audio);
+  askForThePcScreen();
   session.screen = newterm(sibling.empty() ? term.c_str() : sibling.c_str(), stdout, stdin);
   if (session.screen == nullptr) {
+    giveTheSizeBack();
     closeAudio(session.audio);
     throw TerminalUnusable("the terminal TERM=" + term + " cannot be used");
   }
@@ -446,6 +503,8 @@ void startTerminal(Pc& pc) {
     std::atexit(stopAtExit);
     atExitInstalled = true;
   }
+  // Mend: on DOS Ctrl-C was a break; here the terminal is raw and it is key code 3 (docs/fidelity.md,
+  // Ctrl-C).
   raw();
   noecho();
   nonl();
@@ -466,8 +525,8 @@ void startTerminal(Pc& pc) {
   session.pc = &pc;
   pc.host.present = [](const Pc& p) { presentNow(p); };
   pc.host.waitInput = [](Pc& p, std::int64_t timeoutMs) { waitInputNow(p, timeoutMs); };
-  pc.host.monotonicMs = steadyMs;
-  pc.host.utcNowMs = utcMs;
+  pc.host.monotonicMs = monotonicMs;
+  pc.host.utcNowMs = systemUnixMs;
   pc.host.sound = soundNow;
   pc.host.bell = ringBell;
   pc.host.canSound = canSound;

@@ -18,10 +18,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/picture.h"
 #include "platform/png_snapshot.h"
 #include "platform/snapshot.h"
-#include "platform/terminal/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/window/keys.h"
 
 namespace platform {
@@ -47,16 +48,6 @@ struct WindowSession {
 };
 
 WindowSession session;
-
-std::int64_t steadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-std::int64_t utcMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 // Milliseconds until the blink phase can next change (a multiple of 8
 // frames of the 60 Hz display), at least 1.
@@ -93,9 +84,11 @@ void uploadPicture(const Picture& p) {
 
 // Rasterises the model at the blink phase of now; the window is drawn
 // again only when the picture changed (or `force`).
+// Mend: on DOS a CGA monitor showed text in 8 x 8 cells at 640 x 200; here text has the 8 x 16 face
+// at 640 x 400 and graphics rows are doubled, in a 16-pixel border (docs/fidelity.md, Window).
 void presentNow(const Pc& pc, bool force = false) {
   if (!session.active) return;
-  const std::int64_t now = steadyMs();
+  const std::int64_t now = monotonicMs();
   Picture p = rasterise(pc.screen, session.face.get(), blinkPhaseAt(now));
   session.lastPresentMs = now;
   if (!force && p == session.shown) return;
@@ -106,7 +99,7 @@ void presentNow(const Pc& pc, bool force = false) {
 
 void takeSnapshot(const Pc& pc) {
   if (session.shown.pixels.empty()) presentNow(pc, true);
-  saveSnapshot(session.shown, pc.files.workDir, utcMs());
+  saveSnapshot(session.shown, pc.files.workDir, systemUnixMs());
 }
 
 void toggleFullScreen() {
@@ -202,12 +195,12 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
   session.pc = &pc;
   if (drainEvents(pc) > 0) return;
   if (timeoutMs == 0) {
-    if (steadyMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
+    if (monotonicMs() - session.lastPresentMs >= kPollPresentMs) presentNow(pc);
     return;
   }
-  const std::int64_t deadline = timeoutMs < 0 ? -1 : steadyMs() + timeoutMs;
+  const std::int64_t deadline = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
   for (;;) {
-    const std::int64_t now = steadyMs();
+    const std::int64_t now = monotonicMs();
     if (deadline >= 0 && now >= deadline) return;
     std::int64_t wait = msToNextBlinkStep(now);
     if (deadline >= 0) wait = std::min(wait, deadline - now);
@@ -310,8 +303,8 @@ bool startWindow(Pc& pc, std::string& why) {
   session.pc = &pc;
   pc.host.present = [](const Pc& p) { presentNow(p); };
   pc.host.waitInput = [](Pc& p, std::int64_t timeoutMs) { waitInputNow(p, timeoutMs); };
-  pc.host.monotonicMs = steadyMs;
-  pc.host.utcNowMs = utcMs;
+  pc.host.monotonicMs = monotonicMs;
+  pc.host.utcNowMs = systemUnixMs;
   pc.host.sound = soundNow;
   pc.host.bell = ringBell;
   pc.host.canSound = canSound;

@@ -1,5 +1,5 @@
 // Square-wave tones through SDL2 audio.
-#include "platform/terminal/audio.h"
+#include "platform/audio/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal/audio.h"
+#include "platform/audio/audio.h"
 
 namespace platform {
 namespace {

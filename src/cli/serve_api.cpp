@@ -156,17 +156,14 @@ std::optional<BadParameter> parseTrackQuery(const std::vector<std::pair<std::str
 }
 
 std::vector<std::size_t> satellitesNamed(const ServeContext& c, const std::string& name, std::string& why) {
-  std::vector<std::size_t> found;
-  const std::string wanted = basic::upperCase(name);
-  std::optional<double> number = numberOf(name);
-  for (std::size_t i = 0; i < c.satellites.size(); ++i) {
-    const passes::LookSource& s = c.satellites[i].source;
-    if (basic::upperCase(trimmed(s.name)) == wanted ||
-        (number && s.catalogueNumber > 0 && *number == s.catalogueNumber))
-      found.push_back(i);
-  }
+  std::vector<SatelliteNames> names;
+  for (const ServedSatellite& s : c.satellites) names.push_back(s.names);
+  std::vector<std::size_t> found = cli::satellitesNamed(names, name);
   if (found.empty()) why = "no such satellite: " + name;
-  if (found.size() > 1) why = name + " names more than one satellite";
+  if (found.size() > 1) {
+    why = name + " names " + std::to_string(found.size()) + " satellites:";
+    for (std::size_t i : found) why += (i == found.front() ? " " : ", ") + c.satellites[i].source.name;
+  }
   return found;
 }
 

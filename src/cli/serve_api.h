@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/satellite_names.h"
 #include "passes/look_source.h"
 #include "records/station.h"
 #include "web/server.h"
@@ -18,6 +19,7 @@ namespace cli {
 
 struct ServedSatellite {
   passes::LookSource source;
+  SatelliteNames names;               // every name `sat` may give it
   std::string epoch;                  // ISO 8601 UTC of the element set's epoch
   std::optional<double> downlinkMHz;  // the beacon of the catalogue, when typed in
   std::optional<double> uplinkMHz;

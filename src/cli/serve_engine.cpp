@@ -28,7 +28,7 @@ void addServeSourceOptions(CLI::App& cmd, ServeSources& o) {
   cmd.add_option("--start", o.start, "Start the program's clock at this instant, ISO 8601 (default now)");
   cmd.add_option("--rotctld", o.rotctld, "The rotator's daemon, HOST[:PORT] (port 4533 unless given)");
   cmd.add_option("--rigctld", o.rigctld, "The radio's daemon, HOST[:PORT] (port 4532 unless given)");
-  addEngineOption(cmd, o.engine);
+  addEngineOption(cmd, o.engine, "sgp4 where the folder or --elements has full sets, else kepler");
 }
 
 namespace {
@@ -66,7 +66,10 @@ std::string passesJson(const ServedStation& s, std::int64_t startUnix, const Pas
   report.startUnix = startUnix;
   report.endUnix = startUnix + static_cast<std::int64_t>(std::llround(q.hours * 3600.0));
   report.minElevation = static_cast<float>(q.minElevationDeg);
-  for (const passes::LookSource& src : sources) report.names.push_back(src.name);
+  for (const passes::LookSource& src : sources) {
+    report.names.push_back(src.name);
+    report.numbers.push_back(src.catalogueNumber);
+  }
   std::ostringstream out;
   PassesWriter writer = beginPasses(out, report);
   // Two workers: a pass list for a page is small, and the other requests
@@ -81,21 +84,25 @@ std::string passesJson(const ServedStation& s, std::int64_t startUnix, const Pas
 
 }  // namespace
 
-ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix, std::ostream& err) {
+ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix,
+                                std::ostream& err) {
   ServedStation s;
   s.station = stationFrom(pc, o.station);
-  s.engine = o.engine;
-  if (o.engine == Engine::Sgp4 && !o.elements) fullSetsFrom(o.elements, {}, err);  // says --elements is needed
+  const std::vector<RunSatellite> all = runSatellites(o.elements, pc, err);
+  s.engine = engineFor(o.engine, all);
   const int year = platform::civilFromUnixMs(startUnix * 1000).year;
   for (passes::LookSource& source : lookSourcesFor({o.engine, o.elements, {}, year}, pc, s.station, err)) {
     ServedSatellite sat;
     sat.epoch = epochText(source);
     sat.downlinkMHz = beaconOf(source);
+    // The names `sat` may give it: those of the run's satellite it was made from.
+    for (const RunSatellite& r : all)
+      if (r.shown == source.name && r.names.catalogueNumber == source.catalogueNumber) sat.names = r.names;
+    if (sat.names.elementName.empty() && sat.names.shortName.empty()) sat.names.elementName = source.name;
     sat.source = std::move(source);
     s.satellites.push_back(std::move(sat));
   }
-  if (s.satellites.empty())
-    throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
+  if (s.satellites.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
   return s;
 }
 

@@ -20,7 +20,7 @@ namespace cli {
 // come from, the engine, the clock, and the daemons.
 struct ServeSources {
   std::optional<std::string> station, elements, start, rotctld, rigctld;
-  Engine engine = Engine::Kepler;
+  std::optional<Engine> engine;  // unset: SGP4 where there are full sets, else Kepler
 };
 
 void addServeSourceOptions(CLI::App& cmd, ServeSources& o);

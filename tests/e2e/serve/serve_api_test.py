@@ -45,7 +45,7 @@ class ApiAgainstTheModes(unittest.TestCase):
         passes = vellor_json(self.folder, "passes", "--start", START, "--hours", "1", "--format", "json")
         self.assertEqual([s["name"] for s in sats], [s["name"] for s in passes["satellites"]])
         for s in sats:
-            self.assertEqual(s["engine"], "kepler")
+            self.assertEqual(s["engine"], "sgp4")  # the folder holds the full sets of NASADATA.ORB
             self.assertTrue(s["gives_position"])
             self.assertRegex(s["epoch"], r"^2018-01-\d\dT\d\d:\d\d:\d\dZ$")
 
@@ -60,7 +60,8 @@ class ApiAgainstTheModes(unittest.TestCase):
     def test_pass_list_of_one_satellite(self):
         doc = self.get_json("/api/v1/passes?hours=24&sat=iss")
         self.assertTrue(doc["passes"])
-        self.assertEqual({p["satellite"] for p in doc["passes"]}, {"ISS"})
+        self.assertEqual({p["satellite"] for p in doc["passes"]}, {"ISS (ZARYA)"})  # the full name of NASADATA.SAV
+        self.assertEqual({p["catalogue_number"] for p in doc["passes"]}, {25544})
 
     def test_now_and_track_agree_with_vellor_track(self):
         now = self.get_json("/api/v1/now")
@@ -72,7 +73,7 @@ class ApiAgainstTheModes(unittest.TestCase):
             p = t["points"][0]
             for key in ("azimuth_deg", "elevation_deg", "range_km", "latitude_deg", "longitude_deg", "sunlit"):
                 self.assertEqual(p[key], s[key], key)
-        iss = next(s for s in now["satellites"] if s["satellite"] == "ISS")
+        iss = next(s for s in now["satellites"] if s["catalogue_number"] == 25544)
         line = subprocess.run([os.environ["VELLOR_PATH"], "track", "--sat", "ISS", "--start", now["time"],
                                "--seconds", "1"], cwd=self.folder, capture_output=True, text=True, timeout=30).stdout
         words = line.split()
@@ -194,7 +195,7 @@ class FollowWithARotator(unittest.TestCase):
                 break
             time.sleep(0.3)
         self.assertTrue(follow["configured"])
-        self.assertEqual(follow["satellite"], "ISS")
+        self.assertEqual(follow["satellite"], "ISS (ZARYA)")
         self.assertRegex(follow["rotator"], r"^P \d+\.\d \d+\.\d$")
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:

@@ -84,8 +84,7 @@ std::string passesJson(const ServedStation& s, std::int64_t startUnix, const Pas
 
 }  // namespace
 
-ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix,
-                                std::ostream& err) {
+ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::int64_t startUnix, std::ostream& err) {
   ServedStation s;
   s.station = stationFrom(pc, o.station);
   const std::vector<RunSatellite> all = runSatellites(o.elements, pc, err);
@@ -102,7 +101,8 @@ ServedStation servedStationFrom(platform::Pc& pc, const ServeSources& o, std::in
     sat.source = std::move(source);
     s.satellites.push_back(std::move(sat));
   }
-  if (s.satellites.empty()) throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
+  if (s.satellites.empty())
+    throw CommandFailure("no element set is from " + std::to_string(year) + " or the year before");
   return s;
 }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-20}
 targets=(line_reader element_scan name_list records map_file tle_text omm_csv omm_json omm_xml elconv_run bulsel_selection orbit_map rig_answers
-         command_words cache_meta source_list serve_query)
+         command_words cache_meta source_list serve_query transmitter_list)
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELLOR_FUZZ=ON -DVELLOR_TESTS=OFF -DVELLOR_BENCH=OFF \
@@ -57,6 +57,9 @@ for t in "${targets[@]}"; do
     printf 'hours=24&min_elevation=5&sat=ISS' >"$corpus/passes"
     printf 'sat=ISS&from=2018-01-21T20:40:00Z&to=2018-01-21T20:50:00Z&step=10' >"$corpus/track"
     printf 'http://127.0.0.1:8073127.0.0.1:8073Bearer aaaa' >"$corpus/follow"
+  elif [ "$t" = transmitter_list ]; then
+    cp sample/transmitters.json "$corpus/"
+    max_len=8192
   elif [[ "$t" = omm_* ]]; then
     max_len=8192
     cp tests/fixtures/elements/*.json tests/fixtures/today/*.csv "$corpus/"

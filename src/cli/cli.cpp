@@ -18,9 +18,9 @@ namespace cli {
 namespace {
 
 // Every subcommand of vellor (and --init); a new one is one file and one line here.
-constexpr std::array<AddCommand, 7> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
+constexpr std::array<AddCommand, 8> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
                                                  addTrackCommand,  addNextCommand,    addServeCommand,
-                                                 addInitOption};
+                                                 addTransmittersCommand, addInitOption};
 
 // The last word of the command line that named a subcommand, for messages.
 std::string commandName(const CLI::App& vellor) {

@@ -47,6 +47,7 @@ void addAccuracyCommand(CLI::App& vellor, CommandAction& action);
 void addTrackCommand(CLI::App& vellor, CommandAction& action);
 void addNextCommand(CLI::App& vellor, CommandAction& action);
 void addServeCommand(CLI::App& vellor, CommandAction& action);
+void addTransmittersCommand(CLI::App& vellor, CommandAction& action);
 // --init DIR [--station ...]: an option of vellor itself, not a subcommand.
 void addInitOption(CLI::App& vellor, CommandAction& action);
 

@@ -13,11 +13,6 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-bool sameEpochAndElements(const records::ElementRecord& a, const records::ElementRecord& b) {
-  return a.epochYear == b.epochYear && a.epochDay == b.epochDay && a.meanMotion == b.meanMotion &&
-         a.inclination == b.inclination && a.raan == b.raan && a.eccentricity == b.eccentricity;
-}
-
 // The sets of a bulletin of the folder; none when it is not there.
 std::vector<elements::ElementSet> bulletinSets(platform::Pc& pc, const char* dosName, std::ostream& err) {
   std::optional<std::filesystem::path> file = platform::findDosName(pc.files.workDir, dosName);
@@ -34,14 +29,7 @@ std::vector<elements::ElementSet> bulletinSets(platform::Pc& pc, const char* dos
 
 const elements::ElementSet* fullSetOf(const records::ElementRecord& record,
                                       const std::vector<elements::ElementSet>& sets) {
-  const elements::ElementSet* found = nullptr;
-  for (const elements::ElementSet& set : sets) {
-    const records::ElementRecord made = elements::toCatalogueRecord(set);
-    if (!sameEpochAndElements(made, record)) continue;
-    if (trimmed(made.name) == trimmed(record.name)) return &set;
-    if (!found) found = &set;
-  }
-  return found;
+  return elements::fullSetOf(record, sets);
 }
 
 DataFolder readDataFolder(platform::Pc& pc, std::ostream& err) {
@@ -54,7 +42,7 @@ DataFolder readDataFolder(platform::Pc& pc, std::ostream& err) {
     FolderSatellite s;
     s.record = record;
     s.names.shortName = trimmed(record.name);
-    if (const elements::ElementSet* full = fullSetOf(record, sets)) {
+    if (const elements::ElementSet* full = elements::fullSetOf(record, sets)) {
       s.full = *full;
       s.names.elementName = full->name;
       s.names.catalogueNumber = full->catalogueNumber;

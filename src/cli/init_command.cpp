@@ -28,7 +28,8 @@ struct InitOptions {
 };
 
 // Copied from the sample as they are.
-constexpr std::array<const char*, 4> kCopiedFiles{"SATMAP.DAT", "NASADATA.ORB", "satnames.ORB", "getbul.sources"};
+constexpr std::array<const char*, 5> kCopiedFiles{"SATMAP.DAT", "NASADATA.ORB", "satnames.ORB", "getbul.sources",
+                                                  "transmitters.json"};
 constexpr const char* kStationFile = "SATBODN.DAT";
 // Written by bulsel (NASADATA.SAV, NASADATA.ORB again) and elconv (SATKEPN.DAT).
 constexpr std::array<const char*, 2> kConvertedFiles{"NASADATA.SAV", "SATKEPN.DAT"};
@@ -104,6 +105,7 @@ void sayWhatIsNext(std::ostream& out, const InitOptions& o, const std::string& s
       << "  SATKEPN.DAT     the element file elconv made of them\n"
       << "  SATBODN.DAT     the station: " << station << "\n"
       << "  getbul.sources  where getbul fetches today's element sets\n"
+      << "  transmitters.json  the sample satellites' transmitters (SatNOGS DB's frequencies)\n"
       << "Next:\n"
       << "  cd " << o.dir << "\n"
       << "  getbul          fetch today's element sets (the sample's are of January 2018);\n"

@@ -174,6 +174,7 @@ void toggleFollowing(Watch& w) {
   tracking::RigSettings settings = w.rigSettings;
   if (!settings.downlinkMHz && source.beaconMHz > 0) settings.downlinkMHz = source.beaconMHz;
   w.rig.emplace(tracking::makeRigControl(settings));
+  tracking::followTransmitter(*w.rig, tracking::tunedTransmitter(settings, std::nullopt));
   w.view.following = satellite;
   say(w, "Following " + source.name);
 }

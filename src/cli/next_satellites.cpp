@@ -31,15 +31,7 @@ tracking::SecondOfTracking steerOn(tracking::RigControl& rig, const NextSatellit
     none.messages.push_back(s.source.name + ": no position now");
     return none;
   }
-  const float minElevation = static_cast<float>(rig.settings.minElevationDeg);
-  const auto nextPass = [&](std::int64_t now) -> std::optional<passes::Pass> {
-    for (const passes::Pass& p :
-         passes::findPasses(s.source, {now, now + tracking::kNextAosSearchS}, minElevation).passes)
-      if (p.aosUnix > now && !p.inProgressAtStart) return p;
-    return std::nullopt;
-  };
-  return tracking::steerWith(rig, unixSeconds, sample->point, sample->rangeRateKmPerS, s.source.speedOfLightKmS,
-                             nextPass);
+  return tracking::steerOn(rig, s.source, *s.memo, unixSeconds);
 }
 
 }  // namespace cli

@@ -175,9 +175,9 @@ void steerFollowed(FollowHandle& f, const ServedStation& s, std::int64_t unixSec
   if (!p.hasPosition) return;
   c.rig.settings.downlinkMHz = sat.downlinkMHz;
   c.rig.settings.uplinkMHz = sat.uplinkMHz;
-  tracking::SecondOfTracking second =
-      tracking::steerWith(c.rig, unixSeconds, p.point, p.rangeRateKmPerS, sat.source.speedOfLightKmS,
-                          [&sat](std::int64_t now) { return tracking::nextPassAfter(sat.source, now, 0); });
+  tracking::followTransmitter(c.rig, tracking::tunedTransmitter(c.rig.settings, std::nullopt));
+  passes::LookMemo memo;
+  tracking::SecondOfTracking second = tracking::steerOn(c.rig, sat.source, memo, unixSeconds);
   std::ostringstream rot, radio;
   if (second.positionAz) rot << "P " << fixed(*second.positionAz, 1) << " " << fixed(*second.positionEl, 1);
   if (second.downlinkHz) radio << "F " << *second.downlinkHz;

@@ -49,6 +49,7 @@ passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records:
                                                     station, s.shown, s.names.catalogueNumber);
   source.name = s.shown;
   source.catalogueNumber = static_cast<int>(s.names.catalogueNumber);
+  source.beaconMHz = s.record.beaconFreq;  // typed in catalogue maintenance, on either engine
   return source;
 }
 

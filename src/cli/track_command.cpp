@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/stop_keys.h"
 #include "rig/rig.h"
+#include "cli/transmitter_list.h"
 #include "tracking/rig_control.h"
 
 namespace cli {
@@ -25,10 +26,13 @@ namespace {
 
 struct TrackOptions {
   std::string sat;
-  std::optional<std::string> rotctld, rigctld, elements, station, start;
+  std::optional<std::string> rotctld, rigctld, elements, station, start, transmitter;
   std::optional<double> downlink, uplink;  // MHz
+  double dopplerStep = 10;                 // Hz
+  double downlinkLo = 0, uplinkLo = 0;     // MHz
   double minElevation = 0;                 // degrees
   double rotatorStep = 1;                  // degrees
+  double rotatorLead = 0;                  // seconds
   std::optional<double> minAzimuth, maxAzimuth, minRotatorElevation, maxRotatorElevation;
   std::optional<std::int64_t> seconds;
   std::optional<Engine> engine;  // none: SGP4 where there are full sets
@@ -50,12 +54,16 @@ tracking::RigSettings endpointsOf(const TrackOptions& o) {
   return r;
 }
 
-tracking::RigSettings settingsOf(const TrackOptions& o, const passes::LookSource& s, tracking::RigSettings r) {
+tracking::RigSettings settingsOf(const TrackOptions& o, tracking::RigSettings r) {
   r.downlinkMHz = o.downlink;
-  if (!r.downlinkMHz && s.beaconMHz > 0) r.downlinkMHz = s.beaconMHz;
   r.uplinkMHz = o.uplink;
+  r.transmitter = o.transmitter.value_or("");
+  r.radio.dopplerStepHz = o.dopplerStep;
+  r.radio.downlinkLoHz = o.downlinkLo * 1e6;
+  r.radio.uplinkLoHz = o.uplinkLo * 1e6;
   r.minElevationDeg = o.minElevation;
   r.rotatorStepDeg = o.rotatorStep;
+  r.rotatorLeadS = o.rotatorLead;
   r.minAzimuth = o.minAzimuth;
   r.maxAzimuth = o.maxAzimuth;
   r.minElevation = o.minRotatorElevation;
@@ -63,8 +71,10 @@ tracking::RigSettings settingsOf(const TrackOptions& o, const passes::LookSource
   return r;
 }
 
-// "2018-01-21T20:40:00Z  az 123.4  el  12.3  range  1234.5 km  rate  -5.123 km/s  P 123.4 12.3  F 145825123";
-// on SGP4 azimuth and elevation to 0.01 degree ("az 123.45  el  12.34"), which its double
+// "2018-01-21T20:40:00Z  az 123.4  el  12.3  range  1234.5 km  rate  -5.123 km/s  P 123.4 12.3  F 145825123
+// I 437812345  sat 145800000 437800000  [Mode V/U FM]": F and I the radio's dial as sent this second or
+// last sent, "sat" the transmitter's frequencies in the satellite's frame (Hz), then its description.
+// On SGP4 azimuth and elevation to 0.01 degree ("az 123.45  el  12.34"), which its double
 // precision carries; the old engine's 32-bit numbers step by more than that.
 std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSettings& r, int angleDecimals) {
   char text[256];
@@ -82,9 +92,13 @@ std::string lineOf(const tracking::SecondOfTracking& s, const tracking::RigSetti
       line += "  P -";
     }
   }
-  if (r.rigctld && r.downlinkMHz) line += s.downlinkHz ? "  F " + std::to_string(*s.downlinkHz) : "  F -";
-  if (r.rigctld && r.uplinkMHz) line += s.uplinkHz ? "  I " + std::to_string(*s.uplinkHz) : "  I -";
-  return line;
+  if (!r.rigctld || (!s.satelliteDownlinkHz && !s.satelliteUplinkHz)) return line;
+  if (s.satelliteDownlinkHz) line += s.downlinkHz ? "  F " + std::to_string(*s.downlinkHz) : "  F -";
+  if (s.satelliteUplinkHz) line += s.uplinkHz ? "  I " + std::to_string(*s.uplinkHz) : "  I -";
+  const auto hz = [](const std::optional<double>& f) { return f ? std::to_string(std::llround(*f)) : "-"; };
+  line += "  sat " + hz(s.satelliteDownlinkHz);
+  if (s.satelliteUplinkHz) line += " " + hz(s.satelliteUplinkHz);
+  return line + "  [" + s.transmitter + "]";
 }
 
 // The satellite of --sat on the engine of the run; CommandFailure when its
@@ -100,15 +114,20 @@ passes::LookSource trackedSource(const TrackOptions& o, platform::Pc& pc, const 
   return s;
 }
 
-// One second: the satellite's point and range rate, and where the next pass
-// rises for the park; CommandFailure when the satellite has no position.
-tracking::SecondOfTracking steerOn(tracking::RigControl& rig, const passes::LookSource& source, passes::LookMemo& memo,
-                                   std::int64_t unixSeconds) {
-  const passes::LookSample s = passes::sampleAt(source, static_cast<double>(unixSeconds), &memo);
-  if (!s.hasPosition) throw CommandFailure(noPositionLine(source.name, unixSeconds, s.error));
-  const float minElevation = static_cast<float>(rig.settings.minElevationDeg);
-  return tracking::steerWith(rig, unixSeconds, s.point, s.rangeRateKmPerS, source.speedOfLightKmS,
-                             [&](std::int64_t now) { return tracking::nextPassAfter(source, now, minElevation); });
+// The transmitter the radio follows: --transmitter among the folder's
+// transmitters.json, else its default, else the catalogue's beacon, with
+// --downlink and --uplink in place of its frequencies.
+std::optional<tracking::RadioTransmitter> transmitterOf(const TrackOptions& o, const tracking::RigSettings& settings,
+                                                        const platform::Pc& pc, const passes::LookSource& sat,
+                                                        std::ostream& err) {
+  const std::vector<elements::Transmitter> all = folderTransmitters(pc, err);
+  bool named = true;
+  const std::optional<tracking::RadioTransmitter> chosen =
+      tracking::chosenTransmitter(transmittersOf(all, sat.catalogueNumber), settings.transmitter, sat.beaconMHz, named);
+  if (!named)
+    throw CommandFailure("no transmitter of " + sat.name + " matches \"" + settings.transmitter +
+                         "\" (vellor transmitters --sat lists them)");
+  return tracking::tunedTransmitter(settings, chosen);
 }
 
 // The passes of the tracked satellite the alerts look at: from a while back
@@ -165,9 +184,13 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   const records::GroundStation station = stationFrom(pc, o.station);
   const passes::LookSource sat = trackedSource(o, pc, station, firstSecond, io.err);
   passes::LookMemo memo;
-  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, sat, endpoints));
-  if (rig.settings.rigctld && !rig.settings.downlinkMHz && !rig.settings.uplinkMHz)
-    io.err << "vellor track: no beacon frequency for " << sat.name << " and no --downlink: the radio is not tuned\n";
+  tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, endpoints));
+  if (rig.settings.rigctld) {
+    tracking::followTransmitter(rig, transmitterOf(o, rig.settings, pc, sat, io.err));
+    if (!rig.radioPlan)
+      io.err << "vellor track: no transmitter or beacon frequency for " << sat.name
+             << " and no --downlink: the radio is not tuned\n";
+  }
 
   platform::StopKeys keys;
   platform::watchStopKeys(keys);
@@ -180,11 +203,9 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
     while (!platform::stopRequested(keys) && rig::monotonicMs() < dueMs)
       tracking::waitForRig(rig, dueMs, platform::stopKeysFd(keys));
     if (keys.stopped) break;
-    tracking::SecondOfTracking second;
-    try {
-      second = steerOn(rig, sat, memo, firstSecond + tick);
-    } catch (const CommandFailure& e) {
-      failure = e.what();  // the daemons are still let go below
+    const tracking::SecondOfTracking second = tracking::steerOn(rig, sat, memo, firstSecond + tick);
+    if (!second.hasPosition) {
+      failure = noPositionLine(sat.name, firstSecond + tick, second.error);  // the daemons are still let go below
       break;
     }
     io.out << lineOf(second, rig.settings, sat.angleDecimals) << std::endl;
@@ -219,6 +240,21 @@ void addTrackCommand(CLI::App& vellor, CommandAction& action) {
       ->check(numberFromTo(0.001, 300000, "MHz"));
   cmd->add_option("--uplink", o->uplink, "Uplink frequency in MHz, set on the transmit VFO (split)")
       ->check(numberFromTo(0.001, 300000, "MHz"));
+  cmd->add_option("--transmitter", o->transmitter,
+                  "The satellite's transmitter the radio follows, part of its description or its uuid, from\n"
+                  "transmitters.json (default: its first alive transceiver or transponder, else the catalogue's\n"
+                  "beacon, else its first alive transmitter)");
+  cmd->add_option("--doppler-step", o->dopplerStep,
+                  "A frequency is sent only when it moved at least this much, Hz (default 10)")
+      ->check(numberFromTo(0, 1e6, "Hz"));
+  cmd->add_option("--downlink-lo", o->downlinkLo,
+                  "The down-converter's local oscillator, MHz: the radio is tuned to the downlink minus it")
+      ->check(numberFromTo(-300000, 300000, "MHz"));
+  cmd->add_option("--uplink-lo", o->uplinkLo, "The transverter's local oscillator, MHz: the uplink minus it")
+      ->check(numberFromTo(-300000, 300000, "MHz"));
+  cmd->add_option("--rotator-lead", o->rotatorLead,
+                  "Command the rotator where the satellite will be this many seconds later (default 0)")
+      ->check(numberFromTo(0, 60, "seconds"));
   cmd->add_option("--min-elevation", o->minElevation,
                   "Below this elevation the rotator waits at the next AOS azimuth, degrees (default 0)")
       ->check(numberFromTo(-90, 90, "degrees"));

@@ -118,3 +118,32 @@ records::ElementRecord toCatalogueRecord(const ElementSet& set) {
 }
 
 }  // namespace elements
+
+namespace elements {
+
+namespace {
+
+std::string trimmedName(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+bool sameEpochAndElements(const records::ElementRecord& a, const records::ElementRecord& b) {
+  return a.epochYear == b.epochYear && a.epochDay == b.epochDay && a.meanMotion == b.meanMotion &&
+         a.inclination == b.inclination && a.raan == b.raan && a.eccentricity == b.eccentricity;
+}
+
+}  // namespace
+
+const ElementSet* fullSetOf(const records::ElementRecord& record, const std::vector<ElementSet>& sets) {
+  const ElementSet* found = nullptr;
+  for (const ElementSet& set : sets) {
+    const records::ElementRecord made = toCatalogueRecord(set);
+    if (!sameEpochAndElements(made, record)) continue;
+    if (trimmedName(made.name) == trimmedName(record.name)) return &set;
+    if (!found) found = &set;
+  }
+  return found;
+}
+
+}  // namespace elements

@@ -70,4 +70,10 @@ void appendEntry(std::string& text, const ElementSet& set);  // the same at the 
 // cuts it, beacon frequency 0.
 records::ElementRecord toCatalogueRecord(const ElementSet& set);
 
+// The full set among `sets` of which elconv made the catalogue record
+// `record`: the same epoch and elements as its record (the name may have
+// been replaced by bulsel's name list, or typed anew); of several, the one
+// of the same name. Null when none.
+const ElementSet* fullSetOf(const records::ElementRecord& record, const std::vector<ElementSet>& sets);
+
 }  // namespace elements

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <stdexcept>
 #include <thread>
@@ -76,7 +77,17 @@ std::string shortLabel(const std::string& source) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void readInto(SourceOutcome& o, const std::string& text) { o.read = elements::readElementSets(text); }
+void readInto(SourceOutcome& o, const std::string& text) {
+  if (elements::looksLikeTransmitterList(text))
+    o.transmitters = elements::readTransmitters(text);
+  else
+    o.read = elements::readElementSets(text);
+}
+
+// What a source gave that is worth keeping: element sets, or a transmitter list taken.
+bool gaveSomething(const SourceOutcome& o) {
+  return !o.read.sets.empty() || (o.transmitters && !o.transmitters->refused);
+}
 
 // The kept answer of `url`, or none; what is wrong with a damaged one is
 // said once, and the source is fetched again.
@@ -133,7 +144,7 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
     // Only an answer that holds element sets replaces the kept one; one
     // without (CelesTrak's "No GP data found", an error page) counts as a
     // failed fetch.
-    if (!o.read.sets.empty()) {
+    if (gaveSomething(o)) {
       std::string why = fetch::storeCached(cacheDir, url, a.body, a.lastModified, run.now);
       if (!why.empty())
         o.cacheNotes.push_back("the answer was not kept in " + std::string(kCacheFolderName) + ": " + why);
@@ -158,7 +169,14 @@ SourceOutcome fileSource(const std::string& source, const GetbulRun& run) {
   fs::path p = hasScheme(source, "file") ? fs::path(source.substr(7)) : fs::path(source);
   if (p.is_relative()) p = run.dataDir / p;
   try {
-    o.read = elements::readElementFile(p);
+    // One byte past the transmitter list's limit tells a list that is too large.
+    const auto start = platform::readFileStart(p, elements::kLargestTransmitterList + 1);
+    if (start && elements::looksLikeTransmitterList(std::string_view(reinterpret_cast<const char*>(start->data()),
+                                                                     std::min<std::size_t>(start->size(), 8192)))) {
+      readInto(o, std::string(start->begin(), start->end()));
+    } else {
+      o.read = elements::readElementFile(p);
+    }
     o.origin = Origin::LocalFile;
   } catch (const std::runtime_error& e) {
     o.error = e.what();
@@ -178,8 +196,34 @@ SourceOutcome obtain(const std::string& source, const Options& opt, const Getbul
   return fileSource(source, run);
 }
 
+// A transmitter list's lines: how many entries, or why it was refused; the entries skipped.
+void reportTransmitters(const SourceOutcome& o, std::ostream& err) {
+  const elements::TransmitterRead& t = *o.transmitters;
+  if (t.refused) {
+    err << o.source << ": transmitter list refused: " << t.why << "\n";
+    return;
+  }
+  err << o.source << ": " << t.transmitters.size() << (t.transmitters.size() == 1 ? " transmitter" : " transmitters")
+      << " (SatNOGS DB)\n";
+  for (std::size_t i = 0; i < t.problems.size() && i < kProblemsShown; ++i)
+    err << o.source << ": " << t.problems[i] << "\n";
+  if (t.problems.size() > kProblemsShown)
+    err << o.source << ": " << t.problems.size() - kProblemsShown << " more entries skipped\n";
+}
+
 // The source's own line: what was read, or why nothing; then its problems.
 void report(const SourceOutcome& o, std::ostream& err) {
+  if (o.transmitters && o.origin == Origin::LocalFile) {
+    reportTransmitters(o, err);
+    return;
+  }
+  if (o.transmitters && o.origin != Origin::Failed) {
+    if (o.origin != Origin::Fetched)
+      err << o.source << ": " << (o.error.empty() ? "" : "failed: " + o.error + "; ") << "the answer kept from "
+          << ageText(o.ageSeconds) << " ago\n";
+    reportTransmitters(o, err);
+    return;
+  }
   std::size_t n = o.read.sets.size();
   std::string sets = std::to_string(n) + (n == 1 ? " set" : " sets");
   std::string form = o.read.form == elements::Form::Unknown ? "" : " (" + elements::formName(o.read.form) + ")";
@@ -236,11 +280,15 @@ std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& 
       s += "failed";
       continue;
     }
-    s += std::to_string(o.read.sets.size());
+    s += o.transmitters
+             ? (o.transmitters->refused ? std::string("refused")
+                                        : std::to_string(o.transmitters->transmitters.size()) + " transmitters")
+             : std::to_string(o.read.sets.size());
     if (o.origin == Origin::CachedRecent || o.origin == Origin::NotModified) s += " (cached)";
     if (o.origin == Origin::CachedAfterFailure) s += " (cached, " + ageText(o.ageSeconds) + " old)";
     for (const auto& p : o.read.problems)
       if (p.line > 0 || p.why.rfind("record ", 0) == 0) ++skipped;
+    if (o.transmitters) skipped += o.transmitters->problems.size();
   }
   s += "; " + std::to_string(skipped) + " skipped, " + std::to_string(merged.duplicatesDropped) +
        " duplicates dropped; ";
@@ -286,6 +334,36 @@ bool writeBulletin(const fs::path& dataDir, const std::string& text, std::ostrea
   return true;
 }
 
+// transmitters.json written whole through a temporary and a rename, as
+// NASADATA.ORB is; the old one is kept when it cannot be.
+void writeTransmitters(const fs::path& dataDir, const std::vector<elements::Transmitter>& list, std::ostream& err) {
+  const fs::path target =
+      platform::findDosName(dataDir, kTransmittersName).value_or(dataDir / std::string(kTransmittersName));
+  const std::string text = elements::transmittersJson(list);
+  try {
+    platform::ReplacingWriter w = platform::beginReplace(target, false);
+    if (platform::writeBytes(w, text) != text.size() || !platform::commitReplace(w)) {
+      platform::abandonReplace(w);
+      err << "getbul: " << kTransmittersName << " could not be written in full; the old one is kept\n";
+      return;
+    }
+  } catch (const platform::DosError& e) {
+    err << "getbul: " << kTransmittersName << " could not be created: " << e.what() << "\n";
+    return;
+  }
+  std::set<long> satellites;
+  for (const elements::Transmitter& t : list) satellites.insert(t.catalogueNumber);
+  err << "getbul: " << list.size() << (list.size() == 1 ? " transmitter" : " transmitters") << " of "
+      << satellites.size() << (satellites.size() == 1 ? " satellite" : " satellites") << " in " << kTransmittersName
+      << "\n";
+}
+
+bool anyTransmitterList(const std::vector<SourceOutcome>& outcomes) {
+  for (const SourceOutcome& o : outcomes)
+    if (o.transmitters && !o.transmitters->refused) return true;
+  return false;
+}
+
 // The sources of getbul.sources, whole or not at all: a list cut short
 // would use the part of a line before the cut, a host it does not name.
 bool readSourceListFile(const fs::path& dataDir, Options& opt, std::ostream& err) {
@@ -312,6 +390,21 @@ bool readSourceListFile(const fs::path& dataDir, Options& opt, std::ostream& err
 }
 
 }  // namespace
+
+std::vector<elements::Transmitter> transmittersOf(const std::vector<SourceOutcome>& outcomes,
+                                                  const std::vector<elements::ElementSet>& sets) {
+  std::set<long> numbers;
+  for (const elements::ElementSet& s : sets)
+    if (s.catalogueNumber > 0) numbers.insert(s.catalogueNumber);
+  std::vector<elements::Transmitter> kept;
+  std::set<std::string> seen;
+  for (const SourceOutcome& o : outcomes) {
+    if (!o.transmitters || o.transmitters->refused) continue;
+    for (const elements::Transmitter& t : o.transmitters->transmitters)
+      if (numbers.count(t.catalogueNumber) && seen.insert(t.uuid).second) kept.push_back(t);
+  }
+  return kept;
+}
 
 std::string userAgent() { return "getbul/" + std::string(platform::version()) + " (vellor satellite tracking)"; }
 
@@ -415,6 +508,9 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
   Merged merged = mergeNewest(outcomes);
   bool written =
       !merged.sets.empty() && writeBulletin(run.dataDir, bulletinText(merged.sets, run.now, opt.sources.size()), err);
+  // The transmitters only beside a bulletin written, and only when a list was read this run.
+  if (written && anyTransmitterList(outcomes))
+    writeTransmitters(run.dataDir, transmittersOf(outcomes, merged.sets), err);
   err << summaryOf(outcomes, merged, written) << "\n";
   if (merged.sets.empty()) err << "getbul: no source gave an element set\n";
   if (!written) return 1;

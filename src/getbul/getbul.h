@@ -7,6 +7,7 @@
 // be written or the source list is larger than 1 MiB, 2 for a bad option.
 #pragma once
 #include <ctime>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "elements/element_set.h"
 #include "elements/readers.h"
+#include "elements/transmitters.h"
 
 namespace getbul {
 
@@ -47,9 +49,19 @@ struct SourceOutcome {
   std::string error;           // why it failed (also set with CachedAfterFailure)
   std::time_t ageSeconds = 0;  // of the cached answer used
   elements::ReadResult read;
+  // A source whose content is SatNOGS DB's transmitter list (told by
+  // content, as the element forms are) gives transmitters, no sets.
+  std::optional<elements::TransmitterRead> transmitters;
   std::vector<std::string> cacheNotes;  // what went wrong with the kept answer, one line each
   std::string movedTo;                  // the new URL, when the source answered "moved for good"
 };
+
+constexpr std::string_view kTransmittersName = "transmitters.json";  // in the data folder
+
+// The transmitters of the sources, of the satellites of `sets` only (by
+// catalogue number), in the order read; an entry seen twice (its uuid) once.
+std::vector<elements::Transmitter> transmittersOf(const std::vector<SourceOutcome>& outcomes,
+                                                  const std::vector<elements::ElementSet>& sets);
 
 struct Merged {
   std::vector<elements::ElementSet> sets;  // in the order first seen

@@ -12,6 +12,9 @@
 #include "console/numfmt.h"
 #include "tracking/tracking.h"
 
+#include "elements/readers.h"
+#include "platform/files.h"
+
 namespace tracking {
 namespace {
 
@@ -130,17 +133,44 @@ void startRig(state::Vellor& v, TrackingState& t) {
           platform::openTextReader(platform::dosPath(v.pc.files.workDir, kRigSettingsFile))) {
     for (std::string line; platform::readTextLine(*r, line);) fileText += line;
   }
-  std::vector<std::pair<std::string, std::string>> environment;
-  for (const char* key : {"ROTCTLD", "RIGCTLD", "DOWNLINK", "UPLINK", "MIN_ELEVATION", "ROTATOR_STEP", "ROTATOR_MIN_AZ",
-                          "ROTATOR_MAX_AZ", "ROTATOR_MIN_EL", "ROTATOR_MAX_EL"}) {
-    const std::string name = std::string("VELLOR_") + key;
-    if (const char* value = std::getenv(name.c_str())) environment.emplace_back(name, value);
-  }
-  const RigSettings settings = rigSettingsOf(fileText, environment);
+  const RigSettings settings = rigSettingsOf(fileText, rigEnvironment());
   t.rig.reset();
+  t.rigSource.reset();
+  t.rigSourceSet = nullptr;
+  t.rigSets.clear();
+  t.rigTransmitters.clear();
   if (!configured(settings)) return;
   t.rig.emplace(makeRigControl(settings));
-  t.rigDownlinkMHz = settings.downlinkMHz;
+  // Files that cannot be read leave the rig on the 1990 model and the
+  // catalogue's beacon: no row of the screens is free to say so.
+  if (!settings.keplerEngine) {
+    if (std::optional<std::filesystem::path> orb = platform::findDosName(v.pc.files.workDir, "NASADATA.ORB")) {
+      try {
+        t.rigSets = elements::readElementFile(*orb).sets;
+      } catch (const std::exception&) {
+        t.rigSets.clear();
+      }
+    }
+  }
+  if (std::optional<std::filesystem::path> list = platform::findDosName(v.pc.files.workDir, "transmitters.json")) {
+    if (auto bytes = platform::readFileStart(*list, elements::kLargestTransmitterList + 1))
+      t.rigTransmitters =
+          elements::readTransmitters(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))
+              .transmitters;
+  }
+}
+
+// The chosen satellite's transmitter: RIG.CFG's (a name that matches none
+// of its entries is taken as no name), else its default, else the beacon.
+std::optional<RadioTransmitter> rigTransmitterOf(const TrackingState& t, const records::ElementRecord& e,
+                                                 long catalogueNumber) {
+  std::vector<elements::Transmitter> of;
+  for (const elements::Transmitter& x : t.rigTransmitters)
+    if (catalogueNumber > 0 && x.catalogueNumber == catalogueNumber) of.push_back(x);
+  bool named = true;
+  std::optional<RadioTransmitter> chosen = chosenTransmitter(of, t.rig->settings.transmitter, e.beaconFreq, named);
+  if (!named) chosen = chosenTransmitter(of, "", e.beaconFreq, named);
+  return tunedTransmitter(t.rig->settings, chosen);
 }
 
 // Once a PC-clock second, for the chosen satellite only, and only while the
@@ -158,8 +188,19 @@ void followWithRig(state::Vellor& v, TrackingState& t, int i) {
   const std::int64_t second = platform::unixMsFromCivil(platform::pcClockNow(v.pc)) / 1000;
   if (second == t.rigSecond) return;
   t.rigSecond = second;
-  t.rig->settings.downlinkMHz = t.rigDownlinkMHz;
-  if (!t.rigDownlinkMHz && e.beaconFreq > 0) t.rig->settings.downlinkMHz = e.beaconFreq;
+  const elements::ElementSet* set = elements::fullSetOf(e, t.rigSets);
+  followTransmitter(*t.rig, rigTransmitterOf(t, e, set ? set->catalogueNumber : 0));
+  if (set) {
+    if (t.rigSourceSet != set) {
+      t.rigSource = passes::sgp4Source(*set, v.station);
+      t.rigSourceSet = set;
+      t.rigMemo = {};
+    }
+    if (t.rigSource->refused == passes::PositionError::none) {
+      steerOn(*t.rig, *t.rigSource, t.rigMemo, second);
+      return;
+    }
+  }
   const float base = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
   steerAt(*t.rig, v.constants, passes::orbitOf(v.constants, e, base), v.observer, second);
 }

@@ -3,6 +3,11 @@
 // rotator's travel, the park at the next acquisition, the downlink and the
 // uplink corrected for Doppler. Shared by `vellor track` and by the
 // tracking loop when it follows one chosen satellite.
+//
+// The rotator turns each pass as planned at its AOS (rotator_plan.h: inside
+// the travel, flipped past the zenith, or across the stop once); the radio
+// follows one transmitter (radio_plan.h), on a linear transponder from where
+// the operator turned the dial, read from the radio before each update.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "elements/transmitters.h"
 #include "engine/orbit.h"
+#include "passes/look_source.h"
 #include "passes/pass_finder.h"
 #include "rig/rig.h"
+#include "tracking/radio_plan.h"
+#include "tracking/rotator_plan.h"
 
 namespace tracking {
 
@@ -28,25 +37,60 @@ constexpr std::int64_t kNextAosSearchS = 2 * 86400;
 // transmitter on VFO B), then tuned with "I hz" (set_split_freq), which
 // leaves the receiving VFO as it is.
 constexpr const char* kSplitCommand = "S 1 VFOB";
+// The radio's receive frequency, asked in hamlib's extended answer form
+// ("get_freq:", "Frequency: 145800000", "RPRT 0"), which ends in a report
+// line as every other answer of this program does.
+constexpr const char* kDialCommand = "+f";
+// How long a second waits for the radio's dial and, on a new connection,
+// for the rotator's travel, ms: a daemon on the LAN answers in a few.
+constexpr std::int64_t kAnswerWaitMs = 300;
+// The longest pass planned at one-second samples; a longer one (a high
+// orbit in view for hours) is sampled more sparsely, to this many samples.
+constexpr std::size_t kPlanSamples = 7200;
 
 struct RigSettings {
   std::optional<rig::Endpoint> rotctld, rigctld;
+  // Fixed frequencies (MHz) that override the transmitter's downlink or uplink.
   std::optional<double> downlinkMHz, uplinkMHz;
+  std::string transmitter;  // which of the satellite's transmitters: part of its description, or its uuid
+  RadioSettings radio;      // the Doppler step and the converters' oscillators
   double minElevationDeg = 0;
   double rotatorStepDeg = 1;
+  double rotatorLeadS = 0;  // the rotator is commanded where the satellite will be this much later
   // Overrides of the rotator's own limits (degrees).
   std::optional<double> minAzimuth, maxAzimuth, minElevation, maxElevation;
+  // The interactive program's rotator and radio follow its 1990 model
+  // (RIG.CFG "engine = kepler") instead of SGP4 on the folder's full sets.
+  bool keplerEngine = false;
+};
+
+// A pass as the rotator turns it: its samples from the second planned on to
+// LOS, one every `stepS` seconds, and the plan over them.
+struct PlannedPass {
+  std::int64_t firstUnix = 0, lastUnix = 0, stepS = 1;
+  std::vector<PassPoint> points;
+  RotatorTravel travel;
+  RotatorPlan plan;
+  bool said = false;  // the plan was told at AOS
 };
 
 struct RigControl {
   RigSettings settings;
   rig::Session rotator, radio;
-  rig::RotatorLimits limits;                                 // the daemon's, then the overrides
-  std::string travelSaid;                                    // the daemon's unusable travel, as said last
-  std::uint64_t rotatorConnection = 0, radioConnection = 0;  // the connection last seen
-  std::optional<double> sentAzimuth, sentElevation;          // the last position sent on this connection
-  bool parked = false;                                       // the park move of this gap between passes is sent
-  std::optional<passes::Pass> nextPass;                      // the acquisition the rotator waits for
+  rig::RotatorLimits limits;                                     // the daemon's, then the overrides
+  std::string travelSaid;                                        // the daemon's unusable travel, as said last
+  std::uint64_t rotatorConnection = 0, radioConnection = 0;      // the connection last seen
+  std::optional<double> sentAzimuth, sentElevation;              // the last position sent on this connection
+  bool parked = false;                                           // the park move of this gap between passes is sent
+  std::optional<passes::Pass> nextPass;                          // the acquisition the rotator waits for
+  bool travelKnown = false;                                      // \dump_caps answered on this connection
+  bool travelAwaited = false;                                    // its answer was waited for on this connection
+  std::optional<PlannedPass> pass;                               // the pass the rotator turns, or waits for
+  std::optional<RadioPlan> radioPlan;                            // the transmitter followed; none: not tuned
+  bool dialAsked = false;                                        // kDialCommand sent, not answered yet
+  std::optional<double> dialHz;                                  // the radio's receive frequency as last read
+  std::optional<std::int64_t> lastDownlinkHz, lastUplinkHz;      // F and I as last sent
+  std::optional<std::pair<std::int64_t, double>> lastRangeRate;  // (second, km/s) of the second before
 };
 
 // What one second did: the engine's values and the commands sent.
@@ -56,8 +100,14 @@ struct SecondOfTracking {
   double rangeRateKmS = 0;                           // fitted over the window, positive while the range grows
   std::optional<double> positionAz, positionEl;      // P sent (degrees, as the rotator takes them)
   bool park = false;                                 // that P was the park move
-  std::optional<std::int64_t> downlinkHz, uplinkHz;  // F and I sent
-  std::vector<std::string> messages;                 // faults and recoveries of the daemons, said once
+  std::optional<std::int64_t> downlinkHz, uplinkHz;  // F and I as sent this second or last sent
+  bool downlinkSent = false, uplinkSent = false;     // whether they were sent this second
+  // The satellite-frame frequencies of the transmitter followed, Hz.
+  std::optional<double> satelliteDownlinkHz, satelliteUplinkHz;
+  std::string transmitter;  // its description
+  bool hasPosition = true;  // false: the engine has no position at the second (nothing was sent)
+  passes::PositionError error = passes::PositionError::none;
+  std::vector<std::string> messages;  // faults and recoveries of the daemons, said once; the rotator's plan at AOS
 };
 
 RigControl makeRigControl(const RigSettings& settings);
@@ -74,6 +124,25 @@ double fittedRangeRate(const engine::EngineConstants& c, const passes::Satellite
 double downlinkHz(double mhz, double rangeRateKmS, double lightKmS);
 double uplinkHz(double mhz, double rangeRateKmS, double lightKmS);
 
+// The radio's transmitter from SatNOGS DB's entry (a fixed downlink when it
+// has no passband), or from the catalogue's beacon (MHz).
+RadioTransmitter radioTransmitterOf(const elements::Transmitter& t);
+RadioTransmitter beaconTransmitter(double beaconMHz);
+// The transmitter followed: `chosen` with the settings' fixed downlink and
+// uplink put in its place (then a fixed one); nullopt when there is neither.
+std::optional<RadioTransmitter> tunedTransmitter(const RigSettings& s, const std::optional<RadioTransmitter>& chosen);
+// The transmitter of a satellite as a run chooses it: the one named (part of
+// its description, or its uuid), else the first alive transceiver or
+// transponder, else the catalogue's beacon (`beaconMHz` > 0: typed in
+// catalogue maintenance, it wins for the satellite's beacon), else its
+// first alive transmitter; nullopt when none. `named` is false when a name
+// was given and none of the entries matches it.
+std::optional<RadioTransmitter> chosenTransmitter(const std::vector<elements::Transmitter>& ofSatellite,
+                                                  const std::string& name, double beaconMHz, bool& named);
+// Follow this transmitter from now on (a new one starts in its passband's
+// middle; the same one keeps its place); nullopt: the radio is not tuned.
+void followTransmitter(RigControl& r, const std::optional<RadioTransmitter>& t);
+
 // An azimuth (0-360) as the rotator takes it: of az, az - 360, az + 360, ...
 // the one within [min, max] nearest to the last one sent (nearest to az when
 // none was); the nearer limit when none is within.
@@ -82,31 +151,33 @@ double rotatorElevation(double elevation, const rig::RotatorLimits& l);
 
 // The settings of the interactive program: the file RIG.CFG of the data
 // folder, lines "key = value" ('#' begins a comment), keys rotctld,
-// rigctld, downlink, uplink, min-elevation, rotator-step, rotator-min-az,
-// rotator-max-az, rotator-min-el, rotator-max-el; each also as an
-// environment variable VELLOR_<KEY> (upper case, '-' as '_'), which wins.
+// rigctld, downlink, uplink, transmitter, doppler-step, downlink-lo,
+// uplink-lo (MHz), min-elevation, rotator-step, rotator-lead,
+// rotator-min-az, rotator-max-az, rotator-min-el, rotator-max-el, engine
+// (kepler or sgp4); each also as an environment variable VELLOR_<KEY>
+// (upper case, '-' as '_'), which wins.
 // A value that cannot be used is left out (a bad address: that daemon is
 // not driven).
 constexpr const char* kRigSettingsFile = "RIG.CFG";
 RigSettings rigSettingsOf(const std::string& fileText,
                           const std::vector<std::pair<std::string, std::string>>& environment);
 
-// One second of control: computes the satellite at `unixSeconds`, queues the
-// commands due and takes the daemons' answers (none of it waits).
+// The environment variables of rigSettingsOf's keys, as the interactive program reads them.
+std::vector<std::pair<std::string, std::string>> rigEnvironment();
+
+// One second of control on the look-angle source: the satellite at
+// `unixSeconds`, the rotator's plan of the pass (and the park at the next
+// AOS between passes), the radio's dial read on a linear transponder, the
+// commands due queued, the daemons' answers taken. It waits only for the
+// dial and (on a new connection) the rotator's travel, at most
+// kAnswerWaitMs each.
+SecondOfTracking steerOn(RigControl& r, const passes::LookSource& s, passes::LookMemo& memo, std::int64_t unixSeconds);
+// The same on the interactive program's engine.
 SecondOfTracking steerAt(RigControl& r, const engine::EngineConstants& c, const passes::SatelliteOrbit& s,
                          const engine::ObserverSite& o, std::int64_t unixSeconds);
-// The next acquisition after `now` (AOS later than now, not a pass already
-// up) within kNextAosSearchS, on the engine of the run; nullopt when none.
-using NextPassFinder = std::function<std::optional<passes::Pass>(std::int64_t now)>;
 // The next acquisition of a source after `now` (a pass rising later than
 // now) within kNextAosSearchS, at `minElevationDeg`.
 std::optional<passes::Pass> nextPassAfter(const passes::LookSource& source, std::int64_t now, float minElevationDeg);
-// One second of control on another engine's values (SGP4 in `vellor track`):
-// the satellite's point (azimuth, elevation, range) and range rate (km/s,
-// positive receding) at the second, the speed of light for the Doppler
-// correction (km/s), and where the next pass rises for the park.
-SecondOfTracking steerWith(RigControl& r, std::int64_t unixSeconds, const engine::TrackPoint& point,
-                           double rangeRateKmS, double lightKmS, const NextPassFinder& nextPass);
 // Progress on the sockets without waiting.
 void pumpRig(RigControl& r);
 // Waits for the daemons until `untilMs` of the monotonic clock (or `alsoFd`

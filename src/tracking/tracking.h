@@ -4,8 +4,12 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
+#include "elements/element_set.h"
+#include "elements/transmitters.h"
 #include "engine/orbit.h"
+#include "passes/look_source.h"
 #include "platform/clock.h"
 #include "state/vellor.h"
 #include "tracking/rig_control.h"
@@ -36,8 +40,15 @@ struct TrackingState {
   // The rotator and the radio, when RIG.CFG or the environment names a
   // daemon: they follow the one chosen satellite (F10 in GRAPH).
   std::optional<RigControl> rig;
-  std::optional<double> rigDownlinkMHz;  // as configured; else the chosen satellite's beacon
-  std::int64_t rigSecond = 0;            // the PC-clock second last steered
+  std::int64_t rigSecond = 0;  // the PC-clock second last steered
+  // What the rig follows beside the screens: SGP4 on the full sets of
+  // NASADATA.ORB matched to the catalogue (unless RIG.CFG says engine =
+  // kepler), and the transmitters of transmitters.json.
+  std::vector<elements::ElementSet> rigSets;
+  std::vector<elements::Transmitter> rigTransmitters;
+  std::optional<passes::LookSource> rigSource;  // the chosen satellite's, on SGP4
+  const elements::ElementSet* rigSourceSet = nullptr;
+  passes::LookMemo rigMemo;
 };
 
 // The PC clock may differ from the system clock by this much and still turn

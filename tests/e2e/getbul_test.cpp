@@ -432,3 +432,82 @@ TEST(Getbul, ASixDigitSatelliteFromOmmCsvToThePassList) {
 }
 
 }  // namespace
+
+namespace {
+
+// SatNOGS DB's transmitter list as its API gives it: the ISS's entries (one
+// of them a satellite the bulletin does not hold), in its field names.
+std::string satnogsList(const std::string& extra = "") {
+  return "[\n"
+         "  {\"uuid\": \"u1\", \"description\": \"FM Voice Repeater\", \"alive\": true, \"type\": \"Transceiver\",\n"
+         "   \"uplink_low\": 145990000, \"uplink_high\": null, \"downlink_low\": 437800000, \"downlink_high\": null,\n"
+         "   \"mode\": \"FM\", \"invert\": false, \"baud\": null, \"norad_cat_id\": 25544, \"status\": \"active\"},\n"
+         "  {\"uuid\": \"u2\", \"description\": \"Beacon\", \"alive\": true, \"type\": \"Transmitter\",\n"
+         "   \"uplink_low\": null, \"uplink_high\": null, \"downlink_low\": 437000000, \"downlink_high\": null,\n"
+         "   \"mode\": \"CW\", \"invert\": false, \"baud\": null, \"norad_cat_id\": 99999, \"status\": \"active\"}" +
+         extra + "\n]\n";
+}
+
+std::vector<std::string> uuidsIn(const std::string& json) {
+  std::vector<std::string> found;
+  for (std::size_t at = json.find("\"uuid\""); at != std::string::npos; at = json.find("\"uuid\"", at + 1)) {
+    const std::size_t open = json.find('"', json.find(':', at) + 1), close = json.find('"', open + 1);
+    found.push_back(json.substr(open + 1, close - open - 1));
+  }
+  return found;
+}
+
+TEST(Getbul, SatnogsTransmittersOfTheBulletinsSatellitesKeptBesideIt) {
+  TempFolder served, data;
+  served.write("tle.txt", lines({"ISS", kIss1, kIss2}));
+  served.write("transmitters", satnogsList());
+  HttpServer server(served.path);
+  ProcessResult r = getbul(data.path, {"--no-select", server.url("tle.txt"), server.url("transmitters")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(server.url("transmitters") + ": 2 transmitters (SatNOGS DB)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("getbul: 1 transmitter of 1 satellite in transmitters.json\n"), std::string::npos) << r.out;
+  EXPECT_EQ(uuidsIn(data.read("transmitters.json")), std::vector<std::string>{"u1"});  // 99999 is not in the bulletin
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), std::vector<std::string>{"ISS"});
+  // Cached like the element sets: within two hours the list is not fetched again.
+  const int requests = requestCount(server);
+  r = getbul(data.path, {"--no-select", server.url("tle.txt"), server.url("transmitters")});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(requestCount(server), requests);
+  EXPECT_EQ(uuidsIn(data.read("transmitters.json")), std::vector<std::string>{"u1"});
+}
+
+TEST(Getbul, BrokenTransmitterListsAreSkippedOrRefusedAndTheSetsUnaffected) {
+  TempFolder data;
+  data.write("iss.tle", lines({"ISS", kIss1, kIss2}));
+  // Entries without a uuid or a catalogue number, or with a frequency that is no number: skipped with a line.
+  data.write("entries.json",
+             satnogsList(",\n  {\"description\": \"no uuid\", \"norad_cat_id\": 25544},\n"
+                         "  {\"uuid\": \"u3\", \"description\": \"no number\"},\n"
+                         "  {\"uuid\": \"u4\", \"norad_cat_id\": 25544, \"downlink_low\": \"437.8 MHz\"}"));
+  ProcessResult r = getbul(data.path, {"--no-select", "iss.tle", "entries.json"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("entries.json: 2 transmitters (SatNOGS DB)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entries.json: entry 3: no uuid (entry skipped)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entries.json: entry 4: no catalogue number (norad_cat_id) (entry skipped)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("entries.json: entry 5: downlink_low is not a number (entry skipped)\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(uuidsIn(data.read("transmitters.json")), std::vector<std::string>{"u1"});
+  const std::string kept = data.read("transmitters.json"), bulletin = data.read("NASADATA.ORB");
+
+  // Bad JSON, and a list over 32 MiB: refused in one line; the sets and the kept file as they were.
+  data.write("bad.json", "[{\"uuid\": \"u1\", \"norad_cat_id\": 25544, \"downlink_low\": ");
+  std::string huge = satnogsList();
+  huge.insert(huge.size() - 3, std::string(33u << 20, ' '));
+  data.write("huge.json", huge);
+  r = getbul(data.path, {"--no-select", "iss.tle", "bad.json", "huge.json"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("bad.json: transmitter list refused: not a JSON array of transmitters\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("huge.json: transmitter list refused: larger than 32 MiB\n"), std::string::npos) << r.out;
+  EXPECT_EQ(data.read("transmitters.json"), kept);
+  EXPECT_EQ(entryNames(data.read("NASADATA.ORB")), entryNames(bulletin));
+}
+
+}  // namespace

@@ -40,8 +40,8 @@ ProcessOptions manWithArgs(std::vector<std::string> args) {
 }
 
 // Every file a data folder made from the sample holds, sorted.
-const std::vector<std::string> kDataFolder{"NASADATA.ORB", "NASADATA.SAV",   "SATBODN.DAT", "SATKEPN.DAT",
-                                           "SATMAP.DAT",   "getbul.sources", "satnames.ORB"};
+const std::vector<std::string> kDataFolder{"NASADATA.ORB", "NASADATA.SAV",   "SATBODN.DAT",  "SATKEPN.DAT",
+                                           "SATMAP.DAT",   "getbul.sources", "satnames.ORB", "transmitters.json"};
 
 // The folder --init made holds the sample's bulletin converted exactly as
 // bulsel and elconv convert it by hand (the sample's own SATKEPN.DAT).

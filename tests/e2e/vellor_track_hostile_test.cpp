@@ -146,6 +146,7 @@ struct TrackRun {
   test_support::ProcessResult result;
   double seconds = 0;
   std::vector<std::string> printed, said;  // lines of the seconds, and the other lines
+  std::vector<std::string> plan;           // the rotator's plan of the pass, said once at its start
 };
 
 TrackRun trackWith(const HostileDaemon& d, int seconds) {
@@ -167,8 +168,12 @@ TrackRun trackWith(const HostileDaemon& d, int seconds) {
   r.result = test_support::runProcess(VELLOR_PATH, dir.path, opt);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::istringstream lines(r.result.out);
-  for (std::string line; std::getline(lines, line);)
-    (line.rfind("2018-01-21T", 0) == 0 ? r.printed : r.said).push_back(line);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("ISS (ZARYA): the rotator ", 0) == 0)
+      r.plan.push_back(line);
+    else
+      (line.rfind("2018-01-21T", 0) == 0 ? r.printed : r.said).push_back(line);
+  }
   return r;
 }
 
@@ -195,6 +200,9 @@ TEST(TrackHostileDaemon, TravelThatIsNoTravelIsIgnoredWithOneLine) {
     EXPECT_EQ(r.printed.size(), 4u) << r.result.out;
     ASSERT_EQ(r.said.size(), 1u) << r.result.out;
     EXPECT_NE(r.said[0].find(c.said), std::string::npos) << r.said[0];
+    // The travel left as it was, 0-360: the pass across north crosses the stop, said once.
+    ASSERT_EQ(r.plan.size(), 1u) << r.result.out;
+    EXPECT_NE(r.plan[0].find("crosses its stop once"), std::string::npos) << r.plan[0];
     // Every position within the travel of a rotator that said nothing usable: 0-360, 0-90.
     int positions = 0;
     for (const std::string& command : d.received()) {

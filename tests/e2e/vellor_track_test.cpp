@@ -363,7 +363,9 @@ struct TrackWithDaemons : ::testing::Test {
     ASSERT_TRUE(accepting(rot.port) && accepting(radio.port)) << "rotctld and rigctld of libhamlib-utils";
   }
   std::vector<std::string> daemons() const {
-    return {"--rotctld", at(rot.port), "--rigctld", at(radio.port), "--downlink", "145.8", "--uplink", "437.8"};
+    // Every second's frequency sent (--doppler-step 0), so that each is checked against the engine.
+    return {"--rotctld", at(rot.port), "--rigctld", at(radio.port),   "--downlink",
+            "145.8",     "--uplink",   "437.8",     "--doppler-step", "0"};
   }
 };
 

@@ -70,6 +70,58 @@ TEST(RigControl, SettingsFromTheFileAndTheEnvironment) {
   EXPECT_FALSE(tracking::configured(tracking::rigSettingsOf("rotctld = 127.0.0.1:0\n", {})));
 }
 
+TEST(RigControl, SettingsOfTheRadioAndTheRotatorsPlan) {
+  const std::string file =
+      "rigctld = 127.0.0.1\ntransmitter = Mode U/V Linear\ndoppler-step = 25\ndownlink-lo = -116\n"
+      "uplink-lo = 144\nrotator-lead = 2\nengine = kepler\n";
+  tracking::RigSettings s = tracking::rigSettingsOf(file, {{"VELLOR_DOPPLER_STEP", "5"}});
+  EXPECT_EQ(s.transmitter, "Mode U/V Linear");  // blanks inside kept
+  EXPECT_EQ(s.radio.dopplerStepHz, 5);          // the environment wins
+  EXPECT_EQ(s.radio.downlinkLoHz, -116e6);
+  EXPECT_EQ(s.radio.uplinkLoHz, 144e6);
+  EXPECT_EQ(s.rotatorLeadS, 2);
+  EXPECT_TRUE(s.keplerEngine);
+  // Values that cannot be used are left out: the defaults stand.
+  s = tracking::rigSettingsOf("doppler-step = -1\nrotator-lead = 600\nengine = fast\n", {});
+  EXPECT_EQ(s.radio.dopplerStepHz, 10);
+  EXPECT_EQ(s.rotatorLeadS, 0);
+  EXPECT_FALSE(s.keplerEngine);
+}
+
+TEST(RigControl, TransmitterChosenThenOverriddenByFixedFrequencies) {
+  elements::Transmitter beacon, linear;
+  beacon.description = "CW Beacon";
+  beacon.type = "Transmitter";
+  beacon.alive = true;
+  beacon.downlinkLowHz = 435795000;
+  linear.description = "Mode V/U Linear Transponder";
+  linear.type = "Transponder";
+  linear.alive = true;
+  linear.invert = true;
+  linear.downlinkLowHz = 435800000;
+  linear.downlinkHighHz = 435900000;
+  linear.uplinkLowHz = 145900000;
+  linear.uplinkHighHz = 146000000;
+  bool named = true;
+  // The transponder by default; the catalogue's beacon before SatNOGS DB's when no two-way one is alive.
+  EXPECT_EQ(tracking::chosenTransmitter({beacon, linear}, "", 435.79, named)->description, linear.description);
+  EXPECT_EQ(tracking::chosenTransmitter({beacon}, "", 435.79, named)->description, "the catalogue's beacon");
+  EXPECT_EQ(tracking::chosenTransmitter({beacon}, "", 0, named)->downlinkLowHz, 435795000);
+  EXPECT_FALSE(tracking::chosenTransmitter({beacon}, "ssb", 435.79, named));
+  EXPECT_FALSE(named);
+  const tracking::RadioTransmitter t = *tracking::chosenTransmitter({beacon, linear}, "", 0, named);
+  EXPECT_TRUE(tracking::isLinear(t));
+  // --uplink alone: the downlink fixed at the passband's middle, the uplink as given.
+  tracking::RigSettings s;
+  s.uplinkMHz = 145.95;
+  const tracking::RadioTransmitter fixed = *tracking::tunedTransmitter(s, t);
+  EXPECT_FALSE(tracking::isLinear(fixed));
+  EXPECT_EQ(fixed.downlinkLowHz, 435850000);
+  EXPECT_EQ(fixed.uplinkLowHz, 145950000);
+  EXPECT_EQ(tracking::tunedTransmitter({}, t)->description, t.description);
+  EXPECT_FALSE(tracking::tunedTransmitter({}, std::nullopt));
+}
+
 TEST(RigControl, RangeRateFollowsTheRangeSmoothly) {
   // A low circular orbit over a station at 48 N: the fitted rate against the
   // range's own change over one second, and its second differences.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing and packaging: `cmake --install build --prefix /usr/local` and
 # `cpack -G DEB` in the build folder. The programs go to bin/, the sample
 # data and map to share/vellor/sample/, the manual pages (gzipped) to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every set an element-set reader gives must keep to, whatever the
 // text it came from: its two element lines are 69 columns with good
 // checksums, and its bulletin entry (getbul's NASADATA.ORB holds nothing

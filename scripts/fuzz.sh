@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer (a NaN converted to an integer stops it) into
 # build-fuzz and runs each for a short while (FUZZ_SECONDS, default 20),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and starts vellor in run/, a copy of sample/ made on
 # first use (the repository's sample stays clean). Builds only the programs
 # (the tests are scripts/test.sh's business) and shows the build's progress.

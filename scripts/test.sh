@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up and runs every test: the normal build, the sanitizer
 # build, and a short run of each fuzz target.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // elconv's whole run on a prepared bulletin of 20,000 element sets (1.4 MB,
 // 1.1 MB of element file), and its two costs beside their old forms in the
 // same run: the records written with one write call each against the

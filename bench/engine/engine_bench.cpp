@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track points per second of the orbit engine (orbitAt then trackPointAt),
 // and a year of one-minute steps as the prediction run makes them.
 #include <benchmark/benchmark.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmark: `getbul --no-select` on 30,000 OMM JSON sets against Python's
 `json.load` of the same file alone (no element set made), in the same run.
 

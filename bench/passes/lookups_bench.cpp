@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many times the pass finder asks its engine for a position per
 // satellite-week, on both engines, for a few orbits over the sample's
 // station (48.14 N 11.58 E) from 21 January 2018: the cost of the search

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Benchmark: the passes of 1,000 element sets over 7 days, `vellor passes
 --elements` on both engines against Skyfield's find_events, timed in the
 same run; then 30,000 sets over 7 days on SGP4 on all cores, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 30 days at 1-minute steps (43,200 points) for a low orbit: the engine
 // alone, and the whole run to SATDATA.TXT with header, pages, rows and
 // progress lines. The difference is what the report writing costs.

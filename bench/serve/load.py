@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Load on vellor serve as a station on a home network may see it: many
 pages holding the event stream open, and a steady rate of /api/v1/now,
 while the program drives a rotator once a second. Prints figures; fails

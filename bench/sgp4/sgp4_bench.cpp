@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Points per second of the SGP4/SDP4 library with look angles (azimuth,
 // elevation, range, range rate), single core, on the element sets and times
 // of the 2006 verification file, against satellite.js run by nodejs on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the Sun costs a pass list: the Sun itself (ERFA's series), a look-up
 // in the table a run makes, the umbra's margin, and the sunlight of whole
 // passes of the ISS over Munich (SGP4 positions included), with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bulsel's selection on any name list and any bulletin, in a real folder.
 // The input is the name list, a NUL byte, then the bulletin; a first byte
 // of 'P' makes NASADATA.ORB a bulletin prepared before, so the selection

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getbul's cache metadata on any bytes: a text either reads or names its
 // fault; what reads is written back to a text that reads to the same; and
 // the same bytes as a URL lose their credentials for good.

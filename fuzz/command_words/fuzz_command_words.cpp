@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of a hook's command line from any bytes: either a problem and no
 // word, or at least one word; and the words, each written back in single
 // quotes (a quote as '\''), split again into the same words.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // elconv's whole run on any bulletin, in a real folder: the run ends with
 // one of its statuses; a good run leaves whole 56-byte records ending with
 // the END record, its count line naming how many went before it; a failed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The element-line scan and the name cleaning on any text: no crash, a
 // 10-character name with a blank 10th, and a record that always encodes.
 #include <cstdint>

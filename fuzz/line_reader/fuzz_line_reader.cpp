@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS text lines from any bytes: every line fits the 120-byte buffer, and
 // the lines together are the text before the first Ctrl-Z with CR LF read
 // as LF.

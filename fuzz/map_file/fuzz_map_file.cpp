@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Map images (SATMAP.DAT) and console fonts from any bytes: a memory image
 // never writes past the 16 KB buffer, whatever length its header claims,
 // and a font either parses as 256 glyphs or is refused.

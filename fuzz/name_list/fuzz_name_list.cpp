@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name list parser and the matching on any text: the tables never
 // exceed their sizes, a name that is found is a prefix of the line, and an
 // entry found by catalogue number has that number on the next line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reader on any text: no crash, and every set it gives keeps to
 // fuzz::checkSets (its lines, and its bulletin entry read back as itself).
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The orbit engine and the map projection for any 56-byte element record,
 // any 42-byte station record and any instant: no undefined behaviour, no
 // NaN or infinity converted to an integer (the sanitizers stop on either),

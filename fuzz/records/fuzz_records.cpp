@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Element and station records from any bytes: decoding and encoding again
 // gives back the very bytes read, and the listing and name helpers hold.
 #include <algorithm>

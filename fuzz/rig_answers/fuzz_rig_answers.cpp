@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A rotator daemon's \dump_caps answer from any bytes: whatever it says,
 // the travel taken is finite with each minimum at most its maximum, and
 // every value left out is named; the meaning of any answer code is a text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The query parameters of vellor serve's API (/api/v1/passes, /api/v1/track)
 // and the headers of a change (POST): any bytes, split as a query string
 // ("name=value&name=value"), must give an answer or a named refusal, never

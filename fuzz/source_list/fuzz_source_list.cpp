@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getbul's source list on any text: every source is a non-empty piece of
 // one line, blanks cut, comments gone, and the line numbers rise within
 // the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SatNOGS DB's transmitter list from any bytes: no crash; every entry taken
 // has a uuid, a catalogue number and positive finite frequencies, and the
 // file written of them reads back as the same entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-number conversions of the system's arithmetic, as small named
 // helpers so that no formula hides a cast: INT is the floor, CINT rounds to
 // the nearest whole number with halves to the even neighbour, and `\`

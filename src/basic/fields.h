@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Little-endian fields of the old binary files (16-bit integers, IEEE
 // singles and doubles), read and written byte by byte so that the host's
 // own byte order never matters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BASIC's text functions that more than one program needs: UCASE$ and the
 // number scan behind VAL and INPUT.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two-digit year as the old programs keep it (90 means 1990) and the
 // window that turns it back into four digits: 57-99 are 19xx, 0-56 20xx.
 #pragma once

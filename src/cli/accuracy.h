@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far the interactive program's engine (Kepler ellipse with J2 drift,
 // 32-bit numbers, on the 56-byte catalogue record) is from SGP4 (on the
 // full element set) for one satellite over a span, seen from the station.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor accuracy: for each satellite, how far the catalogue's engine (the
 // interactive program's) is from SGP4 over the span: the largest pointing
 // difference while the satellite is above the horizon, the largest AOS and

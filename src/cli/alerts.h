@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Alerts before a pass, shared by `vellor next` and `vellor track`: N
 // minutes before each AOS and at AOS the terminal bell, a line, a spoken
 // announcement (espeak-ng) and a hook; at LOS a line and a hook. A hook is a

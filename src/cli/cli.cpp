@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli.h"
 
 #include <algorithm>
@@ -18,8 +19,8 @@ namespace cli {
 namespace {
 
 // Every subcommand of vellor (and --init); a new one is one file and one line here.
-constexpr std::array<AddCommand, 8> kSubcommands{addPassesCommand, addPredictCommand, addAccuracyCommand,
-                                                 addTrackCommand,  addNextCommand,    addServeCommand,
+constexpr std::array<AddCommand, 8> kSubcommands{addPassesCommand,       addPredictCommand, addAccuracyCommand,
+                                                 addTrackCommand,        addNextCommand,    addServeCommand,
                                                  addTransmittersCommand, addInitOption};
 
 // The last word of the command line that named a subcommand, for messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor started with arguments: the subcommands (passes, predict, ...),
 // --help and --version. Without arguments vellor is the interactive program.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line modes of vellor: what every subcommand shares. Each
 // subcommand lives in a file of its own (`<name>_command.cpp`) with one
 // function that adds it to the program's parser; kSubcommands of cli.cpp

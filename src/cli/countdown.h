@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The words of `vellor next` for people: how long until a pass, where it
 // rises, and the sentence an announcement speaks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a data folder knows about its satellites beyond SATKEPN.DAT: the
 // full element sets of NASADATA.ORB (the prepared bulletin elconv read, or
 // a full one not yet prepared) that SGP4 takes, and the full names and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor --init DIR [--station LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]]]: a
 // data folder of one's own, made from the sample installed beside the
 // programs. The old programs never made one; a user copied the floppy.

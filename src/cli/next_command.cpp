@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor next: the next passes from now with their countdowns, as a list
 // (text, CSV, JSON) or as a live view of the whole terminal (--watch), with
 // alerts before each AOS (bell, voice, hooks).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The passes of `vellor next`: those from now (a pass in progress first,
 // with its real AOS), and their one-line form with the countdown.
 #pragma once

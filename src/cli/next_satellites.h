@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The satellites of `vellor next` on the run's engine: each one look-angle
 // source (src/passes) and the memory its samples carry from one to the next.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live view of `vellor next --watch`, drawn into a frame of any size
 // from 80 x 24: the passes with their countdowns (those in progress first,
 // with their elevation now), the sky plot of the chosen pass, the chosen

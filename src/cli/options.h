@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Option values the subcommands share: times in ISO 8601, the station as
 // LAT,LON,HEIGHT_M[,CALLSIGN[,LOCATION]], and how times are written back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor passes: the passes of every satellite over the station, in time order.
 #include <cmath>
 #include <memory>

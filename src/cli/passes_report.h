@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass list of `vellor passes` in its three forms: an aligned table
 // for people, CSV with a header row, and one JSON document. The list is
 // written as it comes, one pass at a time in time order, between a head

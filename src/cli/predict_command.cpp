@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor predict: the prediction report of the dialogue (key P) without the
 // dialogue. The report is made by the dialogue's own run, from the answers
 // the options stand for, as the first request of a fresh program run:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A progress bar on standard error for long work, drawn only when standard
 // error is a terminal and the work has taken more than half a second.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --sat as users type it: which of the satellites of a run a name or a
 // number means. Pure: the caller gathers every name a satellite goes by.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON API of `vellor serve` (/api/v1/...): what each path answers,
 // from the same functions as the other command-line modes. The HTTP server
 // (src/web) only parses and serves; everything here is plain functions of

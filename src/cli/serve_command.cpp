@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor serve: the station in a browser. A page (built into the program)
 // and a JSON API on 127.0.0.1:8073, a snapshot of every satellite each
 // second by the program's clock, and the rotator and radio following the

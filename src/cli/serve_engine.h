@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `vellor serve` serves from: the station, the satellites on the
 // engine of the run, the pass lists and the rotator and radio, from the
 // same functions as `vellor passes` and `vellor track`.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two engines of the command-line modes (--engine kepler|sgp4) and the
 // one place that tells them apart: the look-angle sources of a run are
 // made here, by the engine's constructor, and everything after takes only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sky plot of a pass in Braille cells: the sky seen from the station as
 // a disc, the zenith at the centre, the horizon its edge, north up and east
 // to the right (as a map is read); rings at 30 and 60 degrees of elevation,

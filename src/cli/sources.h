@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the command-line modes take their station from (SATBODN.DAT of the
 // current folder, as the interactive program does, or --station), and the
 // Kepler engine's tests of a span (the satellites of a run: sgp4_engine.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor track: one satellite followed once a second by the PC clock, one
 // line a second, the rotator and the radio driven through rotctld and rigctld,
 // on SGP4 where there are full element sets, else (or with --engine kepler)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transmitters of a data folder: its `transmitters.json`, as getbul
 // keeps it from SatNOGS DB for the satellites of the bulletin.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor transmitters: the transmitters of the folder's satellites, as
 // transmitters.json keeps them from SatNOGS DB, with the beacon typed in
 // catalogue maintenance where there is one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console pieces every screen of the main program is built from:
 // footer, chime and beeps, tunes, single-key choice, line entry, value of a
 // text, positioned and masked output, the two-digit field, timed pauses.

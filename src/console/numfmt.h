@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BASIC number output: free format (PRINT x), masks (PRINT USING), print
 // zones and TAB. Pure text functions; every screen and report uses them.
 //

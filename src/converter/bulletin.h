@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bulletin text format: the lines both the converter and the preparer
 // recognise. Lines come from platform::readTextLine (DOS text, 120-byte
 // buffer); every test of a line beginning is exact and case-sensitive.

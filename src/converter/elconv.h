@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ELCONV: the prepared bulletin NASADATA.ORB to the element file
 // SATKEPN.DAT, one 56-byte record per entry in bulletin order, then the
 // END record. Messages go to `out`; the answer is the exit status:

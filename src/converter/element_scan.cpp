@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of the element lines, as the C library's formatted input read
 // them: widths count the sign and digits but not the white space before a
 // number; a skip takes its characters whatever they are. Only decimal

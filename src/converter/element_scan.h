@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the two element lines of a bulletin entry into the working
 // record. Columns count from 1:
 //   line 1: skip 18 (17 when the 15th character is a TAB), epoch year

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // elconv: converts NASADATA.ORB of the current directory into SATKEPN.DAT.
 // "elconv --help" and "elconv --version" print and change no file; any
 // other argument is ignored, as it always was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reload of the in-memory catalogue from SATKEPN.DAT with the epoch
 // test: every element set must be from the current two-digit year or the
 // year before, or the run it serves cannot place the satellite in time.

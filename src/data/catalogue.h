@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue's reload from SATKEPN.DAT with the epoch test.
 #pragma once
 #include <vector>

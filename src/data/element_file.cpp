@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SATKEPN.DAT as catalogue maintenance sees it: single 56-byte slots read
 // into one record buffer and written straight back to the file, and the
 // catalogue screen that lists the slots beside the maintenance menu.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SATKEPN.DAT for catalogue maintenance: the record operations on channel 1
 // and the catalogue screen. Every write goes straight to the file.
 //

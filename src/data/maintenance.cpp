@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue maintenance: the menu beside the catalogue listing and the add,
 // change, delete and review dialogues. There is no copy of the file in
 // memory: every action reads its slots afresh and every change is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue maintenance, key U of the main menu: the maintenance menu beside
 // the catalogue listing and the dialogues behind its keys.
 #pragma once

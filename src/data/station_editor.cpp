@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station editor. Every change is written to SATBODN.DAT at once,
 // before the user is asked whether to change again; the "saved" notice
 // only confirms that write.

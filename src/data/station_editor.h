@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground station editor behind key G of the main menu: shows record 1
 // of SATBODN.DAT, takes new values field by field and writes them back.
 #pragma once

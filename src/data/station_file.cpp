@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SATBODN.DAT read for each prediction request and tracking run.
 #include "data/station_file.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SATBODN.DAT on channel 1: the station read for each request and run.
 #pragma once
 #include "records/station.h"

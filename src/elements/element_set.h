@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One satellite's full element set as the element-set services publish it
 // (a two-line element set, or an Orbit Mean-elements Message), before it is
 // cut down to the 56-byte catalogue record. Every reader of every form gives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Orbit Mean-elements Messages (CCSDS OMM, CCSDS 502.0-B) in the three
 // encodings the element-set services give them: NDM/XML, a JSON array of
 // objects, and CSV with a header row. Each reader gathers a record's values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OMM as CSV: a header row of keywords, then one record a row. Fields as
 // RFC 4180: separated by commas, optionally in double quotes, a doubled
 // quote inside quotes is one quote, and quoted fields may hold commas and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OMM as JSON: an array of objects whose members are the OMM keywords
 // (CelesTrak), or one such object. Values may be numbers or texts
 // (Space-Track gives every value as a text); both are taken.

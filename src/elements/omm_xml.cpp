@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // OMM as CCSDS NDM/XML: every <omm> element (at any depth, under <ndm> or
 // alone) is one record; the text of each leaf element inside it is taken
 // under its local name (OBJECT_NAME in <metadata>, EPOCH in

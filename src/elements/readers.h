@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading element sets in every form they are published in today: plain
 // two-line sets, three-line sets (CelesTrak's 24-character names,
 // Space-Track's "0 NAME" lines), the old NASA bulletins (full or prepared),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line-based forms: two-line sets, three-line sets, and the old
 // bulletins (full, with free text and a sync line; or prepared, under a
 // header line). Entries of all three are read alike: a line beginning "1 ",

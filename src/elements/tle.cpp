@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standard two-line layout (columns from 1):
 //   line 1: 1 line number, 3-7 catalogue number, 8 classification,
 //           10-17 international designator, 19-20 epoch year, 21-32 epoch

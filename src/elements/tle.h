@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two-line element set layout: columns, checksum, Alpha-5 catalogue
 // numbers, and one set read from its two lines.
 #pragma once

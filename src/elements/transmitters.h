@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transmitters of satellites as SatNOGS DB lists them (its API's
 // /api/transmitters/ answer: a JSON array of objects), and the file
 // `transmitters.json` of a data folder, which keeps the same objects for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The orbit engine: a Keplerian ellipse with the secular drift of node and
 // perigee caused by the Earth's oblateness, seen from an observer on an
 // oblate Earth. No drag, no change of mean motion, no light time.

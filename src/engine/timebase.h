@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time scale of the system: day numbers (day of the year plus the
 // fraction of the UTC day), the built-in sidereal table, and the year tests.
 //

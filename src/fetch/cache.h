@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each source's last answer, kept in the cache folder of the data folder as
 // a pair of files named by the source's key:
 //   <key>.txt   the body as received; its modification time is when it was

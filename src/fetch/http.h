@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One HTTP(S) GET through libcurl: connect and overall timeouts, redirects
 // followed (from an https URL to https only, from an http URL to http or
 // https), a User-Agent, the status checked, a conditional request when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getbul: reads every element set of every source (local files, http://
 // and https:// URLs), writes one full bulletin NASADATA.ORB in the form
 // bulsel takes on its first run, then starts bulsel. Messages, progress

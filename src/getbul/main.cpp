@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getbul: fetches today's element sets, writes NASADATA.ORB in the current
 // directory and runs bulsel (see getbul/getbul.h).
 #include <unistd.h>

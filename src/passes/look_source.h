@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one source of look angles: a satellite on one of the two engines,
 // seen from one station, as a function of time. The pass finder, the
 // parallel runner and the command-line modes take only this record; the

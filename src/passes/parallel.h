@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass finder over many satellites on several cores, with the passes
 // handed out in time order as soon as no earlier pass can still come.
 //

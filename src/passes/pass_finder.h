@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass finder: every pass of one satellite over the station in a span
 // of time, on either engine (a LookSource), with the acquisition (AOS),
 // closest approach (TCA) and loss (LOS) of each pass to the second and

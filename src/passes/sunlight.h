@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Sun on the look-angle source: the sunlight of a pass (the runner's
 // workers compute it for every pass when asked) and whether the satellite
 // is sunlit at an instant, on either engine.

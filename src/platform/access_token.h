@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The access token of `vellor serve`: 32 random bytes as 64 hex digits,
 // kept in a file of the data folder that only its owner may read (0600),
 // so the same token serves from one start to the next.

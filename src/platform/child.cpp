@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hooks and the voice as children of the program: posix_spawn, never a
 // shell, never a blocking wait.
 #include "platform/child.h"

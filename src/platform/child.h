@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Programs started on behalf of the user while the program goes on: the
 // alert hooks and the voice. Never through a shell: a command line is split
 // into words as a shell would split it (blanks, quotes, backslashes) with no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC clock's civil date arithmetic (proleptic Gregorian, UTC), and the
 // machine's clocks in milliseconds.
 #include "platform/clock.h"

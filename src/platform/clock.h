@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC clock: system UTC plus an offset held by the program. Setting the
 // date or time changes only the offset, for this program run.
 #pragma once

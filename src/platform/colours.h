@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sixteen colours of the CGA text attribute, in the PC's own order, as
 // the old programs name them in COLOR f, b. A foreground of 16-31 blinks.
 #pragma once

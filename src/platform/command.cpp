@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in command interpreter. No shell is ever involved: a copy is
 // done here, and a program is started directly with its arguments as given,
 // so no text from a file or an argument can change what runs.

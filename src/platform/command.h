@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command interpreter, built in: `copy A B` is done in-process with the
 // DOS name lookup; any other command runs the named program directly (never
 // through a shell), found first beside the running program, then on PATH.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the command-line modes ask of the system besides files: the time
 // now, the machine's time zone (TZ), and whether standard error is a
 // terminal (for a progress bar).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CP437 to Unicode through one 256-entry table.
 #include "platform/cp437.h"
 

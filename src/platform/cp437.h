@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC character set (code page 437) and its Unicode glyphs. Codes 0-31
 // and 127 are the PC's graphic characters (17 is U+25C4, 176 U+2591), never
 // control characters; code 0 shows as a blank.

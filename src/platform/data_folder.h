@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A data folder of one's own (vellor --init): where an installed vellor
 // keeps its sample, and the few file operations that make the folder.
 #pragma once

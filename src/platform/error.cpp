@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time error codes of the emulated PC's services, and the mapping
 // of Linux errno values onto them.
 #include "platform/error.h"

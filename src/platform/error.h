@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Failures of the emulated PC's services, numbered as the BASIC run-time
 // error codes that the program-wide trap shows.
 #pragma once

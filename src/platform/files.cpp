@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS files on Linux. Names are looked up in a directory without regard to
 // case, as DOS did; a file that does not exist yet is created under the
 // upper-case form of its name. Every failure is a DosError whose code is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS files on Linux: names in the working directory looked up without
 // regard to case, new files created under the upper-case name, random-access
 // files of fixed records, DOS text (CR LF, Ctrl-Z, 120-byte line buffer),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PSF console fonts: PSF1 (magic 36 04) and PSF2 (magic 72 b5 4a 86),
 // optionally gzip-compressed, as Debian's console-data ships them.
 #include "platform/font.h"

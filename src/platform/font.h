@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC character faces: 8 x 8, used to draw text into the graphics
 // screen, and 8 x 16, the VGA text-mode face a window shows; read at run time from the console fonts of Debian's console-data package
 // (PSF1 or PSF2, gzip-compressed or plain).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CGA graphics screen: pixel addressing in the interlaced buffer, the
 // BASIC drawing statements, memory images, and text drawn into pixels.
 #include "platform/graphics.h"

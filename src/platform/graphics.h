@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CGA graphics screen of the emulated PC: 640 x 200 pixels at one bit
 // a pixel in the adapter's 16 KB video buffer (segment B800h), the colour
 // select register (port 3D9h) and the CRT controller's registers (index

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host: keys from a script, virtual clocks, nothing shown.
 #include "platform/headless.h"
 

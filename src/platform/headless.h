@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless PC for tests: the keyboard is a script, the clocks are
 // virtual, nothing is shown. When the script runs out while the program
 // waits for a key, ScriptExhausted is thrown with a dump of the screen.

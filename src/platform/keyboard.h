@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC keyboard: a type-ahead queue of keys, each one code or two codes
 // (0 + scan code for function, cursor and other extended keys), and the
 // event trapping of F7 to F10 (ON KEY(n) ... KEY(n) ON/STOP/OFF).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The services of the emulated PC that involve time: reading keys, timed
 // waits, tones. Every wait goes through host.waitInput with a timeout, so
 // the program never spins, and keys typed meanwhile are collected.

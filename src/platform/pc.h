@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The emulated PC: a deterministic model of screen, keyboard, timer,
 // speaker, clock and files, plus the host (a presenter or a test script)
 // that shows it to a person and feeds keys in.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC clock services of the Pc: DATE$ and TIME$, read and set; setting
 // moves only the program's offset from the host's UTC.
 #include "platform/pc.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rasteriser: text cells through the 8 x 16 face, the CGA buffer with
 // doubled rows, the cursor and the border.
 #include "platform/picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture the PC's monitor shows: the screen area of 640 x 400 pixels
 // (text mode: 80 x 25 cells of the 8 x 16 face; graphics mode: the
 // 640 x 200 CGA pixels, each row shown twice) inside a border of fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG snapshots of the graphics screen through libpng: an 8-bit palette
 // image of two entries, black and the colour select register's foreground.
 #include "platform/png_snapshot.h"

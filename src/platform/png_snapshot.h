@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG pictures: of the graphics screen's exact 640 x 200 pixels (colour 0
 // black, colour 1 the foreground chosen by the colour select register), and
 // of the whole monitor picture, both in the PC's 16-colour palette.

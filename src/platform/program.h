@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every program of the package says about itself (--version); the
 // frame of the two folder programs elconv and bulsel (--help and --version
 // answered without touching a file, otherwise one run in the current

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text screen model: video memory writes, cursor movement, scrolling.
 #include "platform/screen.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 80 x 25 colour text screen as text-mode video memory: 4000 bytes of
 // CP437 character and PC attribute, plus cursor, colours and border.
 // Rows and columns count from 1 as in BASIC.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot names, the PNG file, and the SIGUSR1 request flag.
 #include "platform/snapshot.h"
 

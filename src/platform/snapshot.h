@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshots a user takes of the screen (a key, or SIGUSR1): the monitor
 // picture written as a PNG into the data folder under a name with the date
 // and time, e.g. vellor-20261221-020304.png (UTC).

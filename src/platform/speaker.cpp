@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music notation of PLAY, turned into an exact list of tones.
 //
 // Lengths: a note of length n (1 whole, 4 quarter, ... 64) lasts 4/n

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC timer and speaker: tones measured in timer ticks and the music
 // notation of BASIC's PLAY statement, parsed into an exact tone list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spoken announcements through espeak-ng, started as a child of the program
 // (never through a shell, never waited for). VELLOR_SPEAK_WAV names a WAV
 // file that espeak-ng writes instead of speaking (for tests, and for a

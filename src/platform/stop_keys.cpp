@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl-C, SIGTERM and Esc for the command-line runs.
 #include "platform/stop_keys.h"
 

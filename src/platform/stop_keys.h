@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a command-line run that goes on by itself is ended: Ctrl-C (SIGINT),
 // SIGTERM, or Esc when standard input is a terminal. The terminal is put in
 // non-canonical mode without echo for the run and given back as it was.

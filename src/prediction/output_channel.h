@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a prediction report goes: the file SATDATA.TXT (channel 1), the
 // printer LPT1: (channel 2) or the screen stream SCRN: (channel 3). Each
 // channel keeps its own column for TAB, as BASIC keeps one per open file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Single-satellite prediction, key P of the main menu: the request
 // dialogue, the run with its report, and "Another REQUEST ?".
 #pragma once

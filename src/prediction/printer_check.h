@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Is the first parallel printer there and ready? The answer and the cause
 // shown by the request dialogue when it is not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One prediction run: steps through the requested span, asks the orbit
 // engine where the satellite stands, and writes the visible points as a
 // paged pass table to the request's channel.

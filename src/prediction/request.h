@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request dialogue of key P: start date and time, span, step, minimum
 // elevation, output device, satellite, beacon frequency and drive.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BULSEL: keeps the bulletin as received in NASADATA.SAV, selects from it
 // the entries named in satnames.ORB, writes them under a header line as
 // the prepared bulletin NASADATA.ORB, then starts elconv (or getbul for an

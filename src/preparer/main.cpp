@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bulsel [argument]: prepares NASADATA.ORB of the current directory from
 // the saved bulletin and satnames.ORB, then runs elconv (getbul for an
 // argument beginning with l or L). "bulsel --help" and "bulsel --version"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name list satnames.ORB and the matching of bulletin name lines.
 // Each list line holds up to two fields in double quotes: the wanted name
 // as it begins its name line in the bulletin, and an optional replacement

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-memory catalogue: the entries of SATKEPN.DAT as the last reload
 // left them. Filled by data::reloadForYear; read by every path.
 #pragma once

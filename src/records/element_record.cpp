@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 56-byte record of SATKEPN.DAT: name 0-9, int16 year 10, double epoch
 // day 12, singles 20-39, double mean motion 40, singles 48-55. All numbers
 // little-endian, whatever the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One satellite's element set and its 56-byte record in SATKEPN.DAT
 // (little-endian, IEEE single and double reals, 16-bit year, blank-padded
 // name). This header is shared by the main program and the converter.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 42-byte record of SATBODN.DAT: call sign 0-9, location 10-29, then
 // height (m), west longitude and latitude (degrees) as little-endian singles.
 #include "records/station.h"

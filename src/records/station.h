@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ground station: SATBODN.DAT, one 42-byte record (call sign 10 and
 // location 20 characters, height, west longitude and latitude as singles).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hamlib daemon sessions: non-blocking TCP, one command at a time.
 #include "rig/rig.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hamlib network daemons: rotctld (antenna rotators) and rigctld
 // (radios), each a plain text protocol over TCP, one command a line and
 // one answer for each, in order.

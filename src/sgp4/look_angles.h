@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the TEME state of SGP4 to what a ground station sees: Earth-fixed
 // coordinates by the Greenwich mean sidereal time of IAU 1982, then
 // azimuth, elevation, range and range rate.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SGP4/SDP4 from the equations of Spacetrack Report No. 3 (Hoots and
 // Roehrich 1980) and AIAA 2006-6753 (Vallado et al. 2006). Symbol names
 // follow the reports' (a0, eta, C1, ..., the lunar-solar s/z terms), so

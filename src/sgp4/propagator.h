@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SGP4 and SDP4: the analytic theory the element-set services fit their mean
 // elements with. Written from the equations of Hoots and Roehrich 1980
 // (Spacetrack Report No. 3, "Models for Propagation of NORAD Element Sets")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor: the interactive main program, in a terminal or in a window; with a
 // subcommand (passes, predict, ...) a command-line tool.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main menu: one key chooses one path; every path comes back here.
 #pragma once
 #include "state/vellor.h"

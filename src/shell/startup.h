@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the main program: the three data-file checks, the program
 // run from restart to restart, and the exit status it ends with.
 #pragma once

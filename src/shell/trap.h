@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The end of the program by a halt: the missing-file messages of the
 // start-up checks or the line of the program-wide trap, then the stop
 // notice and one key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The map display's state that outlives a tracking run: whether SATMAP.DAT
 // has been loaded, the saved map area with its tracks, the last large
 // cross of every catalogue entry, and the two mark images.

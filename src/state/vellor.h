@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program-wide state of the main program: one record, taken by
 // reference by every path. A test builds as many as it likes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sunlight of one pass: sunlit or in the Earth's umbra at AOS, TCA and
 // LOS, the spans in the umbra, and whether the pass is visible to the eye.
 // The satellite comes in as a plain function of time, so that any engine

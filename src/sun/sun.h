@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Sun as a ground station's satellites see it: its apparent geocentric
 // position from ERFA in the frames of the SGP4 look angles, the Earth's
 // umbra, and the Sun's elevation at a station.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tracking loop: every catalogued satellite in turn against the PC
 // clock, shown as a TABLE line or a GRAPH mark, the function keys F7 to
 // F10 served after each satellite, until ESC.

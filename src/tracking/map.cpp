@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GRAPH display: the world map SATMAP.DAT on the 640 x 200 screen, the
 // station's circle, and a flashing large cross per satellite that leaves a
 // small cross behind at every earlier position.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date and time screen before tracking: credits, the clock's date and
 // time, the two entries that set the PC clock (as UTC), then the
 // preparation of marks, station and observer and the two year tests.

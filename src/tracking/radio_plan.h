@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the radio is tuned to each second, from a transmitter of the
 // satellite and the range rate: plain numbers in, the frequencies to send
 // out, tested without a daemon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One second of rotator and radio control for one satellite.
 #include "tracking/rig_control.h"
 

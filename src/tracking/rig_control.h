@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The antenna rotator and the radio following one satellite, once a second,
 // through hamlib's rotctld and rigctld (src/rig): the position within the
 // rotator's travel, the park at the next acquisition, the downlink and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The turn of a rotator for a whole pass, chosen at AOS from the pass's
 // azimuths and the rotator's travel, so that it never swings around in the
 // middle of a pass it could have followed, and crosses its stop at most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time tracking, key R of the main menu: the date and time screen
 // that sets the PC clock, the preparation and year tests, and the tracking
 // loop with its TABLE and GRAPH displays and function keys F7 to F10.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUT, a C++ file that holds the page's files as byte arrays.
 # cmake -DOUT=page_files.cpp -DDIR=src/web/page -DFILES=index.html,app.js -P embed_page.cmake
 set(body "// Made by src/web/embed_page.cmake from src/web/page/: do not edit.\n#include \"web/page.h\"\n\nnamespace web {\n\nnamespace {\n\n")

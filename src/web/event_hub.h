@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The events of `vellor serve` for its server-sent event streams: one
 // writer (the clock thread) publishes, every open stream reads what is new
 // since its last event. Only the latest events are kept: a stream that falls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page of `vellor serve`: its files are built into the program (by
 // embed_page.cmake from src/web/page/), so an installed vellor serves them
 // and the page needs nothing from another site.

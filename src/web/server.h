@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The HTTP server of `vellor serve`: the only code that knows cpp-httplib.
 // It parses and serves; what it serves comes from a handler of the
 // command-line modes (the JSON API), the page's files built into the

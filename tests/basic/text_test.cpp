@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // UCASE$ and VAL as the programs use them for names and typed numbers.
 #include "basic/text.h"
 

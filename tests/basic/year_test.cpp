@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two-digit year and its window, which the time base, the request and
 // the tracking date all use.
 #include "basic/year.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor's subcommands as a user runs them, in a folder holding the
 // sample's SATKEPN.DAT and SATBODN.DAT (elements of January 2018, station
 // Munich): bad options, --help and --version, the pass list in its three

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full sets and names of a data folder: each SATKEPN.DAT entry matched
 // to the NASADATA.ORB set it was made from, the saved bulletin's full names
 // and catalogue numbers beside it.

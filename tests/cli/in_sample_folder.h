@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor's command line run in-process, as `vellor ARGS...`, with the
 // working folder a copy of the sample (SATKEPN.DAT, SATBODN.DAT and the
 // bulletin NASADATA.ORB they were made from).

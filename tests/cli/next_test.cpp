@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor next in-process: the countdown and compass words, the alert
 // schedule and a hook's environment, the list against vellor passes, the
 // JSON and CSV countdowns, the sky plot's dots, the live view's frame, and

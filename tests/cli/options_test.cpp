@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station of --station as radio amateurs give it: decimal degrees,
 // hemisphere letters, Maidenhead locators (their centres worked by hand),
 // and the messages for bad ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --sat as users type it, against the names a data folder gives its
 // satellites: the element file's, the catalogue's short ones, the saved
 // bulletin's full ones, names in parentheses, catalogue numbers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --engine sgp4 of vellor passes and predict, and vellor accuracy, run
 // in-process in a folder holding the sample (SATKEPN.DAT, SATBODN.DAT and
 // the bulletin NASADATA.ORB it was made from, January 2018, Munich).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console pieces on the headless PC: keys from a script, virtual time,
 // assertions on the cells, the cursor and the tone log.
 #include "console/console.h"

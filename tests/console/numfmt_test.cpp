@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BASIC number output: free format, masks, zones and TAB, as tables.
 #include "console/numfmt.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recognised lines of a bulletin and the cleaning of name lines.
 #include <gtest/gtest.h>
 

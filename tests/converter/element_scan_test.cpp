@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of element lines 1 and 2 into the working record.
 #include <gtest/gtest.h>
 

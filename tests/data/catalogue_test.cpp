@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue reload: where it ends, what it stores, the epoch test with
 // its message and pause, and the file closed whichever way it ends.
 #include "data/catalogue.h"

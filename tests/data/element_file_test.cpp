@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record operations of catalogue maintenance and the catalogue screen,
 // on real element files: where a listing and a name search end, what a
 // write and a deletion leave in the file.

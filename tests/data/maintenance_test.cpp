@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Catalogue maintenance driven as a user drives it: keys typed at the
 // maintenance menu of a headless PC, then the screen and the bytes of
 // SATKEPN.DAT checked. A script that ends while the program waits leaves

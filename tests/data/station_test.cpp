@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station file and its editor on the headless PC: the record shown
 // with its masks, the five entries, the east-longitude rule, the rewrite of
 // record 1, the blinking re-ask and the notices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code and docs/fidelity.md point at each other: every "Mend:" comment
 // of src/ and cmake/ names an entry of the fidelity page's table "Where
 // each mend is marked", and every file that table names holds a Mend of

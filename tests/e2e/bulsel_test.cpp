@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // bulsel as a process in fixture folders, beside the real elconv: standard
 // output, exit status, NASADATA.ORB, NASADATA.SAV and SATKEPN.DAT.
 #include <gtest/gtest.h>

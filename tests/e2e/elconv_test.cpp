@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // elconv as a process in fixture folders: standard output, exit status and
 // the bytes of SATKEPN.DAT.
 #include <gtest/gtest.h>

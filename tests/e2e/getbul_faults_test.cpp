@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getbul where things go wrong, as a user starts it, against a real HTTP
 // server on 127.0.0.1: the cache on a real full disk (a 64 KiB tmpfs) and
 // under a file size limit, a damaged cache entry, two runs at once, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // getbul as a user starts it, against a real HTTP server on 127.0.0.1: the
 // bulletin it writes for each form and each fault, its messages and
 // status, the two-hour cache, and the road on to bulsel and elconv.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update a user makes today, end to end in a temporary data folder:
 // a beacon frequency typed in catalogue maintenance, then `getbul URL`
 // against a real HTTP server on 127.0.0.1 (bulsel and elconv run behind

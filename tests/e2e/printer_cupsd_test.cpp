@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The printer against a real print service: a private cupsd in the test's
 // own folder, listening on a socket there, with a capture backend that
 // writes each job's bytes to a file. The program is pointed at it through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics screen in a real terminal: the probe runs in a private tmux
 // server and the pane is read back with capture-pane: text cells as their
 // characters, drawn cells as braille.

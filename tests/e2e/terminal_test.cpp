@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal presenter in a real terminal: the probe program runs in a
 // private tmux server; the pane's text and colours are read back with
 // capture-pane, keys are sent with send-keys.

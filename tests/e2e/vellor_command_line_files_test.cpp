@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files and the output of vellor's subcommands, as a user meets them
 // from a shell: output that cannot be written (/dev/full, a file size
 // limit) is a failed run with one line; the temporaries of killed runs are

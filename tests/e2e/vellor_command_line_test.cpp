@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor with a subcommand, as a user starts it from a shell in a folder
 // holding the sample's files: the answer on standard output with status 0,
 // a bad option with status 2, the version. Then a data folder as a new user

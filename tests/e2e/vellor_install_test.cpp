@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installed as a user installs it: vellor --init from the build tree (a
 // table of cases), from `cmake --install` into a temporary prefix, and from
 // the Debian package unpacked with dpkg -x and checked by lintian; the

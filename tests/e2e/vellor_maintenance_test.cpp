@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The maintenance path end to end: `vellor` runs in a tmux terminal of
 // 80 x 25 in a directory of its three data files; the test types a new
 // satellite in full at U, A, returns with R and finds the satellite in the

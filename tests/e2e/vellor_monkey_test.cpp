@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random keys into the interactive program built with AddressSanitizer and
 // UBSan (the build tree build-asan beside this one, as scripts/test.sh makes
 // it), in a real terminal through tmux: every screen the keys reach, Esc at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor next in a real terminal (tmux) on a fixed clock (--start): the
 // live view at 80 x 24 and 120 x 40 against vellor passes, the countdown
 // second by second, the move to "up" at AOS, the sky plot's Braille cells

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A user's road to a pass table: in a fresh folder with the sample
 // bulletin, name list, station and map, `bulsel` prepares the bulletin and
 // runs `elconv`; then `vellor` in an 80 x 25 terminal (a private tmux

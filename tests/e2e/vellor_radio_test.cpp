@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor track as operators work the radio and the antenna, with hamlib's
 // real dummy daemons (rotctld -m 1, rigctld -m 1) on free ports of
 // 127.0.0.1 and their -vvvvv logs read back, over real passes of the

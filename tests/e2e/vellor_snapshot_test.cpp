@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshots from the terminal presenter and the window option without a
 // display, with the real vellor in a private tmux terminal: F12 and
 // SIGUSR1 write the picture a window shows (the golden picture of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main program started as a user starts it, in an 80 x 25 terminal
 // (tmux, TERM=xterm-256color) in a folder with its three data files: the
 // menu's text and colours, the end on Esc with status 0, the halt on a

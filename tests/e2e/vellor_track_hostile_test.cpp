@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor track against a rotator daemon that answers in a hostile way: a
 // daemon of the test's own on 127.0.0.1 (a free port) that gives travel
 // that is no travel, streams without a line end, or answers error codes no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor track with hamlib's real daemons, the dummy rotator and radio
 // (rotctld -m 1, rigctld -m 1), started here on 127.0.0.1 and free ports
 // with their verbose logs: the commands they received are read back from

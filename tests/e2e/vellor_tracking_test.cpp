@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time tracking as a user meets it: vellor in an 80 x 25 terminal (a
 // private tmux server) in a fresh folder with the sample files. R, a date
 // of the sample elements' year, Enter for the time; the TABLE lists the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellor in its window as a user sees it: a private X server (Xvfb, on a
 // display number it picks itself), vellor started with --window in a
 // folder with the sample files, keys typed with xdotool, the picture read

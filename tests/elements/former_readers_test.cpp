@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OMM JSON and CSV readers against the readers they replaced (a whole
 // nlohmann document of string-keyed maps; a CSV split into rows of texts
 // first), kept here as they were: on texts made to hit their edges, both

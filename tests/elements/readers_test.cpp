@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every form the readers take, told from the content: the sets read, the
 // form, and each bad entry reported with its line and reason.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TLE layout: Alpha-5 catalogue numbers, the checksum, and element lines
 // written from a set that read back as the same set and the same record.
 #include <gtest/gtest.h>

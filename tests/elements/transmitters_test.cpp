@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SatNOGS DB's transmitter list: read, checked entry by entry, written back.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Engine results as exact bit patterns. The engine's numbers depend on every
 // 32-bit rounding being kept; a compiler that fuses or vectorises one away
 // (GCC 12 at -O2 with its SLP vectorizer, for instance) changes these bits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Smooth motion at today's revolution numbers and element ages: one-second
 // steps must move the satellite by one second's worth, whatever the orbit
 // number (up to 99999) and however old the element set (up to two years).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cache of each source's last answer, in a real folder: the metadata
 // read and written, a damaged pair ignored and removed, credentials kept
 // out of the files' names and contents, mode 0600, and a pair that cannot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // httpGet against a real HTTP server on 127.0.0.1: the body, the status
 // checked, redirects (where they may lead, and a source that moved for
 // good), HTTPS, the conditional request, the User-Agent, and the timeouts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The include-layer check: every #include "folder/..." of a source tree
 // against the written list of layers (src/layers.txt).
 #pragma once

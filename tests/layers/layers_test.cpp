@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every include of src/ points down the layers of src/layers.txt; the
 // check itself is shown on a small tree with one fault of each kind.
 #include "layers/layers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every test file of tests/ is named in a CMake list, so that it is built
 // and run; the check itself is shown on a small tree with two files in no
 // list.

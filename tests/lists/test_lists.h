@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test-list check: every tests/**/*_test.cpp is named in a
 // CMakeLists.txt of its own folder or of one above it, so that it is built
 // and run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The runner: passes handed out in time order as the blocks finish, the
 // same for any number of workers, and the same passes as one search of
 // the whole span per satellite.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pass finder: the same passes and culminations as a scan of every
 // second with the same engine, for both engines, over several days and a
 // table of orbits; the sample's satellites over the sample's station in

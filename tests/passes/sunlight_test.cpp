@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sunlight of the passes: the runner's against the reference scan of
 // tests/fixtures/sun (astropy's Sun) for the ISS over Munich, the same for
 // any number of workers and as sunlightOf gives it, and the Kepler

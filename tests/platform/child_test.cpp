@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hooks and the voice: the words of a command line as a shell splits them,
 // with nothing expanded, and real children started without a shell.
 #include "platform/child.h"

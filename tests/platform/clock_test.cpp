@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC clock: civil conversion, DATE$ and TIME$ setting through the offset.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in command interpreter: copy in-process, programs started
 // directly, looked up beside the running program and then on PATH.
 #include <gtest/gtest.h>

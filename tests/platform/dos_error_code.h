@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS error code an action raises as platform::DosError; 0 when it
 // raises none.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS file layer against odd files, stale leftovers and concurrent
 // writers: one name is one file, data files are regular files, a bulletin
 // is read in bounded memory, temporaries name their writer, the lock beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS file layer on a temporary directory.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

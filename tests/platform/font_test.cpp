@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PSF font reading: both PSF versions, compressed or not, bad files
 // refused, and the CP437 face put together from the console fonts.
 #include <gtest/gtest.h>

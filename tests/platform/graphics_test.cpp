@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics screen model: the interlaced buffer, the drawing statements,
 // GET and PUT as the map display uses them, memory images, the mode and
 // the adapter's registers.

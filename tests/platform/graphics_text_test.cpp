@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text on the graphics screen: characters drawn into their 8 x 8 pixels,
 // remembered per cell, scrolled and cleared with the pixels; cells shown
 // as characters or braille.

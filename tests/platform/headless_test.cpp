@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless host's script semantics and virtual clocks.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard model: type-ahead buffer and F7-F10 trapping states.
 #include <gtest/gtest.h>
 

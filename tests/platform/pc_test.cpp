@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The timed services of the PC on the headless host: key waits, pauses,
 // tones and tunes, all on virtual time.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monitor picture: text cells through the 8 x 16 face with colours,
 // blinking, cursor and border; the CGA pixels with doubled rows; the blink
 // phases of the 60 Hz display; the 8 x 16 font loader; snapshot files.

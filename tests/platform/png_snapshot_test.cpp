@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG snapshots: the exact 640 x 200 pixels in black and the foreground of
 // the colour select register, read back through libpng. Also leaves a
 // snapshot of the sample map with a station circle and marks in the build

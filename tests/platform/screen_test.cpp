@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text screen model: cursor movement, wrap, scroll, colours, CLS.
 #include <gtest/gtest.h>
 

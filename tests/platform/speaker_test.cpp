@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The music notation: exact tone lists of the program's tunes, with the
 // octave, length and mode each tune leaves for the next.
 #include <gtest/gtest.h>

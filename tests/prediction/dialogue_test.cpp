@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request dialogue and the whole prediction path on the headless PC:
 // keys from a script, the element and station files in a temporary
 // folder, a print service model in place of CUPS. When a script ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole SATDATA.TXT reports against golden files. To write the golden
 // files afresh after a deliberate change, run with VELLOR_UPDATE_GOLDEN=1
 // (or =<folder>) and review the difference before committing it.

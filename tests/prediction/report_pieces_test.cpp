@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of a report: the time field, the data row with its masks,
 // the calendar year of a page, the two-digit year, the printer's verdict
 // and the channels' bytes and columns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name list fields, the padding of names and the matching rule.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 56-byte element record and the 42-byte station record, byte for byte.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sample SATMAP.DAT and SATBODN.DAT as the main program reads them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hamlib daemon sessions without a daemon: addresses, answers, limits,
 // and sockets of the test's own that refuse, never answer or answer errors.
 #include "rig/rig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Earth-fixed frame and look angles, on geometry whose answer is known
 // without any propagation.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Element sets from anywhere in the space the readers let through: SGP4
 // either gives a finite state or says why not; it never reports success
 // with a state that is not a number.

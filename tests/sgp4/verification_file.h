@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reader of the 2006 paper's verification files, kept in tests/fixtures/sgp4
 // as Debian's python3-sgp4 ships them (its README says where they come
 // from): SGP4-VER.TLE gives each element set with its span (start,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The verification cases of "Revisiting Spacetrack Report #3" (AIAA
 // 2006-6753): every satellite and time of the file, within 1 mm and 1 mm/s.
 #include <gtest/gtest.h>

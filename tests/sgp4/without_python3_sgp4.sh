@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the SGP4 verification test with Debian's python3-sgp4 folder hidden
 # (an empty folder mounted over it in a private mount namespace), as on a
 # machine without the package: the test reads only tests/fixtures/sgp4.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main program on the headless PC: the file checks with their halt,
 // the menu's cells, colours and sounds, the keys it takes and refuses, the
 // restart after maintenance, the program-wide trap and the end on Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screens make of the bytes a terminal sends: each sequence is
 // decoded whole, split byte by byte and with its bytes 60 ms apart (below
 // the Esc delay, as over a slow link), and the keys go to the main menu, to

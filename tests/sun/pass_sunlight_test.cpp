@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ISS (the sample bulletin's set) over Munich on 29 and 30 January
 // 2018, against tools/sun/reference_sun.py: a scan of every second with
 // python3-sgp4's positions, astropy's Sun and a conical umbra of its own.

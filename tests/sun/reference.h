@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference values of tests/fixtures/sun/reference.txt (made by
 // tools/sun/reference_sun.py from astropy, python3-sgp4 and Skyfield).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Sun's apparent direction against astropy's for dates from 2000 to
 // 2021, its table against the direct computation, and the umbra's geometry
 // on points whose answer the cone of the two spheres gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Element and station files for the scenario tests, made with the record
 // codecs in a temporary folder that is removed afterwards.
 #pragma once

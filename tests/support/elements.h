@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Element sets and ground stations for the fixtures, every field given.
 #pragma once
 #include <filesystem>

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A local HTTP server for the fetching tests, on 127.0.0.1 and a free port.
 
 Usage: http_fixture_server.py FOLDER [CERT KEY]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real HTTP server for a test: tests/support/http_fixture_server.py under
 // Debian's Python, on 127.0.0.1 and a port the system chose, serving a
 // folder; HTTPS with the certificate of tests/fixtures/tls (for 127.0.0.1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Element sets, requests and file helpers shared by the prediction tests.
 #pragma once
 #include <filesystem>

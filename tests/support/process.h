@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a built program as a user would: in a folder, with the environment
 // of the test plus a few variables, and its standard output captured.
 // Optionally with a limit on the size of the files it writes, which makes

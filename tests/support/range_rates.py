@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Skyfield's SGP4 look angles and range rate, one line a second:
 "unix azimuth_deg elevation_deg range_rate_km_s" (range rate positive while
 the range grows, in the Earth-fixed frame of the station).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A readable dump of an element file: one line per 56-byte record, each
 // field's bytes in file order as hex, with the decoded values beside.
 #pragma once

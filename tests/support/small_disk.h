@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real full disk for a test: a tmpfs of a few kilobytes mounted on a
 // folder, in a mount namespace of the test process's own, so nothing
 // outside sees it and it goes when the process ends (the programs the test

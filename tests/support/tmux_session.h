@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program in a real terminal: one detached session of a private tmux
 // server, keys sent with send-keys, the pane read back with capture-pane.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private X server for the tests of programs with a window or in xterm:
 // Xvfb on the first free display number, which it writes to -displayfd.
 #pragma once

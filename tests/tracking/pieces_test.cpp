@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces of tracking that need no scenario: the clock's day number on
 // an epoch scale, the TABLE colour rule, the speed cycle, the date answer,
 // the map projection, and the marks on the graphics screen.

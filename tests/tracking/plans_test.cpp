@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotator's plan of a pass and the radio's plan of a second: pure
 // numbers, no daemon.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rotator and radio control's pieces: the azimuth within the rotator's
 // travel, the Doppler correction both ways, the settings of the
 // interactive program, and the smooth range rate.

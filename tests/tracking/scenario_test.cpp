@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key R's whole path on the headless PC: the date and time screen, the
 // year tests, the TABLE screen and the function keys, GRAPH mode and the
 // choice of one satellite. Keys come from a script with idle periods; a

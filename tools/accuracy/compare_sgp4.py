@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compare the orbit engine with SGP4 for a few real element sets.
 
 The engine is a Keplerian ellipse with secular J2 drift of node and

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compare the SGP4 library's look angles with Skyfield's.
 
 For every element set of a TLE file (the sample bulletin by default), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the engine's look angles for one element set and station at the
 // day numbers read from standard input, one per line, for comparison with
 // other orbit models (tools/accuracy/compare_sgp4.py drives it).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Look angles of the SGP4 library for the accuracy comparisons: reads an
 // element file in any form the element-set readers take, then one request
 // per line on standard input, "SET MINUTES" (set index from 0, minutes

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Passes of `vellor passes` against a dense Skyfield scan (SGP4).
 
 The reference is not Skyfield's find_events, which over a span of days

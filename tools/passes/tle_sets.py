@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Element sets for the pass comparisons: the sample bulletin's real sets,
 a Molniya orbit moved to a 2018 epoch, and copies with node and mean
 anomaly shifted (so that each copy's orbit differs) for the benchmark."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws SATMAP.DAT, the world map of the GRAPH display: the coastlines of
 // Natural Earth's land polygons (public domain, npm package world-atlas) as
 // one-pixel outlines on the 640 x 200 two-colour CGA screen, saved as a

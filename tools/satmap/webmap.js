@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the world of vellor serve's map page: the land of Natural Earth
 // (public domain, npm package world-atlas, the same source as SATMAP.DAT) as
 // one SVG path in an equirectangular projection, x = east longitude,

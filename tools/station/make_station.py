@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes SATBODN.DAT, the ground station file: one 42-byte record.
 
   python3 make_station.py OUT.DAT [CALLSIGN LOCATION HEIGHT_M WEST_LON_DEG LAT_DEG]

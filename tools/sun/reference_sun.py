@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reference values of the Sun tests (tests/sun/), from a Sun that owes
 nothing to this program's code: astropy's apparent geocentric Sun
 (get_sun: light time and aberration; then astropy's own transformations

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of bench/sgp4: the same element sets, times and station as
 // the C++ benchmark, through satellite.js's public API (twoline2satrec,
 // sgp4, gstime, eciToEcf, ecfToLookAngles), with the range rate computed

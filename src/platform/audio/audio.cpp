@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Square-wave tones through SDL2 audio.
 #include "platform/audio/audio.h"
 

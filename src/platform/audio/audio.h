@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PC speaker through SDL2's audio subsystem (no window): tones as a
 // square wave. Without an audio device everything here is silent and
 // nothing fails.

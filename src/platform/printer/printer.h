@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first parallel printer, LPT1:, provided by the system's print
 // service (CUPS). The DOS program looked at the BIOS port table and the
 // port's status register; here the default print destination stands for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the full-terminal presenter shows: a grid of character cells of any
 // size, each with the role of its ink; the presenter turns the roles into
 // the terminal's colours (or bold and reverse where it has none).

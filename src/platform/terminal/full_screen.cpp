@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full-terminal presenter through ncursesw. The terminal is one per
 // process, so its session is one static record here, as in terminal.cpp.
 #include "platform/terminal/full_screen.h"

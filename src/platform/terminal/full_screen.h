@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full-terminal presenter: a terminal of any size shown whole, a frame
 // at a time (`vellor next --watch`). It uses the room it gets and tells of a
 // new size at once; keys are decoded as the interactive program decodes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal bytes to PC keys. The sequences are those of xterm and its
 // kin (VTE, tmux, konsole, PuTTY), the VT220, rxvt and the Linux console:
 //   CSI  = ESC [ parameters (0x30-0x3F) intermediates (0x20-0x2F) final (0x40-0x7E)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal input to PC keys: the bytes a terminal sends (characters in
 // UTF-8, control codes, escape sequences of CSI and SS3 form with their
 // parameters and modifiers, Alt+key as ESC and the key) decoded into the

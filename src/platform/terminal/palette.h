@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16 PC colours in a terminal: their RGB values, the xterm 256-colour
 // indices that show them, and the colour pair and attributes of a PC
 // attribute byte for each kind of terminal.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal presenter: copies the text screen (in graphics mode its
 // characters and pixels) out through ncursesw,
 // turns terminal input into PC keys, sounds tones through SDL2 audio.

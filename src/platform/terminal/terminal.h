@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal presenter: shows the emulated PC in a terminal through
 // ncursesw and feeds the keys in; sounds tones through SDL2 audio.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terminal's description through the terminfo library.
 #include "platform/terminal/terminfo.h"
 

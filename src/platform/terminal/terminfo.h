@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the terminal's description (terminfo) says, looked at without taking
 // the terminal over: kept apart because <term.h> defines a macro for every
 // capability name (lines, columns, bell, ...).

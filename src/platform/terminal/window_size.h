@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size of the terminal's text area, and the xterm window operation
 // that asks the terminal for another: CSI 8 ; rows ; columns t. xterm
 // honours it where its window operations are allowed (allowWindowOps),

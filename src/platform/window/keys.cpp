@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL key codes and typed text to PC keys.
 #include "platform/window/keys.h"
 

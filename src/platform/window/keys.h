@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL keyboard events to PC keys: what SDL reports for a pressed key (its
 // key code and the modifiers held) or for typed text, as the keys a PC
 // keyboard gives, and the keys the window keeps for itself. Pure, so it is

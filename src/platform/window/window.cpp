@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window presenter: each picture of the model (picture.h) is copied
 // into a streaming texture of 672 x 432 pixels and shown at the largest
 // whole factor that fits the window, nearest neighbour, centred on black.

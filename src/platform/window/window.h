@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window presenter: shows the emulated PC in an SDL2 window, pixel for
 // pixel as its monitor would (picture.h), feeds the keys in and sounds
 // tones through SDL2 audio.

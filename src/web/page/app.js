@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page of vellor serve. Everything comes from the program's own JSON
 // API (/api/v1/...); the live part from its event stream, or from polling
 // /api/v1/now once a second when the stream is closed.

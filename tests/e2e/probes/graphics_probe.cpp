@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows a small graphics screen through the terminal presenter: a frame,
 // a filled block, a circle and two lines of text, in light green; ends on
 // Esc. Used by the graphics tmux test.

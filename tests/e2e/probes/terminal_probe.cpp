@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws a known screen through the terminal presenter, shows its process id
 // on row 1 and each key it gets on row 10, and ends on Esc. The key x makes
 // it fail with an uncaught exception. Used by the presenter's tmux test.

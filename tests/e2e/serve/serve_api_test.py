@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """vellor serve's JSON API against the command-line modes, and the
 requests it refuses. Run by ctest with VELLOR_PATH set."""
 import json

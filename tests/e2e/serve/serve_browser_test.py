@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The page of vellor serve in a real browser: Debian's chromium, headless,
 driven through WebDriver (chromium-driver, python3-selenium). Every wait
 has a time limit. With SCREENSHOTS=DIR it also saves the desktop and phone

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the tests of `vellor serve` share: a data folder made by
 `vellor --init`, the server started in it as a user starts it (port 0, a
 fixed clock), and small HTTP helpers. Every wait has a time limit."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speaker's square wave, and audio that stays silent without a device.
 #include <gtest/gtest.h>
 

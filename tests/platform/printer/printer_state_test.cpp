@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a destination's state stands for as a parallel-port status byte.
 #include <gtest/gtest.h>
 

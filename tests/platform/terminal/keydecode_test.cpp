@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Terminal bytes to PC keys, without a terminal: every case is fed whole,
 // byte by byte at once, and byte by byte 60 ms apart (a slow SSH link),
 // and must give the same keys each way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PC colours to terminal colours.
 #include <gtest/gtest.h>
 

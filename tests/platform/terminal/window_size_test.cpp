@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size the terminal presenter asks a small terminal for, and the bytes
 // of the request.
 #include <gtest/gtest.h>

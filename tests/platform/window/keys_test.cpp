@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SDL key presses and typed text as PC keys, and the keys the window keeps.
 #include <gtest/gtest.h>
 

@@ -86,37 +86,40 @@ class DesktopPage(Page):
         now = self.api("/api/v1/now")
         up = {s["satellite"]: s for s in now["satellites"] if s["elevation_deg"] >= 0}
         self.assertTrue(up, "no satellite above the horizon at the start")
-        # The page moves once a second: compare with the snapshot it shows.
-        def shown():
-            dots = self.driver.find_elements(By.CSS_SELECTOR, "#sky-sats circle")
-            return {d.get_attribute("data-sat"): d for d in dots}
-        dots = self.wait(lambda: shown() if set(shown()) >= set(up) or set(shown()) else None)
-        for name, dot in dots.items():
-            az, el = float(dot.get_attribute("data-az")), float(dot.get_attribute("data-el"))
-            x, y = sky_point(az, el)
-            self.assertAlmostEqual(float(dot.get_attribute("cx")), x, delta=0.02)
-            self.assertAlmostEqual(float(dot.get_attribute("cy")), y, delta=0.02)
-            self.assertGreaterEqual(el, 0)
-        self.assertTrue(set(dots) & set(up))
+        # The page redraws the sky once a second: read every dot of one drawing
+        # in one script, so that no element goes stale between two reads.
+        read_dots = """return Array.from(document.querySelectorAll('#sky-sats circle')).map(d => ({
+            sat: d.dataset.sat, az: +d.dataset.az, el: +d.dataset.el, cx: +d.getAttribute('cx'),
+            cy: +d.getAttribute('cy')}));"""
+        dots = self.wait(lambda: self.driver.execute_script(read_dots))
+        for dot in dots:
+            x, y = sky_point(dot["az"], dot["el"])
+            self.assertAlmostEqual(dot["cx"], x, delta=0.02)
+            self.assertAlmostEqual(dot["cy"], y, delta=0.02)
+            self.assertGreaterEqual(dot["el"], 0)
+        self.assertTrue({d["sat"] for d in dots} & set(up))
 
     def test_pass_list_is_that_of_vellor_passes(self):
-        rows = self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#passes tbody tr"))
+        read_rows = """return Array.from(document.querySelectorAll('#passes tbody tr')).map(
+            r => [r.dataset.sat, r.dataset.aos]);"""
+        rows = self.wait(lambda: self.driver.execute_script(read_rows))
         start = self.driver.execute_script("return document.body.dataset.spanStart")
         hours = self.driver.execute_script("return document.body.dataset.spanHours")
         cli = vellor_json(self.folder, "passes", "--start", start, "--hours", hours, "--format", "json")
-        shown = sorted((r.get_attribute("data-sat"), r.get_attribute("data-aos")) for r in rows)
+        shown = sorted(tuple(r) for r in rows)
         wanted = sorted((p["satellite"], p["aos"]) for p in cli["passes"])
         # The page leaves out the passes that have ended since the list was made.
         self.assertTrue(set(shown) <= set(wanted))
         self.assertGreaterEqual(len(shown), len(wanted) - 2)
 
     def test_countdown_goes_down_with_the_clock(self):
+        read_first_waiting = """for (const r of document.querySelectorAll('#passes tbody tr')) {
+              const cell = r.children[2].textContent;
+              if (cell.startsWith('in ')) return [r.dataset.sat + r.dataset.aos, cell.slice(3)];
+            }
+            return null;"""
         def first_waiting():
-            for r in self.driver.find_elements(By.CSS_SELECTOR, "#passes tbody tr"):
-                cell = r.find_elements(By.TAG_NAME, "td")[2].text
-                if cell.startswith("in "):
-                    return r.get_attribute("data-sat") + r.get_attribute("data-aos"), cell[3:]
-            return None
+            return self.driver.execute_script(read_first_waiting)
         key, before = self.wait(first_waiting)
         def seconds(text):
             parts = [int(p) for p in text.split(":")]

@@ -296,6 +296,9 @@ void makeSafe(ElementSet& s) {
   cutTrailingBlanks(s.internationalDesignator);
 
   blankControls(s.name);
+  // Cut to the limit before the empty test: a name whose first hundred
+  // characters are blanks (or were control characters) is empty too.
+  if (s.name.size() > kNameLimit) s.name.resize(kNameLimit);
   cutTrailingBlanks(s.name);
   if (s.name.empty()) s.name = madeUpName(s.catalogueNumber, s.internationalDesignator);
   std::string_view name = s.name;

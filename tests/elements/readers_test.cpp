@@ -415,15 +415,16 @@ TEST(ReadOmm, ValuesOutsideTheLayoutAreRefusedWithTheirKeywordAndValue) {
 // same sets: same names, same lines, nothing skipped.
 TEST(ReadElementSets, EveryEntryWrittenReadsBackAsTheSameSet) {
   const std::string sync = "- Current Two-Line Element Sets -";
-  std::string json = "[" + issJson({{"OBJECT_NAME", "\"1 FOO\""}, {"NORAD_CAT_ID", "11111"}}) + "," +
-                     issJson({{"OBJECT_NAME", "\"2 BAR\""}, {"NORAD_CAT_ID", "22222"}}) + "," +
-                     issJson({{"OBJECT_NAME", "\"" + sync + "\""}, {"NORAD_CAT_ID", "33333"}}) + "," +
-                     issJson({{"OBJECT_NAME", "\"\\u0001\\u001b\""}, {"NORAD_CAT_ID", "44444"}}) + "," +
-                     issJson({{"OBJECT_NAME", "\"0 ZERO\""}, {"NORAD_CAT_ID", "55555"}}) + "," +
-                     issJson({{"OBJECT_NAME", "\"EVIL\\n1 99999U 98067A\\r\\n2 99999\""}, {"NORAD_CAT_ID", "66666"}}) +
-                     "," + issJson({{"OBJECT_NAME", "\"" + std::string(1000, 'N') + "\""}, {"NORAD_CAT_ID", "77777"}}) +
-                     "," + issJson({{"OBJECT_NAME", "\"\""}, {"NORAD_CAT_ID", "1"}, {"OBJECT_ID", "\"A\\u0000B\""}}) +
-                     "]";
+  std::string json =
+      "[" + issJson({{"OBJECT_NAME", "\"1 FOO\""}, {"NORAD_CAT_ID", "11111"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"2 BAR\""}, {"NORAD_CAT_ID", "22222"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"" + sync + "\""}, {"NORAD_CAT_ID", "33333"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"\\u0001\\u001b\""}, {"NORAD_CAT_ID", "44444"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"0 ZERO\""}, {"NORAD_CAT_ID", "55555"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"EVIL\\n1 99999U 98067A\\r\\n2 99999\""}, {"NORAD_CAT_ID", "66666"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"" + std::string(1000, 'N') + "\""}, {"NORAD_CAT_ID", "77777"}}) + "," +
+      issJson({{"OBJECT_NAME", "\"\""}, {"NORAD_CAT_ID", "1"}, {"OBJECT_ID", "\"A\\u0000B\""}}) + "," +
+      issJson({{"OBJECT_NAME", "\"" + std::string(150, ' ') + "NOAA 19\""}, {"NORAD_CAT_ID", "88888"}}) + "]";
   std::string nulInDesignator = kIss1;
   nulInDesignator.replace(15, 2, std::string("\0\x1b", 2));
   nulInDesignator[68] = static_cast<char>('0' + elements::tleChecksum(nulInDesignator));
@@ -436,8 +437,12 @@ TEST(ReadElementSets, EveryEntryWrittenReadsBackAsTheSameSet) {
       {"OMM JSON",
        json,
        {"_1 FOO", "_2 BAR", "_" + sync, "44444 98067A", "_0 ZERO", "EVIL 1 99999U 98067A  2 99999",
-        std::string(100, 'N'), "_1 A B"}},
+        std::string(100, 'N'), "_1 A B", "NOAA 19"}},
       {"three-line with NUL and ESC", tle, {"ISS (ZARYA)"}},
+      // Control characters blanked leave only blanks in the first hundred: no name, so a made-up one.
+      {"three-line with a name of 150 control characters first",
+       lines({std::string(150, '\x12') + "NOAA 19", kIss1, kIss2}),
+       {"25544 98067A"}},
   };
   for (const Input& in : inputs) {
     SCOPED_TRACE(in.what);

@@ -42,8 +42,10 @@ void sayRefused(const passes::LookSource& s, std::ostream& err) {
     err << s.name << ": " << s.engineLabel << " refuses the element set: " << passes::describe(s.refused) << "\n";
 }
 
-passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records::GroundStation& station,
-                            const engine::SiderealTable* table) {
+}  // namespace
+
+passes::LookSource lookSourceOf(Engine engine, const RunSatellite& s, const records::GroundStation& station,
+                                const engine::SiderealTable* table) {
   passes::LookSource source =
       engine == Engine::Sgp4 ? passes::sgp4Source(*s.full, station)
                              : passes::keplerSource(s.record, engine::siderealBaseFor(*table, s.record.epochYear, 0),
@@ -53,8 +55,6 @@ passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records:
   source.beaconMHz = s.record.beaconFreq;  // typed in catalogue maintenance, on either engine
   return source;
 }
-
-}  // namespace
 
 std::vector<RunSatellite> runSatellites(const std::optional<std::string>& elementsFile, platform::Pc& pc,
                                         std::ostream& err) {
@@ -110,7 +110,7 @@ std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform:
       if (!onSpanScale({s.shown, s.record}, o.spanYear, err)) continue;
       if (!table) table = siderealTableFor(o.spanYear);
     }
-    out.push_back(sourceOn(used, s, station, table ? &*table : nullptr));
+    out.push_back(lookSourceOf(used, s, station, table ? &*table : nullptr));
     sayRefused(out.back(), err);
   }
   return out;

@@ -76,14 +76,23 @@ double dayNumberAt(const SatelliteOrbit& s, double unixSeconds) {
   return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
 }
 
-engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
-                          double unixSeconds) {
-  double T = dayNumberAt(s, unixSeconds);
+namespace {
+
+// orbitAt then trackPointAt at day number T of the satellite's scale.
+engine::TrackPoint lookAtDay(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                             double T) {
   engine::OrbitState st = engine::orbitAt(s.terms, s.elements, T);
   engine::TrackPoint p = engine::trackPointAt(c, s.elements, st, T, s.siderealBase, o);
   p.orbitNumber = st.orbitNumber;
   p.phase = st.phase;
   return p;
+}
+
+}  // namespace
+
+engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                          double unixSeconds) {
+  return lookAtDay(c, s, o, dayNumberAt(s, unixSeconds));
 }
 
 double keplerRangeRate(const KeplerModel& m, double unixSeconds) {
@@ -120,6 +129,7 @@ LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& nam
   s.engineLabel = "the Kepler engine";
   s.angleDecimals = 1;
   s.beaconMHz = e.beaconFreq;
+  s.scaleOriginUnix = m->orbit.scaleOriginUnix;
   const double n = e.meanMotion;  // rev/day
   const double ecc = e.eccentricity;
   if (!(ecc >= 0 && ecc < 1))
@@ -169,6 +179,7 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.engineLabel = "SGP4";
   s.angleDecimals = 2;
   s.refused = positionErrorOf(m->satellite.error);
+  s.scaleOriginUnix = unixOfYearStart(set.epochYear) - 86400;
   const sgp4::Satellite& sat = m->satellite;
   s.orbit.meanMotionRevPerDay = sat.n0 * 1440.0 / (2.0 * M_PI);
   s.orbit.eccentricity = sat.e0;
@@ -208,25 +219,34 @@ LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   return a;
 }
 
-LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
-  if (s.refused != PositionError::none) return noPosition(s.refused);
+namespace {
+
+// The Kepler engine at day number T of its scale, `unixSeconds` the same
+// instant (for the range-rate fit, which steps in whole seconds).
+LookSample keplerSampleAt(const KeplerModel& m, double T, double unixSeconds) {
   LookSample out;
   out.hasPosition = true;
-  if (s.kepler) {
-    const KeplerModel& m = *s.kepler;
-    const engine::TrackPoint p = lookAt(m.c, m.orbit, m.observer, unixSeconds);
-    out.point = p;
-    out.azimuthDeg = p.azimuth;
-    out.elevationDeg = p.elevation;
-    out.rangeKm = p.range;
-    out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
-    out.latitudeDeg = p.latitude;
-    out.eastLongitudeDeg = eastOfWest(p.longitude);
-    out.heightKm = p.height;
-    const double lat = out.latitudeDeg * kDeg, lon = out.eastLongitudeDeg * kDeg, r = p.radius;
-    out.earthFixedKm = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
-    return out;
-  }
+  const engine::TrackPoint p = lookAtDay(m.c, m.orbit, m.observer, T);
+  out.point = p;
+  out.azimuthDeg = p.azimuth;
+  out.elevationDeg = p.elevation;
+  out.rangeKm = p.range;
+  out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
+  out.latitudeDeg = p.latitude;
+  out.eastLongitudeDeg = eastOfWest(p.longitude);
+  out.heightKm = p.height;
+  const double lat = out.latitudeDeg * kDeg, lon = out.eastLongitudeDeg * kDeg, r = p.radius;
+  out.earthFixedKm = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+  return out;
+}
+
+}  // namespace
+
+LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
+  if (s.refused != PositionError::none) return noPosition(s.refused);
+  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumberAt(s.kepler->orbit, unixSeconds), unixSeconds);
+  LookSample out;
+  out.hasPosition = true;
   const Sgp4Model& m = *s.sgp4;
   sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
   if (x.state.error != sgp4::Error::none) return noPosition(positionErrorOf(x.state.error));
@@ -247,6 +267,27 @@ LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   out.point.latitude = static_cast<float>(out.latitudeDeg);
   out.point.radius = static_cast<float>(std::hypot(out.earthFixedKm[0], out.earthFixedKm[1], out.earthFixedKm[2]));
   return out;
+}
+
+double dayNumberAt(const LookSource& s, double unixSeconds) {
+  return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
+}
+
+double unixAtDayNumber(const LookSource& s, double dayNumber) {
+  return static_cast<double>(s.scaleOriginUnix) + dayNumber * kSecondsPerDay;
+}
+
+LookSample sampleAtDay(const LookSource& s, double dayNumber, LookMemo* memo) {
+  if (s.refused != PositionError::none) return noPosition(s.refused);
+  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumber, unixAtDayNumber(s, dayNumber));
+  return sampleAt(s, unixAtDayNumber(s, dayNumber), memo);
+}
+
+void addStepRangeRate(const LookSource& s, engine::TrackPoint& p, engine::RangeRateMemory& m, double dayNumber,
+                      float beaconMHz) {
+  engine::EngineConstants c;
+  c.speedOfLightKmS = static_cast<float>(s.speedOfLightKmS);
+  engine::addRangeRate(c, p, m, dayNumber, beaconMHz);
 }
 
 double standStillSeconds(const LookSource& s, std::int64_t untilUnix) {

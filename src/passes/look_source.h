@@ -101,6 +101,9 @@ struct LookSource {
   int angleDecimals = 1;                        // decimals its angles carry for people: 1 on 32-bit numbers, 2 on SGP4
   double beaconMHz = 0;                         // the catalogue record\'s beacon frequency; 0 when none
   PositionError refused = PositionError::none;  // the set cannot be used at all: no instant has a position
+  // Unix seconds of day number 0.0 of the set's epoch year (the Kepler
+  // engine's scale; on SGP4 the same calendar scale of its set's year).
+  std::int64_t scaleOriginUnix = 0;
   // Exactly one of the two is set.
   std::shared_ptr<const KeplerModel> kepler;
   std::shared_ptr<const Sgp4Model> sgp4;
@@ -160,6 +163,25 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
 LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo = nullptr);
 // Everything at an instant.
 LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo = nullptr);
+
+// Day numbers on the source's scale (1.0 = 0h UTC on 1 January of the
+// set's epoch year, counting on past its end) and back.
+double dayNumberAt(const LookSource& s, double unixSeconds);
+double unixAtDayNumber(const LookSource& s, double dayNumber);
+// Everything at a day number of the source's scale. On the Kepler engine
+// `point` is the engine's at that very T, as the prediction report steps
+// its day numbers: a T taken through Unix seconds comes back a few of its
+// last bits off (a Unix second near 2020 carries 2^-22 s, the day number
+// 2^-45 day), which moves a 32-bit result now and then.
+LookSample sampleAtDay(const LookSource& s, double dayNumber, LookMemo* memo = nullptr);
+
+// The prediction report's range rate and Doppler shift of one step of a
+// run, from the step before it: engine::addRangeRate on the 32-bit range of
+// `p` at `dayNumber`, with the engine's speed of light and a beacon of
+// `beaconMHz` (the memory then holds this step). A fresh memory is the
+// first request of a program run.
+void addStepRangeRate(const LookSource& s, engine::TrackPoint& p, engine::RangeRateMemory& m, double dayNumber,
+                      float beaconMHz);
 
 // The Kepler engine's range rate at an instant, km/s, positive while the
 // range grows: the slope at the centre of a weighted least-squares cubic

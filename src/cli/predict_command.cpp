@@ -346,6 +346,9 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
   RunSatellite satellite = listed[static_cast<std::size_t>(number - 1)];
   satellite.record = chosen;  // with the beacon of --freq
   const passes::LookSource source = lookSourceOf(engine, satellite, v.station, &v.siderealTable);
+  if (source.refused != passes::PositionError::none)  // no instant has a position: no rows to give
+    throw CommandFailure(chosen.name + ": " + source.engineLabel +
+                         " refuses the element set: " + passes::describe(source.refused));
   std::ostringstream data;
   writeRows(data, o, chosen.name, v.station, start, chosen.epochYear, chosen.beaconFreq,
             reportRowsOf(source, request, chosen.epochYear));

@@ -2,7 +2,10 @@
 // vellor predict: the prediction report of the dialogue (key P) without the
 // dialogue. The report is made by the dialogue's own run, from the answers
 // the options stand for, as the first request of a fresh program run:
-// byte for byte what the dialogue writes to SATDATA.TXT.
+// byte for byte what the dialogue writes to SATDATA.TXT. Its rows as data
+// (--format csv|json) come from the satellite's look-angle source: on the
+// Kepler engine at the run's own day numbers, with the run's step-to-step
+// range rate, so that every number is the report's.
 #include <charconv>
 #include <cmath>
 #include <memory>

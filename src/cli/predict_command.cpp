@@ -150,6 +150,7 @@ void writeRows(std::ostream& out, const PredictOptions& o, const std::string& na
 void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& bytes) {
   if (!o.output || *o.output == "-") {
     io.out << bytes << std::flush;
+    requireWritten(io.out);
     return;
   }
   platform::OutputFile f = platform::createOutputFile(*o.output);

@@ -172,6 +172,7 @@ std::vector<prediction::ReportRow> reportRowsOf(const passes::LookSource& source
 void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& bytes) {
   if (!o.output || *o.output == "-") {
     io.out << bytes << std::flush;
+    requireWritten(io.out);
     return;
   }
   platform::OutputFile f = platform::createOutputFile(*o.output);

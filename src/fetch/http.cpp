@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetch/http.h"
 
+#include "fetch/url.h"
+
 #include <curl/curl.h>
 
 #include <charconv>
@@ -99,10 +101,11 @@ void initialiseOnce() {
 }
 
 // A redirect to a scheme not allowed from this source, said as such (curl
-// only says the protocol is "not supported or disabled").
+// only says the protocol is "not supported or disabled"); a password in
+// the Location is not shown.
 std::string refusedRedirect(const Transfer& t, const std::string& allowed) {
   constexpr std::size_t kShown = 200;  // characters of the Location, which the server chose
-  std::string target = t.location.substr(0, kShown);
+  std::string target = shownUrl(t.location).substr(0, kShown);
   for (char& c : target)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';  // no terminal controls from a server
   std::string text = "redirected to " + (target.empty() ? std::string("another scheme") : target);

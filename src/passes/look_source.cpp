@@ -249,15 +249,18 @@ LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   return out;
 }
 
-double standStillSeconds(const LookSource& s, std::int64_t untilUnix) {
+double standStillSeconds(const LookSource& s, std::int64_t /*untilUnix*/) {
   if (!s.kepler || s.refused != PositionError::none) return 0;
+  // The revolution count and the sidereal sum are 64-bit and keep their
+  // resolution; what stands still is the 32-bit mean anomaly 2 pi f
+  // (f the fraction of a revolution) and the 32-bit sidereal angle, both
+  // below 2 pi radians.
   const KeplerModel& m = *s.kepler;
-  const records::ElementRecord& e = m.orbit.elements;
-  double endDays = dayNumberAt(m.orbit, static_cast<double>(untilUnix));
-  double revolutions = e.meanMotion * (endDays - e.epochDay) + e.epochOrbit;
-  return std::max(plateauSeconds(revolutions, e.meanMotion),
-                  plateauSeconds(static_cast<double>(m.c.siderealRate) * endDays + m.orbit.siderealBase,
-                                 static_cast<double>(m.c.siderealRate)));
+  constexpr double kJustBelowTwoPi = 2.0 * M_PI * 0.999;
+  const double meanAnomalyRadPerDay = 2.0 * M_PI * m.orbit.elements.meanMotion;
+  const double earthRadPerDay = 2.0 * M_PI * static_cast<double>(m.c.siderealRate);
+  return std::max(plateauSeconds(kJustBelowTwoPi, meanAnomalyRadPerDay),
+                  plateauSeconds(kJustBelowTwoPi, earthRadPerDay));
 }
 
 }  // namespace passes

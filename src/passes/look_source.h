@@ -169,7 +169,9 @@ double keplerRangeRate(const KeplerModel& m, double unixSeconds);
 
 // The longest time, seconds, for which the engine's position may stand
 // still at instants up to `untilUnix` and then jump: on the Kepler engine
-// the last bit of its 32-bit revolution count or sidereal angle; 0 on SGP4.
+// the last bit of its 32-bit mean anomaly or sidereal angle (its revolution
+// count and sidereal sum are 64-bit, so a few milliseconds for any real
+// orbit); 0 on SGP4.
 double standStillSeconds(const LookSource& s, std::int64_t untilUnix);
 
 }  // namespace passes

@@ -18,9 +18,8 @@ constexpr int kLongestStepS = 120, kShortestStepS = 1;
 // allowance of the step) are looked at more closely; the long step ends
 // this far below the minimum. On a smooth engine it covers the difference
 // between the geodetic elevation and the geocentric one the rate bound is
-// made for (under 0.2 degree); on the Kepler engine also the staircase of
-// its 32-bit revolution count (a low satellite moves in steps of up to
-// 1/256 of a revolution, so its elevation is not a smooth curve).
+// made for (under 0.2 degree); on an engine that stands still for seconds
+// (mergeGapSeconds) also the jumps of its staircase.
 constexpr double kNearMissSmoothDeg = 0.5;
 constexpr double kNearMissStaircaseDeg = 2.0;
 // The most height above the minimum that lengthens the step inside a pass
@@ -190,7 +189,7 @@ struct Finder {
   // (K the curvature bound of the coarse step), so a step of
   // sqrt(2 m / K) with m half the height (at most kInPassMarginDeg, so that
   // the culminations of a long pass stay resolved; at most the longest jump)
-  // skips none; the Kepler engine's staircase keeps the coarse step.
+  // skips none; a staircase keeps the coarse step.
   std::int64_t stepUp(double e) const {
     if (!smooth || !(curvatureDegS2 > 0)) return stepS;
     double margin = std::clamp((e - minElevation) / 2.0, kPeakMarginDeg, kInPassMarginDeg);
@@ -513,8 +512,9 @@ double secondsToRise(const OrbitFacts& f, double fromDeg, double toDeg) {
 }
 
 std::int64_t mergeGapSeconds(const LookSource& s, const Span& span) {
+  // Below a second the search, whose resolution is a second, sees a smooth curve.
   double plateau = standStillSeconds(s, span.endUnix);
-  return plateau > 0 ? static_cast<std::int64_t>(std::ceil(plateau)) + 2 : 0;
+  return plateau >= 1.0 ? static_cast<std::int64_t>(std::ceil(plateau)) + 2 : 0;
 }
 
 std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile, double marginDeg) {

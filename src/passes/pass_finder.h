@@ -82,12 +82,15 @@ int coarseStepSeconds(const OrbitFacts& orbit, float minElevation);
 // range.
 double secondsToRise(const OrbitFacts& orbit, double fromDeg, double toDeg);
 
-// The Kepler engine's 32-bit revolution count stands still for up to 1/256
-// of a revolution at a time (for orbit numbers from 32768), so near the
-// horizon its elevation is a staircase that may dip below the minimum for a
-// few seconds and come back. Runs of seconds at or above the minimum whose
-// gap (LOS of one to AOS of the next) is at most this many seconds are one
-// pass: the time the engine stands still, plus 2 s; 0 for a smooth engine.
+// An engine whose position stands still for a second or more at a time
+// (the Kepler engine on a set of almost no mean motion, whose 32-bit mean
+// anomaly then holds its last bit that long) has an elevation that is a
+// staircase near the horizon: it may dip below the minimum for a few
+// seconds and come back. Runs of seconds at or above the minimum whose gap
+// (LOS of one to AOS of the next) is at most this many seconds are one
+// pass: the standing time, plus 2 s. 0 for an engine that moves every
+// second (both engines on every real orbit): its elevation is a smooth
+// curve at the search's resolution.
 std::int64_t mergeGapSeconds(const LookSource& source, const Span& span);
 
 // The culminations of a pass from its elevation profile: every local

@@ -134,6 +134,8 @@ LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& nam
   s.orbit.apogeeRadiusKm = a * (1.0 + ecc);
   s.orbit.earthRadiusKm = m->c.earthRadiusKm;
   s.orbit.gmKm3PerS2 = kKeplerGmKm3PerS2;
+  const engine::ObserverSite& o = m->observer;
+  s.orbit.stationRadiusKm = std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys), static_cast<double>(o.Zs));
   s.kepler = std::move(m);
   return s;
 }
@@ -176,6 +178,8 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.orbit.apogeeRadiusKm = sat.a0 * (1.0 + sat.e0) * sgp4::kEarthRadiusKm;
   s.orbit.earthRadiusKm = sgp4::kEarthRadiusKm;
   s.orbit.gmKm3PerS2 = sgp4::kMuKm3PerS2;
+  const sgp4::Vector& p = m->observer.positionKm;
+  s.orbit.stationRadiusKm = std::hypot(p[0], p[1], p[2]);
   s.sgp4 = std::move(m);
   return s;
 }

@@ -88,8 +88,9 @@ struct OrbitFacts {
   double eccentricity = 0;
   double perigeeRadiusKm = 0;  // from the Earth's centre
   double apogeeRadiusKm = 0;
-  double earthRadiusKm = 0;  // the engine's equatorial radius
-  double gmKm3PerS2 = 0;     // the engine's gravitational parameter
+  double earthRadiusKm = 0;    // the engine's equatorial radius
+  double gmKm3PerS2 = 0;       // the engine's gravitational parameter
+  double stationRadiusKm = 0;  // the station's distance from the Earth's centre in the engine's model
 };
 
 struct LookSource {

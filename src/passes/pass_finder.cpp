@@ -32,6 +32,16 @@ constexpr double kWobbleDeg = 0.02;
 constexpr double kLongestJumpS = 1800;
 // Pieces of the integral of secondsToRise.
 constexpr int kRisePieces = 8;
+// Margins of secondsToApproach: the angle between the geodetic and the
+// geocentric zenith, degrees; the share and the kilometres by which the
+// radius may leave the mean elements' perigee and apogee (short-period
+// terms and a week of drag); the share by which the angular rate may
+// exceed the perigee's.
+constexpr double kZenithTiltDeg = 0.25;
+constexpr double kRadiusMarginShare = 0.005;
+constexpr double kRadiusMarginKm = 20;
+constexpr double kRateMargin = 0.02;
+constexpr double kEarthRotationRadPerS = 7.2921159e-5;
 
 double degreesToRadians(double d) { return d * M_PI / 180.0; }
 
@@ -65,7 +75,6 @@ bool usable(const OrbitFacts& f) {
 // below `belowDeg`, the slant range at it for the perigee radius.
 double sineCurvatureBound(const OrbitFacts& f, double belowDeg) {
   if (!usable(f)) return 0;
-  constexpr double kEarthRotationRadPerS = 7.2921159e-5;
   const double R = f.earthRadiusKm + kStationRadiusMarginKm;
   const double v = perigeeSpeed(f) + kStationSpeedKmS;
   const double a =
@@ -117,6 +126,8 @@ struct Finder {
   PositionError error = PositionError::none;
   std::vector<Pass> found;
   std::vector<Culmination> profile;  // the samples of the pass in progress
+  bool approach = false;             // secondsToApproach holds for this orbit
+  RadiusRange radii;                 // the radii it was planned for
 
   // The last few seconds looked at: a crossing's search and a culmination's
   // often ask for a second again.
@@ -153,6 +164,7 @@ struct Finder {
     stayedBelow = false;
     if (!(e1 < farBelow) || !canJump) return stepS;
     double bound = secondsToRise(s.orbit, e1, farBelow);
+    if (approach) bound = std::max(bound, approachSeconds(t1, e1, farBelow));
     if (smooth && staidBelow && t1 > t0 && turnBoundPerS2 > 0) {
       const double h = static_cast<double>(t1 - t0), S = turnBoundPerS2;
       const double s0 = std::sin(degreesToRadians(e0)), s1 = std::sin(degreesToRadians(e1));
@@ -164,6 +176,23 @@ struct Finder {
     std::int64_t step = std::max<std::int64_t>(stepS, static_cast<std::int64_t>(jump));
     stayedBelow = static_cast<double>(step) <= bound;
     return step;
+  }
+
+  // secondsToApproach from the sample at t1, while the satellite keeps to
+  // the radii it was planned for; once a sample is outside them (drag, or a
+  // set far from its epoch) the search goes on without it.
+  double approachSeconds(std::int64_t t1, double e1, double toDeg) {
+    const double rangeKm = look(t1).rangeKm;
+    double r = 0;
+    const double seconds = secondsToApproach(s.orbit, e1, rangeKm, toDeg, &r);
+    const double R = s.orbit.stationRadiusKm;
+    const double slack =
+        r > 0 ? R * rangeKm * std::cos(degreesToRadians(e1)) * degreesToRadians(kZenithTiltDeg) / r : 0;
+    if (r + slack < radii.lowKm || r - slack > radii.highKm) {
+      approach = false;
+      return 0;
+    }
+    return seconds;
   }
 
   // The first second without a position in (good, bad]: the span ends before it.
@@ -511,6 +540,33 @@ double secondsToRise(const OrbitFacts& f, double fromDeg, double toDeg) {
   return seconds;
 }
 
+RadiusRange plannedRadii(const OrbitFacts& f) {
+  return {f.perigeeRadiusKm * (1.0 - kRadiusMarginShare) - kRadiusMarginKm,
+          f.apogeeRadiusKm * (1.0 + kRadiusMarginShare) + kRadiusMarginKm};
+}
+
+double secondsToApproach(const OrbitFacts& f, double elevationDeg, double rangeKm, double toDeg, double* radiusKm) {
+  const double R = f.stationRadiusKm;
+  if (!usable(f) || !(R > 0) || !(rangeKm > 0)) return 0;
+  const double tilt = degreesToRadians(kZenithTiltDeg);
+  // The central angle now, at its smallest for the tilt: psi falls as the
+  // geocentric elevation rises (the satellite lies outside the Earth).
+  const double high = std::min(degreesToRadians(elevationDeg) + tilt, M_PI / 2);
+  const double psi = std::atan2(rangeKm * std::cos(high), R + rangeKm * std::sin(high));
+  if (radiusKm) {
+    const double e = degreesToRadians(elevationDeg);
+    *radiusKm = std::sqrt(R * R + rangeKm * rangeKm + 2.0 * R * rangeKm * std::sin(e));
+  }
+  // The largest central angle at which the satellite can stand at toDeg.
+  const double rHigh = plannedRadii(f).highKm;
+  const double E = degreesToRadians(toDeg) - tilt;
+  const double cosine = R * std::cos(E) / rHigh;
+  if (!(cosine < 1.0)) return 0;
+  const double widest = std::acos(cosine) - E;
+  const double rate = (1.0 + kRateMargin) * perigeeSpeed(f) / f.perigeeRadiusKm + kEarthRotationRadPerS;
+  return psi > widest ? (psi - widest) / rate : 0;
+}
+
 std::int64_t mergeGapSeconds(const LookSource& s, const Span& span) {
   // Below a second the search, whose resolution is a second, sees a smooth curve.
   double plateau = standStillSeconds(s, span.endUnix);
@@ -584,6 +640,8 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            {},
            {}};
   f.stoppedAt = span.endUnix + 1;
+  f.approach = plan.canJump && s.orbit.stationRadiusKm > 0;
+  f.radii = plannedRadii(s.orbit);
   if (f.from <= span.endUnix) f.run();
   if (lookups) *lookups += f.lookups;
   piece.resumeUnix = f.stoppedAt;

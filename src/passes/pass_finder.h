@@ -82,6 +82,28 @@ int coarseStepSeconds(const OrbitFacts& orbit, float minElevation);
 // range.
 double secondsToRise(const OrbitFacts& orbit, double fromDeg, double toDeg);
 
+// The shortest time, seconds, before a satellite seen at `elevationDeg`
+// and `rangeKm` can stand at `toDeg` or higher, from the central angle psi
+// between the station and the satellite (at the Earth's centre): at `toDeg`
+// a satellite at radius r has psi at most acos(R cos(toDeg) / r) - toDeg
+// (R the station's radius), largest at the highest radius of the orbit,
+// and psi shrinks at most as fast as the satellite's direction from the
+// Earth's centre turns in the Earth-fixed frame, v_perigee / r_perigee plus
+// the Earth's rotation. Margins: 0.25 degree between the geodetic zenith
+// the elevations are measured from and the geocentric one (0.19 at most on
+// WGS-84), 0.5 % and 20 km on the radii and 2 % on the rate (the
+// perturbations of both engines). 0 when the orbit facts do not allow it.
+// `radiusKm`, when given, is set to the satellite's radius, from the Earth's
+// centre, that the elevation and range give (within 0.5 % of the range),
+// so that a caller can see the orbit leave the radii it was planned for.
+double secondsToApproach(const OrbitFacts& orbit, double elevationDeg, double rangeKm, double toDeg,
+                         double* radiusKm = nullptr);
+// The radii, km from the Earth's centre, secondsToApproach holds for.
+struct RadiusRange {
+  double lowKm = 0, highKm = 0;
+};
+RadiusRange plannedRadii(const OrbitFacts& orbit);
+
 // An engine whose position stands still for a second or more at a time
 // (the Kepler engine on a set of almost no mean motion, whose 32-bit mean
 // anomaly then holds its last bit that long) has an elevation that is a

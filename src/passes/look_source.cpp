@@ -136,6 +136,9 @@ LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& nam
   s.orbit.gmKm3PerS2 = kKeplerGmKm3PerS2;
   const engine::ObserverSite& o = m->observer;
   s.orbit.stationRadiusKm = std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys), static_cast<double>(o.Zs));
+  s.orbit.stationZenithTiltRad =
+      std::atan2(static_cast<double>(o.sinLat), static_cast<double>(o.cosLat)) -
+      std::atan2(static_cast<double>(o.Zs), std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys)));
   s.kepler = std::move(m);
   return s;
 }
@@ -180,6 +183,8 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.orbit.gmKm3PerS2 = sgp4::kMuKm3PerS2;
   const sgp4::Vector& p = m->observer.positionKm;
   s.orbit.stationRadiusKm = std::hypot(p[0], p[1], p[2]);
+  s.orbit.stationZenithTiltRad =
+      std::atan2(m->observer.sinLat, m->observer.cosLat) - std::atan2(p[2], std::hypot(p[0], p[1]));
   s.sgp4 = std::move(m);
   return s;
 }

@@ -91,6 +91,10 @@ struct OrbitFacts {
   double earthRadiusKm = 0;    // the engine's equatorial radius
   double gmKm3PerS2 = 0;       // the engine's gravitational parameter
   double stationRadiusKm = 0;  // the station's distance from the Earth's centre in the engine's model
+  // The station's geodetic latitude less its geocentric one, radians: the
+  // angle by which the zenith of its elevations leans from its direction
+  // from the Earth's centre.
+  double stationZenithTiltRad = 0;
 };
 
 struct LookSource {

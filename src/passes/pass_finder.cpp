@@ -32,15 +32,16 @@ constexpr double kWobbleDeg = 0.02;
 constexpr double kLongestJumpS = 1800;
 // Pieces of the integral of secondsToRise.
 constexpr int kRisePieces = 8;
-// Margins of secondsToApproach: the angle between the geodetic and the
-// geocentric zenith, degrees; the share and the kilometres by which the
+// Margins of planApproach: the share and the kilometres by which the
 // radius may leave the mean elements' perigee and apogee (short-period
-// terms and a week of drag); the share by which the angular rate may
-// exceed the perigee's.
-constexpr double kZenithTiltDeg = 0.25;
+// terms and a week of drag); the share by which the rates may exceed the
+// unperturbed orbit's; the radial speed, km/s, that the perturbations may
+// add to the ellipse's (short-period terms of about 10 km at twice the
+// orbital rate).
 constexpr double kRadiusMarginShare = 0.005;
 constexpr double kRadiusMarginKm = 20;
 constexpr double kRateMargin = 0.02;
+constexpr double kRadialSpeedAllowanceKmS = 0.05;
 constexpr double kEarthRotationRadPerS = 7.2921159e-5;
 
 double degreesToRadians(double d) { return d * M_PI / 180.0; }
@@ -126,8 +127,7 @@ struct Finder {
   PositionError error = PositionError::none;
   std::vector<Pass> found;
   std::vector<Culmination> profile;  // the samples of the pass in progress
-  bool approach = false;             // secondsToApproach holds for this orbit
-  RadiusRange radii;                 // the radii it was planned for
+  ApproachPlan approach;             // the bounds of the central angle, to the end of the long step
 
   // The last few seconds looked at: a crossing's search and a culmination's
   // often ask for a second again.
@@ -164,7 +164,7 @@ struct Finder {
     stayedBelow = false;
     if (!(e1 < farBelow) || !canJump) return stepS;
     double bound = secondsToRise(s.orbit, e1, farBelow);
-    if (approach) bound = std::max(bound, approachSeconds(t1, e1, farBelow));
+    if (approach.usable) bound = std::max(bound, approachSeconds(t0, t1));
     if (smooth && staidBelow && t1 > t0 && turnBoundPerS2 > 0) {
       const double h = static_cast<double>(t1 - t0), S = turnBoundPerS2;
       const double s0 = std::sin(degreesToRadians(e0)), s1 = std::sin(degreesToRadians(e1));
@@ -178,21 +178,12 @@ struct Finder {
     return step;
   }
 
-  // secondsToApproach from the sample at t1, while the satellite keeps to
-  // the radii it was planned for; once a sample is outside them (drag, or a
-  // set far from its epoch) the search goes on without it.
-  double approachSeconds(std::int64_t t1, double e1, double toDeg) {
-    const double rangeKm = look(t1).rangeKm;
-    double r = 0;
-    const double seconds = secondsToApproach(s.orbit, e1, rangeKm, toDeg, &r);
-    const double R = s.orbit.stationRadiusKm;
-    const double slack =
-        r > 0 ? R * rangeKm * std::cos(degreesToRadians(e1)) * degreesToRadians(kZenithTiltDeg) / r : 0;
-    if (r + slack < radii.lowKm || r - slack > radii.highKm) {
-      approach = false;
-      return 0;
-    }
-    return seconds;
+  // secondsToApproach from the samples at t0 and t1.
+  double approachSeconds(std::int64_t t0, std::int64_t t1) {
+    const CentralView now = centralViewOf(s.orbit, look(t1));
+    if (t0 == t1) return secondsToApproach(approach, now);
+    const CentralView before = centralViewOf(s.orbit, look(t0));
+    return secondsToApproach(approach, now, &before, static_cast<double>(t1 - t0));
   }
 
   // The first second without a position in (good, bad]: the span ends before it.
@@ -540,31 +531,59 @@ double secondsToRise(const OrbitFacts& f, double fromDeg, double toDeg) {
   return seconds;
 }
 
-RadiusRange plannedRadii(const OrbitFacts& f) {
-  return {f.perigeeRadiusKm * (1.0 - kRadiusMarginShare) - kRadiusMarginKm,
-          f.apogeeRadiusKm * (1.0 + kRadiusMarginShare) + kRadiusMarginKm};
+CentralView centralViewOf(const OrbitFacts& f, const LookAngles& a) {
+  const double R = f.stationRadiusKm, rho = a.rangeKm;
+  const double el = degreesToRadians(a.elevationDeg), az = degreesToRadians(a.azimuthDeg);
+  const double tilt = f.stationZenithTiltRad;
+  // The geocentric zenith leans from the geodetic one by the tilt, toward
+  // the equator in the meridian: u . z_c = cos(tilt) sin(el) - sin(tilt) cos(el) cos(az).
+  const double sinElc = std::cos(tilt) * std::sin(el) - std::sin(tilt) * std::cos(el) * std::cos(az);
+  CentralView v;
+  v.radiusKm = std::sqrt(std::max(0.0, R * R + rho * rho + 2.0 * R * rho * sinElc));
+  v.cosPsi = v.radiusKm > 0 ? std::clamp((R + rho * sinElc) / v.radiusKm, -1.0, 1.0) : 1.0;
+  return v;
 }
 
-double secondsToApproach(const OrbitFacts& f, double elevationDeg, double rangeKm, double toDeg, double* radiusKm) {
+ApproachPlan planApproach(const OrbitFacts& f, double toDeg) {
+  ApproachPlan p;
   const double R = f.stationRadiusKm;
-  if (!usable(f) || !(R > 0) || !(rangeKm > 0)) return 0;
-  const double tilt = degreesToRadians(kZenithTiltDeg);
-  // The central angle now, at its smallest for the tilt: psi falls as the
-  // geocentric elevation rises (the satellite lies outside the Earth).
-  const double high = std::min(degreesToRadians(elevationDeg) + tilt, M_PI / 2);
-  const double psi = std::atan2(rangeKm * std::cos(high), R + rangeKm * std::sin(high));
-  if (radiusKm) {
-    const double e = degreesToRadians(elevationDeg);
-    *radiusKm = std::sqrt(R * R + rangeKm * rangeKm + 2.0 * R * rangeKm * std::sin(e));
+  if (!usable(f) || !(R > 0)) return p;
+  p.lowKm = f.perigeeRadiusKm * (1.0 - kRadiusMarginShare) - kRadiusMarginKm;
+  p.highKm = f.apogeeRadiusKm * (1.0 + kRadiusMarginShare) + kRadiusMarginKm;
+  // An orbit that may reach the Earth's surface is left to the shorter
+  // steps, which meet the moment SGP4 stops giving positions.
+  if (!(p.lowKm > f.earthRadiusKm)) return p;
+  // The geocentric elevation is within the tilt of the geodetic one (and a
+  // hundredth of a degree for the engines' rounding).
+  const double E = degreesToRadians(toDeg) - std::fabs(f.stationZenithTiltRad) - degreesToRadians(0.01);
+  const double cosine = R * std::cos(E) / p.highKm;
+  if (!(cosine < 1.0)) return p;
+  p.widestRad = std::acos(cosine) - E;
+  if (!(p.widestRad < M_PI)) return p;
+  p.cosWidest = std::cos(p.widestRad);
+  const double semiLatusRectum = f.perigeeRadiusKm * (1.0 + f.eccentricity);
+  const double h = std::sqrt(f.gmKm3PerS2 * semiLatusRectum) * (1.0 + kRateMargin);  // km^2/s
+  const double w = h / (p.lowKm * p.lowKm);                                          // rad/s
+  const double radialSpeed = f.eccentricity * std::sqrt(f.gmKm3PerS2 / semiLatusRectum) + kRadialSpeedAllowanceKmS;
+  const double angularAcceleration = 2.0 * h * radialSpeed / (p.lowKm * p.lowKm * p.lowKm);
+  p.rateRadPerS = w + kEarthRotationRadPerS;
+  p.curvaturePerS2 = (1.0 + kRateMargin) * (p.rateRadPerS * p.rateRadPerS + angularAcceleration);
+  p.usable = true;
+  return p;
+}
+
+double secondsToApproach(const ApproachPlan& p, const CentralView& now, const CentralView* before,
+                         double beforeSeconds) {
+  if (!p.usable || now.radiusKm < p.lowKm || now.radiusKm > p.highKm) return 0;
+  if (now.cosPsi >= p.cosWidest) return 0;
+  double seconds = (std::acos(now.cosPsi) - p.widestRad) / p.rateRadPerS;
+  if (before && beforeSeconds > 0 && before->radiusKm >= p.lowKm && before->radiusKm <= p.highKm) {
+    const double C = p.curvaturePerS2;
+    const double rate = (now.cosPsi - before->cosPsi) / beforeSeconds + C * beforeSeconds / 2.0;  // 1/s, at most
+    const double climb = p.cosWidest - now.cosPsi;
+    seconds = std::max(seconds, (-rate + std::sqrt(rate * rate + 2.0 * C * climb)) / C);
   }
-  // The largest central angle at which the satellite can stand at toDeg.
-  const double rHigh = plannedRadii(f).highKm;
-  const double E = degreesToRadians(toDeg) - tilt;
-  const double cosine = R * std::cos(E) / rHigh;
-  if (!(cosine < 1.0)) return 0;
-  const double widest = std::acos(cosine) - E;
-  const double rate = (1.0 + kRateMargin) * perigeeSpeed(f) / f.perigeeRadiusKm + kEarthRotationRadPerS;
-  return psi > widest ? (psi - widest) / rate : 0;
+  return seconds;
 }
 
 std::int64_t mergeGapSeconds(const LookSource& s, const Span& span) {
@@ -638,10 +657,10 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            0,
            PositionError::none,
            {},
+           {},
            {}};
   f.stoppedAt = span.endUnix + 1;
-  f.approach = plan.canJump && s.orbit.stationRadiusKm > 0;
-  f.radii = plannedRadii(s.orbit);
+  if (plan.canJump) f.approach = planApproach(s.orbit, minElevation - f.nearMissDeg);
   if (f.from <= span.endUnix) f.run();
   if (lookups) *lookups += f.lookups;
   piece.resumeUnix = f.stoppedAt;

@@ -82,27 +82,43 @@ int coarseStepSeconds(const OrbitFacts& orbit, float minElevation);
 // range.
 double secondsToRise(const OrbitFacts& orbit, double fromDeg, double toDeg);
 
-// The shortest time, seconds, before a satellite seen at `elevationDeg`
-// and `rangeKm` can stand at `toDeg` or higher, from the central angle psi
-// between the station and the satellite (at the Earth's centre): at `toDeg`
-// a satellite at radius r has psi at most acos(R cos(toDeg) / r) - toDeg
-// (R the station's radius), largest at the highest radius of the orbit,
-// and psi shrinks at most as fast as the satellite's direction from the
-// Earth's centre turns in the Earth-fixed frame, v_perigee / r_perigee plus
-// the Earth's rotation. Margins: 0.25 degree between the geodetic zenith
-// the elevations are measured from and the geocentric one (0.19 at most on
-// WGS-84), 0.5 % and 20 km on the radii and 2 % on the rate (the
-// perturbations of both engines). 0 when the orbit facts do not allow it.
-// `radiusKm`, when given, is set to the satellite's radius, from the Earth's
-// centre, that the elevation and range give (within 0.5 % of the range),
-// so that a caller can see the orbit leave the radii it was planned for.
-double secondsToApproach(const OrbitFacts& orbit, double elevationDeg, double rangeKm, double toDeg,
-                         double* radiusKm = nullptr);
-// The radii, km from the Earth's centre, secondsToApproach holds for.
-struct RadiusRange {
-  double lowKm = 0, highKm = 0;
+// The satellite as seen from the Earth's centre: the cosine of the central
+// angle psi between the station and the satellite, and the satellite's
+// radius, km, from a sample's look angles (exact: the geocentric elevation
+// from the geodetic one, the azimuth and the station's zenith tilt).
+struct CentralView {
+  double cosPsi = 1;
+  double radiusKm = 0;
 };
-RadiusRange plannedRadii(const OrbitFacts& orbit);
+CentralView centralViewOf(const OrbitFacts& orbit, const LookAngles& look);
+
+// What bounds the time before a satellite can stand at an elevation: a
+// satellite at radius r stands at geodetic elevation `toDeg` or higher only
+// at a central angle of at most acos(R cos E / r) - E (R the station's
+// radius, E = toDeg less the zenith tilt), the most at the orbit's highest
+// radius; psi shrinks at most as fast as the satellite's direction u from
+// the Earth's centre turns in the Earth-fixed frame, w = h / r_low^2 + W
+// (h the orbit's angular momentum, W the Earth's rotation), and cos psi =
+// s . u (s the station's direction) has |d2 cos psi / dt2| <= (w + W)^2 +
+// the most of |d2 theta / dt2| = 2 h |dr/dt| / r^3. Margins: 0.5 % and
+// 20 km on the radii, 2 % on the rates (the perturbations of both engines).
+struct ApproachPlan {
+  bool usable = false;
+  double widestRad = 0;          // the largest central angle at toDeg
+  double cosWidest = 1;          // its cosine
+  double rateRadPerS = 0;        // bound of |d psi / dt|
+  double curvaturePerS2 = 0;     // bound of |d2 cos psi / dt2|
+  double lowKm = 0, highKm = 0;  // the radii the bounds hold for
+};
+ApproachPlan planApproach(const OrbitFacts& orbit, double toDeg);
+// The shortest time, seconds, before the satellite seen now can stand at
+// the plan's elevation, from the rate bound, and when a view `before` of
+// `beforeSeconds` earlier is given also from the curvature bound (the rate
+// of cos psi now is at most the mean rate since then plus the curvature
+// bound times half the interval). 0 when the view lies outside the plan's
+// radii (drag, or a set far from its epoch): the bounds do not hold.
+double secondsToApproach(const ApproachPlan& plan, const CentralView& now, const CentralView* before = nullptr,
+                         double beforeSeconds = 0);
 
 // An engine whose position stands still for a second or more at a time
 // (the Kepler engine on a set of almost no mean motion, whose 32-bit mean

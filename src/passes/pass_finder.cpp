@@ -163,8 +163,10 @@ struct Finder {
     const bool staidBelow = stayedBelow;
     stayedBelow = false;
     if (!(e1 < farBelow) || !canJump) return stepS;
-    double bound = secondsToRise(s.orbit, e1, farBelow);
-    if (approach.usable) bound = std::max(bound, approachSeconds(t0, t1));
+    double bound = approach.usable ? approachSeconds(t0, t1) : 0;
+    // The rise bound, where it could say more (it is at most the climb at
+    // the range of its lowest elevation, the longest).
+    if (!(bound >= riseAtMost(e1, farBelow))) bound = std::max(bound, secondsToRise(s.orbit, e1, farBelow));
     if (smooth && staidBelow && t1 > t0 && turnBoundPerS2 > 0) {
       const double h = static_cast<double>(t1 - t0), S = turnBoundPerS2;
       const double s0 = std::sin(degreesToRadians(e0)), s1 = std::sin(degreesToRadians(e1));
@@ -176,6 +178,15 @@ struct Finder {
     std::int64_t step = std::max<std::int64_t>(stepS, static_cast<std::int64_t>(jump));
     stayedBelow = static_cast<double>(step) <= bound;
     return step;
+  }
+
+  // A bound of secondsToRise from `fromDeg`: the whole climb at the speed
+  // bound over the range at `fromDeg`, the longest of the climb.
+  double riseAtMost(double fromDeg, double toDeg) const {
+    const OrbitFacts& f = s.orbit;
+    const double R = f.earthRadiusKm + kStationRadiusMarginKm;
+    return degreesToRadians(toDeg - fromDeg) * slantRange(f.perigeeRadiusKm, R, degreesToRadians(fromDeg)) /
+           (perigeeSpeed(f) + kStationSpeedKmS);
   }
 
   // secondsToApproach from the samples at t0 and t1.

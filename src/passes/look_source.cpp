@@ -144,6 +144,11 @@ LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& nam
   s.orbit.apogeeRadiusKm = a * (1.0 + ecc);
   s.orbit.earthRadiusKm = m->c.earthRadiusKm;
   s.orbit.gmKm3PerS2 = kKeplerGmKm3PerS2;
+  const engine::ObserverSite& o = m->observer;
+  s.orbit.stationRadiusKm = std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys), static_cast<double>(o.Zs));
+  s.orbit.stationZenithTiltRad =
+      std::atan2(static_cast<double>(o.sinLat), static_cast<double>(o.cosLat)) -
+      std::atan2(static_cast<double>(o.Zs), std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys)));
   s.kepler = std::move(m);
   return s;
 }
@@ -187,6 +192,10 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.orbit.apogeeRadiusKm = sat.a0 * (1.0 + sat.e0) * sgp4::kEarthRadiusKm;
   s.orbit.earthRadiusKm = sgp4::kEarthRadiusKm;
   s.orbit.gmKm3PerS2 = sgp4::kMuKm3PerS2;
+  const sgp4::Vector& p = m->observer.positionKm;
+  s.orbit.stationRadiusKm = std::hypot(p[0], p[1], p[2]);
+  s.orbit.stationZenithTiltRad =
+      std::atan2(m->observer.sinLat, m->observer.cosLat) - std::atan2(p[2], std::hypot(p[0], p[1]));
   s.sgp4 = std::move(m);
   return s;
 }
@@ -290,15 +299,18 @@ void addStepRangeRate(const LookSource& s, engine::TrackPoint& p, engine::RangeR
   engine::addRangeRate(c, p, m, dayNumber, beaconMHz);
 }
 
-double standStillSeconds(const LookSource& s, std::int64_t untilUnix) {
+double standStillSeconds(const LookSource& s, std::int64_t /*untilUnix*/) {
   if (!s.kepler || s.refused != PositionError::none) return 0;
+  // The revolution count and the sidereal sum are 64-bit and keep their
+  // resolution; what stands still is the 32-bit mean anomaly 2 pi f
+  // (f the fraction of a revolution) and the 32-bit sidereal angle, both
+  // below 2 pi radians.
   const KeplerModel& m = *s.kepler;
-  const records::ElementRecord& e = m.orbit.elements;
-  double endDays = dayNumberAt(m.orbit, static_cast<double>(untilUnix));
-  double revolutions = e.meanMotion * (endDays - e.epochDay) + e.epochOrbit;
-  return std::max(plateauSeconds(revolutions, e.meanMotion),
-                  plateauSeconds(static_cast<double>(m.c.siderealRate) * endDays + m.orbit.siderealBase,
-                                 static_cast<double>(m.c.siderealRate)));
+  constexpr double kJustBelowTwoPi = 2.0 * M_PI * 0.999;
+  const double meanAnomalyRadPerDay = 2.0 * M_PI * m.orbit.elements.meanMotion;
+  const double earthRadPerDay = 2.0 * M_PI * static_cast<double>(m.c.siderealRate);
+  return std::max(plateauSeconds(kJustBelowTwoPi, meanAnomalyRadPerDay),
+                  plateauSeconds(kJustBelowTwoPi, earthRadPerDay));
 }
 
 }  // namespace passes

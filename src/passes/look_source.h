@@ -88,8 +88,13 @@ struct OrbitFacts {
   double eccentricity = 0;
   double perigeeRadiusKm = 0;  // from the Earth's centre
   double apogeeRadiusKm = 0;
-  double earthRadiusKm = 0;  // the engine's equatorial radius
-  double gmKm3PerS2 = 0;     // the engine's gravitational parameter
+  double earthRadiusKm = 0;    // the engine's equatorial radius
+  double gmKm3PerS2 = 0;       // the engine's gravitational parameter
+  double stationRadiusKm = 0;  // the station's distance from the Earth's centre in the engine's model
+  // The station's geodetic latitude less its geocentric one, radians: the
+  // angle by which the zenith of its elevations leans from its direction
+  // from the Earth's centre.
+  double stationZenithTiltRad = 0;
 };
 
 struct LookSource {
@@ -191,7 +196,9 @@ double keplerRangeRate(const KeplerModel& m, double unixSeconds);
 
 // The longest time, seconds, for which the engine's position may stand
 // still at instants up to `untilUnix` and then jump: on the Kepler engine
-// the last bit of its 32-bit revolution count or sidereal angle; 0 on SGP4.
+// the last bit of its 32-bit mean anomaly or sidereal angle (its revolution
+// count and sidereal sum are 64-bit, so a few milliseconds for any real
+// orbit); 0 on SGP4.
 double standStillSeconds(const LookSource& s, std::int64_t untilUnix);
 
 }  // namespace passes

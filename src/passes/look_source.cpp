@@ -232,7 +232,8 @@ namespace {
 
 // The Kepler engine at day number T of its scale, `unixSeconds` the same
 // instant (for the range-rate fit, which steps in whole seconds).
-LookSample keplerSampleAt(const KeplerModel& m, double T, double unixSeconds) {
+// `withRangeRate`: the range-rate fit, 61 evaluations of the engine.
+LookSample keplerSampleAt(const KeplerModel& m, double T, double unixSeconds, bool withRangeRate) {
   LookSample out;
   out.hasPosition = true;
   const engine::TrackPoint p = lookAtDay(m.c, m.orbit, m.observer, T);
@@ -240,7 +241,7 @@ LookSample keplerSampleAt(const KeplerModel& m, double T, double unixSeconds) {
   out.azimuthDeg = p.azimuth;
   out.elevationDeg = p.elevation;
   out.rangeKm = p.range;
-  out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
+  if (withRangeRate) out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
   out.latitudeDeg = p.latitude;
   out.eastLongitudeDeg = eastOfWest(p.longitude);
   out.heightKm = p.height;
@@ -253,7 +254,7 @@ LookSample keplerSampleAt(const KeplerModel& m, double T, double unixSeconds) {
 
 LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   if (s.refused != PositionError::none) return noPosition(s.refused);
-  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumberAt(s.kepler->orbit, unixSeconds), unixSeconds);
+  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumberAt(s.kepler->orbit, unixSeconds), unixSeconds, true);
   LookSample out;
   out.hasPosition = true;
   const Sgp4Model& m = *s.sgp4;
@@ -288,7 +289,7 @@ double unixAtDayNumber(const LookSource& s, double dayNumber) {
 
 LookSample sampleAtDay(const LookSource& s, double dayNumber, LookMemo* memo) {
   if (s.refused != PositionError::none) return noPosition(s.refused);
-  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumber, unixAtDayNumber(s, dayNumber));
+  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumber, unixAtDayNumber(s, dayNumber), false);
   return sampleAt(s, unixAtDayNumber(s, dayNumber), memo);
 }
 

@@ -177,7 +177,9 @@ double unixAtDayNumber(const LookSource& s, double dayNumber);
 // `point` is the engine's at that very T, as the prediction report steps
 // its day numbers: a T taken through Unix seconds comes back a few of its
 // last bits off (a Unix second near 2020 carries 2^-22 s, the day number
-// 2^-45 day), which moves a 32-bit result now and then.
+// 2^-45 day), which moves a 32-bit result now and then. Its range rate is
+// left 0 on the Kepler engine: the report's own step gives it
+// (addStepRangeRate), and the fit of sampleAt would cost 61 evaluations.
 LookSample sampleAtDay(const LookSource& s, double dayNumber, LookMemo* memo = nullptr);
 
 // The prediction report's range rate and Doppler shift of one step of a

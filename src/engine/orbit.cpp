@@ -138,8 +138,10 @@ OrbitState orbitAt(const EngineConstants& c, const records::ElementRecord& e, do
   return orbitAt(elementTermsOf(c, e), e, T);
 }
 
-TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
-                        float G0, const ObserverSite& o) {
+namespace {
+
+TrackPoint pointAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T, float G0,
+                   const ObserverSite& o, bool withGroundPoint) {
   TrackPoint p;
   const double d = wide(degreeFactor(c));
   const double ecc = wide(e.eccentricity);
@@ -189,15 +191,29 @@ TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& 
 
   p.elevation = angleOfSineOf(d, single(wide(up) / wide(range)));
   p.azimuth = single(wide(quadrantAngleOf(pi, east, north)) / d);
-  float eastLongitude = quadrantAngleOf(pi, Ye, Xe);  // radians, 0 to 2 pi
-  p.longitude = single(360.0 - wide(eastLongitude) / d);
-  p.latitude = angleOfSineOf(d, single(wide(Ze) / wide(r)));
+  if (withGroundPoint) {
+    float eastLongitude = quadrantAngleOf(pi, Ye, Xe);  // radians, 0 to 2 pi
+    p.longitude = single(360.0 - wide(eastLongitude) / d);
+    p.latitude = angleOfSineOf(d, single(wide(Ze) / wide(r)));
+  }
   p.range = range;
   p.radius = r;
   p.height = single(wide(r) - wide(c.earthRadiusKm));
   p.orbitNumber = s.orbitNumber;
   p.phase = s.phase;
   return p;
+}
+
+}  // namespace
+
+TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
+                        float G0, const ObserverSite& o) {
+  return pointAt(c, e, s, T, G0, o, true);
+}
+
+TrackPoint lookAnglesAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
+                        float G0, const ObserverSite& o) {
+  return pointAt(c, e, s, T, G0, o, false);
 }
 
 float siderealAngle(const EngineConstants& c, double T, float G0) {

@@ -139,6 +139,11 @@ OrbitState orbitAt(const ElementTerms& t, const records::ElementRecord& e, doubl
 // and a sub-satellite point at a pole give +-90 degrees.
 TrackPoint trackPointAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
                         float G0, const ObserverSite& o);
+// The same without the sub-satellite point (latitude and longitude left 0,
+// two arctangents fewer), for a search that needs only the look angles; the
+// other fields are those of trackPointAt, bit for bit.
+TrackPoint lookAnglesAt(const EngineConstants& c, const records::ElementRecord& e, const OrbitState& s, double T,
+                        float G0, const ObserverSite& o);
 
 // siderealAngle: Greenwich sidereal angle in radians, 0 to 2 pi, at day
 // number T: 2 pi frac(g) with g = 1.0027379 T + G0 revolutions in 64 bits

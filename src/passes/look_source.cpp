@@ -88,6 +88,13 @@ engine::TrackPoint lookAtDay(const engine::EngineConstants& c, const SatelliteOr
   return p;
 }
 
+// The look angles and range alone at a Unix time (no sub-satellite point).
+engine::TrackPoint anglesAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                            double unixSeconds) {
+  const double T = dayNumberAt(s, unixSeconds);
+  return engine::lookAnglesAt(c, s.elements, engine::orbitAt(s.terms, s.elements, T), T, s.siderealBase, o);
+}
+
 }  // namespace
 
 engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
@@ -100,14 +107,14 @@ double keplerRangeRate(const KeplerModel& m, double unixSeconds) {
   // drop out of the slope; b and d of r = a + b k + c k^2 + d k^3 solve
   // [S2 S4; S4 S6] [b; d] = [sum w k r; sum w k^3 r].
   constexpr int W = kRangeRateHalfWindowS;
-  const double centre = lookAt(m.c, m.orbit, m.observer, unixSeconds).range;
+  const double centre = anglesAt(m.c, m.orbit, m.observer, unixSeconds).range;
   double s2 = 0, s4 = 0, s6 = 0, a1 = 0, a3 = 0;
   for (int k = -W; k <= W; ++k) {
     if (k == 0) continue;
     const double cosine = std::cos(M_PI * k / (2.0 * (W + 1)));
     const double w = cosine * cosine;
     // Relative to the centre, so that the sums keep the range's small changes.
-    const double r = lookAt(m.c, m.orbit, m.observer, unixSeconds + k).range - centre;
+    const double r = anglesAt(m.c, m.orbit, m.observer, unixSeconds + k).range - centre;
     const double k2 = static_cast<double>(k) * k;
     s2 += w * k2;
     s4 += w * k2 * k2;
@@ -208,7 +215,7 @@ LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   }
   if (s.kepler) {
     const KeplerModel& m = *s.kepler;
-    engine::TrackPoint p = lookAt(m.c, m.orbit, m.observer, unixSeconds);
+    const engine::TrackPoint p = anglesAt(m.c, m.orbit, m.observer, unixSeconds);
     a.hasPosition = true;
     a.azimuthDeg = p.azimuth;
     a.elevationDeg = p.elevation;

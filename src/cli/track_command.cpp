@@ -3,6 +3,7 @@
 // line a second, the rotator and the radio driven through rotctld and rigctld,
 // on SGP4 where there are full element sets, else (or with --engine kepler)
 // on the interactive program's engine.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -209,8 +210,12 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
       failure = noPositionLine(sat.name, firstSecond + tick, second.error);  // the daemons are still let go below
       break;
     }
+    errno = 0;
     io.out << lineOf(second, rig.settings, sat.angleDecimals) << std::endl;
-    if (!io.out) break;  // the output cannot be written: the run ends and says so
+    if (!io.out) {  // the output cannot be written: the run ends and says why (the daemons are let go below)
+      failure = cannotWriteOutput(errno);
+      break;
+    }
     alertsOfSecond(alerts, sat, o, firstSecond + tick, io);
     for (const std::string& m : second.messages) io.err << m << std::endl;
     tick = std::max(tick + 1, (rig::monotonicMs() - firstTickMs) / 1000);

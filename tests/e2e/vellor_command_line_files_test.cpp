@@ -68,20 +68,20 @@ TEST(CommandLineOutput, OutputThatCannotBeWrittenIsAFailedRunWithOneLine) {
 
 // A full disk says why, and ends the run there: a pass list of 30 days in
 // each form (it fails at its first pass past the output buffer, its search
-// then stopped), the rows of predict, and next, whose alerts would wait
-// for the last LOS hours ahead.
+// then stopped), the rows of predict, next, whose alerts would wait for
+// the last LOS hours ahead, and track's lines.
 TEST(CommandLineOutput, AFullDiskIsSaidWithItsReasonAndEndsTheRun) {
   const std::string passes = "passes --start 2018-01-21T00:00Z --days 30";
   const std::string next = "next --start 2018-01-21T00:00Z --hours 48";
   struct Case {
     std::string args, said;
   };
-  for (const Case& c :
-       {Case{passes, "vellor passes"}, Case{passes + " --format csv", "vellor passes"},
-        Case{passes + " --format json", "vellor passes"},
-        Case{"predict --sat 1 --start 2018-01-21T00:00Z --hours 48 --format csv", "vellor predict"},
-        Case{"predict --sat 1 --start 2018-01-21T00:00Z --hours 48 --format json", "vellor predict"},
-        Case{next + " --format json", "vellor next"}, Case{next + " --alert-minutes 2", "vellor next"}}) {
+  for (const Case& c : {Case{passes, "vellor passes"}, Case{passes + " --format csv", "vellor passes"},
+                        Case{passes + " --format json", "vellor passes"},
+                        Case{"predict --sat 1 --start 2018-01-21T00:00Z --hours 48 --format csv", "vellor predict"},
+                        Case{"predict --sat 1 --start 2018-01-21T00:00Z --hours 48 --format json", "vellor predict"},
+                        Case{next + " --format json", "vellor next"}, Case{next + " --alert-minutes 2", "vellor next"},
+                        Case{"track --sat ISS --start 2018-01-21T00:43Z --seconds 3", "vellor track"}}) {
     TempFolder dir(kSample);
     const ProcessResult r = vellorThroughShell(dir, c.args, "/dev/full");
     EXPECT_EQ(r.status, 1) << c.args;

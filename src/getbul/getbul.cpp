@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kProblemsShown = 10;  // per source; the rest are counted
+constexpr std::size_t kProblemsShown = 10;          // per source; the rest are counted
+constexpr std::size_t kTransmitterListHead = 8192;  // bytes of a file that tell a transmitter list
 
 struct Options {
   std::vector<std::string> sources;
@@ -170,11 +171,16 @@ SourceOutcome fileSource(const std::string& source, const GetbulRun& run) {
   fs::path p = hasScheme(source, "file") ? fs::path(source.substr(7)) : fs::path(source);
   if (p.is_relative()) p = run.dataDir / p;
   try {
-    // One byte past the transmitter list's limit tells a list that is too large.
-    const auto start = platform::readFileStart(p, elements::kLargestTransmitterList + 1);
-    if (start && elements::looksLikeTransmitterList(std::string_view(reinterpret_cast<const char*>(start->data()),
-                                                                     std::min<std::size_t>(start->size(), 8192)))) {
-      readInto(o, std::string(start->begin(), start->end()));
+    // A transmitter list is told by its first 8 KB; only then is it read
+    // whole, one byte past the list's limit to tell a list that is too
+    // large. Element sets are read by their own reader, once.
+    const auto head = platform::readFileStart(p, kTransmitterListHead);
+    const auto whole = head && elements::looksLikeTransmitterList(
+                                   std::string_view(reinterpret_cast<const char*>(head->data()), head->size()))
+                           ? platform::readFileStart(p, elements::kLargestTransmitterList + 1)
+                           : std::nullopt;
+    if (whole) {
+      readInto(o, std::string(whole->begin(), whole->end()));
     } else {
       o.read = elements::readElementFile(p);
     }

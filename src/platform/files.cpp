@@ -380,10 +380,17 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std
   } catch (const DosError&) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes(maxBytes);
+  // Room for the file as its size tells (and a byte more, to see the end
+  // in one read), not for all of `maxBytes`: a limit of tens of megabytes
+  // would be cleared page by page for a file of a few kilobytes. A file
+  // that grows meanwhile is read on, up to the limit.
+  struct stat st {};
+  std::size_t size = ::fstat(r.fd, &st) == 0 ? static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) : 0;
+  std::vector<std::uint8_t> bytes(std::min(maxBytes, std::max<std::size_t>(size + 1, 4096)));
   std::size_t done = 0;
   while (done < maxBytes) {
-    ssize_t got = ::read(r.fd, bytes.data() + done, maxBytes - done);
+    if (done == bytes.size()) bytes.resize(std::min(maxBytes, bytes.size() * 2));
+    ssize_t got = ::read(r.fd, bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);

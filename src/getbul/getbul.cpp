@@ -326,10 +326,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
   return false;
 }
 
-bool writeBulletin(const fs::path& dataDir, const std::string& text, std::ostream& err) {
+bool writeBulletin(const fs::path& dataDir, const std::vector<std::string>& parts, std::ostream& err) {
   try {
-    platform::ReplacingWriter w = platform::beginReplace(platform::dosPath(dataDir, "NASADATA.ORB"), true);
-    if (platform::writeBytes(w, text) != text.size() || !platform::commitReplace(w)) {
+    // The parts have their CR LF already: written as they stand.
+    platform::ReplacingWriter w = platform::beginReplace(platform::dosPath(dataDir, "NASADATA.ORB"), false);
+    bool whole = true;
+    for (const std::string& part : parts) whole = whole && platform::writeBytes(w, part) == part.size();
+    if (!whole || !platform::commitReplace(w)) {
       platform::abandonReplace(w);
       err << "getbul: NASADATA.ORB could not be written in full; the old one is kept\n";
       return false;
@@ -457,7 +460,8 @@ Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
 
 // Mend: on DOS bulsel l started a program outside the system; here getbul is ours and writes a full
 // bulletin of its own header (docs/fidelity.md, getbul).
-std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount) {
+std::vector<std::string> bulletinParts(const std::vector<elements::ElementSet>& sets, std::time_t now,
+                                       std::size_t sourceCount) {
   char when[32];
   std::tm utc{};
   gmtime_r(&now, &utc);
@@ -466,30 +470,28 @@ std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::tim
   // full one and keep it as NASADATA.SAV.
   std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) +
                      " element sets from " + std::to_string(sourceCount) +
-                     (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
-  text += std::string(kSyncLine) + "\n";
+                     (sourceCount == 1 ? " source, " : " sources, ") + when + "\r\n";
+  text += std::string(kSyncLine) + "\r\n";
   // Every reader gives names made safe for a bulletin (elements::makeSafe):
   // one line of at most 100 characters that reads back as a name.
-  // A large bulletin is written in parts side by side, then put together
-  // in order: the same text, a few times sooner.
+  // A large bulletin's entries are written in parts side by side; the
+  // parts are not put together, but written to the file in order.
   constexpr std::size_t kSetsAPart = 4000;
   const std::size_t parts = std::min<std::size_t>(
       {(sets.size() + kSetsAPart - 1) / kSetsAPart, std::max(1u, std::thread::hardware_concurrency()), 8});
-  std::vector<std::string> texts(parts);
+  std::vector<std::string> texts(parts + 1);
+  texts[0] = std::move(text);
   auto write = [&](std::size_t part) {
     std::size_t from = sets.size() * part / parts, to = sets.size() * (part + 1) / parts;
-    texts[part].reserve((to - from) * 170);  // a name and two lines of 69
-    for (std::size_t i = from; i < to; ++i) elements::appendEntry(texts[part], sets[i]);
+    std::string& t = texts[part + 1];
+    t.reserve(t.size() + (to - from) * 172);  // a name and two lines of 69, with their CR LF
+    for (std::size_t i = from; i < to; ++i) elements::appendEntry(t, sets[i], "\r\n");
   };
   std::vector<std::thread> helpers;
   for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(write, part);
   if (parts > 0) write(0);
   for (std::thread& t : helpers) t.join();
-  std::size_t size = text.size();
-  for (const std::string& t : texts) size += t.size();
-  text.reserve(size);
-  for (const std::string& t : texts) text += t;
-  return text;
+  return texts;
 }
 
 int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
@@ -514,7 +516,7 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
   }
   Merged merged = mergeNewest(outcomes);
   bool written =
-      !merged.sets.empty() && writeBulletin(run.dataDir, bulletinText(merged.sets, run.now, opt.sources.size()), err);
+      !merged.sets.empty() && writeBulletin(run.dataDir, bulletinParts(merged.sets, run.now, opt.sources.size()), err);
   // The transmitters only beside a bulletin written, and only when a list was read this run.
   if (written && anyTransmitterList(outcomes))
     writeTransmitters(run.dataDir, transmittersOf(outcomes, merged.sets), err);

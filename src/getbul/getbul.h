@@ -73,10 +73,12 @@ struct Merged {
 // sets are moved out of `outcomes`, whose lists keep their lengths.
 Merged mergeNewest(std::vector<SourceOutcome>& outcomes);
 
-// The full bulletin: getbul's own header line, the sync line, then name
-// line and two element lines per satellite ("\n" line ends; the writer
-// makes them CR LF).
-std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount);
+// The full bulletin as NASADATA.ORB holds it: getbul's own header line, the
+// sync line, then name line and two element lines per satellite, each line
+// ended by CR LF. In parts, to be written one after the other: a large
+// bulletin's parts are made side by side.
+std::vector<std::string> bulletinParts(const std::vector<elements::ElementSet>& sets, std::time_t now,
+                                       std::size_t sourceCount);
 
 struct GetbulRun {
   std::filesystem::path dataDir;  // where NASADATA.ORB, the source list and the cache are

@@ -520,6 +520,19 @@ bool flushReplace(ReplacingWriter& w) {
 
 std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   if (w.failed || w.fd < 0) return 0;
+  if (!w.textMode && bytes.size() >= kWriteBufferBytes) {
+    // A run as large as the buffer goes to the disk as it stands, after
+    // what is pending, rather than copied through the buffer.
+    if (!flushReplace(w)) return 0;
+    int err = 0;
+    w.written += writeAll(w.fd, bytes.data(), bytes.size(), err);
+    if (err != 0) {
+      w.failed = true;
+      w.error = err;
+      return 0;
+    }
+    return bytes.size();
+  }
   if (!w.textMode) {
     w.pending.append(bytes);
   } else {

@@ -277,7 +277,9 @@ void reportSource(const SourceOutcome& o, std::ostream& err) {
   reportMoved(o, err);
 }
 
-std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& merged, bool written) {
+// `setCounts`: the sets each source gave, counted before the merge took them.
+std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const std::vector<std::size_t>& setCounts,
+                      const Merged& merged, bool written) {
   std::string s = "getbul:";
   std::size_t skipped = 0;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -290,7 +292,7 @@ std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& 
     s += o.transmitters
              ? (o.transmitters->refused ? std::string("refused")
                                         : std::to_string(o.transmitters->transmitters.size()) + " transmitters")
-             : std::to_string(o.read.sets.size());
+             : std::to_string(setCounts[i]);
     if (o.origin == Origin::CachedRecent || o.origin == Origin::NotModified) s += " (cached)";
     if (o.origin == Origin::CachedAfterFailure) s += " (cached, " + ageText(o.ageSeconds) + " old)";
     for (const auto& p : o.read.problems)
@@ -436,24 +438,46 @@ Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
   Merged m;
   std::size_t total = 0;
   for (const SourceOutcome& o : outcomes) total += o.read.sets.size();
-  m.sets.reserve(total);
   std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
   std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
-  for (SourceOutcome& o : outcomes) {
-    for (elements::ElementSet& s : o.read.sets) {
-      std::size_t at = m.sets.size();
-      bool isNew = s.catalogueNumber > 0 ? whereNumber.try_emplace(s.catalogueNumber, at).second
-                                         : whereName.try_emplace(s.name, at).second;
-      if (isNew) {
-        m.sets.push_back(std::move(s));
-        continue;
-      }
-      at = s.catalogueNumber > 0 ? whereNumber[s.catalogueNumber] : whereName[s.name];
-      ++m.duplicatesDropped;
-      elements::ElementSet& kept = m.sets[at];
-      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
-        kept = std::move(s);
+  whereNumber.reserve(total);
+  // A set into its place, `at` when its satellite is new (true); else the
+  // newer of it and the one kept stays where that one is.
+  auto place = [&](elements::ElementSet& s, std::size_t at) {
+    std::size_t first = at;  // where the satellite was first seen
+    if (s.catalogueNumber > 0) {
+      auto [where, isNew] = whereNumber.try_emplace(s.catalogueNumber, at);
+      if (isNew) return true;
+      first = where->second;
+    } else {
+      auto [where, isNew] = whereName.try_emplace(s.name, at);
+      if (isNew) return true;
+      first = where->second;
     }
+    ++m.duplicatesDropped;
+    elements::ElementSet& kept = m.sets[first];
+    if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
+      kept = std::move(s);
+    return false;
+  };
+  for (SourceOutcome& o : outcomes) {
+    if (m.sets.empty()) {
+      // The first source's list becomes the merged one, its new satellites
+      // moved up over the duplicates in place: no second list is made.
+      m.sets = std::move(o.read.sets);
+      std::size_t placed = 0;
+      for (std::size_t i = 0; i < m.sets.size(); ++i)
+        if (place(m.sets[i], placed)) {
+          if (i != placed) m.sets[placed] = std::move(m.sets[i]);
+          ++placed;
+        }
+      m.sets.erase(m.sets.begin() + static_cast<std::ptrdiff_t>(placed), m.sets.end());
+      m.sets.reserve(total);
+    } else {
+      for (elements::ElementSet& s : o.read.sets)
+        if (place(s, m.sets.size())) m.sets.push_back(std::move(s));
+    }
+    o.read.sets.clear();
   }
   return m;
 }
@@ -514,13 +538,15 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
     if (i < opt.sourceLines.size()) outcomes.back().listLine = opt.sourceLines[i];
     reportSource(outcomes.back(), err);
   }
+  std::vector<std::size_t> setCounts;
+  for (const SourceOutcome& o : outcomes) setCounts.push_back(o.read.sets.size());
   Merged merged = mergeNewest(outcomes);
   bool written =
       !merged.sets.empty() && writeBulletin(run.dataDir, bulletinParts(merged.sets, run.now, opt.sources.size()), err);
   // The transmitters only beside a bulletin written, and only when a list was read this run.
   if (written && anyTransmitterList(outcomes))
     writeTransmitters(run.dataDir, transmittersOf(outcomes, merged.sets), err);
-  err << summaryOf(outcomes, merged, written) << "\n";
+  err << summaryOf(outcomes, setCounts, merged, written) << "\n";
   if (merged.sets.empty()) err << "getbul: no source gave an element set\n";
   if (!written) return 1;
   if (opt.noSelect) return 0;

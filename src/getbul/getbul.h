@@ -70,7 +70,7 @@ struct Merged {
 };
 // One set per satellite (the catalogue number; the name when it has none):
 // the newer epoch is kept, in the place the satellite was first seen. The
-// sets are moved out of `outcomes`, whose lists keep their lengths.
+// sets are moved out of `outcomes`, whose lists are left empty.
 Merged mergeNewest(std::vector<SourceOutcome>& outcomes);
 
 // The full bulletin as NASADATA.ORB holds it: getbul's own header line, the

@@ -4,9 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <stdexcept>
@@ -328,12 +332,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
   return false;
 }
 
-bool writeBulletin(const fs::path& dataDir, const std::vector<std::string>& parts, std::ostream& err) {
+bool writeBulletin(const fs::path& dataDir, const std::vector<elements::ElementSet>& sets, std::time_t now,
+                   std::size_t sourceCount, std::ostream& err) {
   try {
     // The parts have their CR LF already: written as they stand.
     platform::ReplacingWriter w = platform::beginReplace(platform::dosPath(dataDir, "NASADATA.ORB"), false);
     bool whole = true;
-    for (const std::string& part : parts) whole = whole && platform::writeBytes(w, part) == part.size();
+    makeBulletin(sets, now, sourceCount,
+                 [&](std::string_view part) { whole = whole && platform::writeBytes(w, part) == part.size(); });
     if (!whole || !platform::commitReplace(w)) {
       platform::abandonReplace(w);
       err << "getbul: NASADATA.ORB could not be written in full; the old one is kept\n";
@@ -484,38 +490,66 @@ Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
 
 // Mend: on DOS bulsel l started a program outside the system; here getbul is ours and writes a full
 // bulletin of its own header (docs/fidelity.md, getbul).
-std::vector<std::string> bulletinParts(const std::vector<elements::ElementSet>& sets, std::time_t now,
-                                       std::size_t sourceCount) {
+void makeBulletin(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount,
+                  const std::function<void(std::string_view)>& write) {
   char when[32];
   std::tm utc{};
   gmtime_r(&now, &utc);
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
   // Never "- Current NASA Prediction": bulsel must take this bulletin as a
   // full one and keep it as NASADATA.SAV.
-  std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) +
-                     " element sets from " + std::to_string(sourceCount) +
-                     (sourceCount == 1 ? " source, " : " sources, ") + when + "\r\n";
-  text += std::string(kSyncLine) + "\r\n";
+  write("getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) + " element sets from " +
+        std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\r\n" +
+        std::string(kSyncLine) + "\r\n");
   // Every reader gives names made safe for a bulletin (elements::makeSafe):
   // one line of at most 100 characters that reads back as a name.
-  // A large bulletin's entries are written in parts side by side; the
-  // parts are not put together, but written to the file in order.
-  constexpr std::size_t kSetsAPart = 4000;
-  const std::size_t parts = std::min<std::size_t>(
-      {(sets.size() + kSetsAPart - 1) / kSetsAPart, std::max(1u, std::thread::hardware_concurrency()), 8});
-  std::vector<std::string> texts(parts + 1);
-  texts[0] = std::move(text);
-  auto write = [&](std::size_t part) {
-    std::size_t from = sets.size() * part / parts, to = sets.size() * (part + 1) / parts;
-    std::string& t = texts[part + 1];
-    t.reserve(t.size() + (to - from) * 172);  // a name and two lines of 69, with their CR LF
-    for (std::size_t i = from; i < to; ++i) elements::appendEntry(t, sets[i], "\r\n");
+  // The entries are made in parts of kSetsAPart by helpers, a part each in
+  // turn; this thread writes each part once it is made, while the helpers
+  // make the next, and lets it go.
+  constexpr std::size_t kSetsAPart = 2000;
+  const std::size_t parts = (sets.size() + kSetsAPart - 1) / kSetsAPart;
+  if (parts == 1) {
+    std::string text;
+    for (const elements::ElementSet& set : sets) elements::appendEntry(text, set, "\r\n");
+    write(text);
+    return;
+  }
+  std::vector<std::string> texts(parts);
+  std::vector<char> made(parts, 0);
+  std::mutex lock;
+  std::condition_variable partMade;
+  std::atomic<std::size_t> nextPart{0};
+  auto helper = [&] {
+    for (std::size_t part = nextPart++; part < parts; part = nextPart++) {
+      std::string text;
+      std::size_t from = part * kSetsAPart, to = std::min(sets.size(), from + kSetsAPart);
+      text.reserve((to - from) * 172);  // a name and two lines of 69, with their CR LF
+      for (std::size_t i = from; i < to; ++i) elements::appendEntry(text, sets[i], "\r\n");
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        texts[part] = std::move(text);
+        made[part] = 1;
+      }
+      partMade.notify_all();
+    }
   };
-  std::vector<std::thread> helpers;
-  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(write, part);
-  if (parts > 0) write(0);
-  for (std::thread& t : helpers) t.join();
-  return texts;
+  struct Helpers {
+    std::vector<std::thread> threads;
+    ~Helpers() {
+      for (std::thread& t : threads) t.join();
+    }
+  } helpers;
+  const std::size_t count = std::min<std::size_t>({parts, std::max(1u, std::thread::hardware_concurrency()), 8});
+  for (std::size_t i = 0; i < count; ++i) helpers.threads.emplace_back(helper);
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::string text;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      partMade.wait(guard, [&] { return made[part] != 0; });
+      text = std::move(texts[part]);
+    }
+    write(text);
+  }
 }
 
 int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
@@ -541,8 +575,7 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
   std::vector<std::size_t> setCounts;
   for (const SourceOutcome& o : outcomes) setCounts.push_back(o.read.sets.size());
   Merged merged = mergeNewest(outcomes);
-  bool written =
-      !merged.sets.empty() && writeBulletin(run.dataDir, bulletinParts(merged.sets, run.now, opt.sources.size()), err);
+  bool written = !merged.sets.empty() && writeBulletin(run.dataDir, merged.sets, run.now, opt.sources.size(), err);
   // The transmitters only beside a bulletin written, and only when a list was read this run.
   if (written && anyTransmitterList(outcomes))
     writeTransmitters(run.dataDir, transmittersOf(outcomes, merged.sets), err);

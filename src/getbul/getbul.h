@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -75,10 +76,11 @@ Merged mergeNewest(std::vector<SourceOutcome>& outcomes);
 
 // The full bulletin as NASADATA.ORB holds it: getbul's own header line, the
 // sync line, then name line and two element lines per satellite, each line
-// ended by CR LF. In parts, to be written one after the other: a large
-// bulletin's parts are made side by side.
-std::vector<std::string> bulletinParts(const std::vector<elements::ElementSet>& sets, std::time_t now,
-                                       std::size_t sourceCount);
+// ended by CR LF. It is given to `write` in parts, in order, each as soon
+// as it is made: a large bulletin's parts are made side by side while the
+// ones before them are written.
+void makeBulletin(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount,
+                  const std::function<void(std::string_view)>& write);
 
 struct GetbulRun {
   std::filesystem::path dataDir;  // where NASADATA.ORB, the source list and the cache are

@@ -38,6 +38,17 @@ bool isSubcommand(const CLI::App& vellor, const std::string& word) {
 
 }  // namespace
 
+std::string cannotWriteOutput(int why) {
+  std::string text = "cannot write standard output";
+  if (why != 0) text += std::string(": ") + std::strerror(why);
+  return text;
+}
+
+void requireWritten(const std::ostream& out) {
+  const int why = errno;
+  if (!out.good()) throw CommandFailure(cannotWriteOutput(why));
+}
+
 CLI::Validator numberFromTo(double lo, double hi, const std::string& what) {
   std::ostringstream range;
   range << lo << " to " << hi << " " << what;
@@ -83,9 +94,7 @@ int runCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   out.flush();
   if (out.good() || status != kDone) return status;
   const int why = errno;  // known when the last of the output failed here, at the flush
-  err << commandName(vellor) << ": cannot write standard output";
-  if (why != 0) err << ": " << std::strerror(why);
-  err << "\n";
+  err << commandName(vellor) << ": " << cannotWriteOutput(why) << "\n";
   return kFailed;
 }
 

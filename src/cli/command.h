@@ -32,6 +32,14 @@ struct CommandFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// "cannot write standard output: No space left on device": what a run says
+// when its results cannot be written (a full disk, a file size limit);
+// `why` is the errno of the failed write, 0 when it is not known.
+std::string cannotWriteOutput(int why);
+// Throws CommandFailure(cannotWriteOutput(errno)) when `out` has failed;
+// called right after a write, before errno changes.
+void requireWritten(const std::ostream& out);
+
 // A check that an option's value is a number from `lo` to `hi` (`what`:
 // "degrees", "workers"), with a message a person reads at once.
 CLI::Validator numberFromTo(double lo, double hi, const std::string& what);

@@ -249,6 +249,8 @@ int runNext(const NextOptions& o, CommandIo& io) {
     else
       writeNextRecords(io.out, w.view.report);
     io.out.flush();
+    // A list that was not written fails now, not after the alerts of hours.
+    requireWritten(io.out);
     if (alerts) alertUntilLastLos(alertPassesOf(w.view.report, w.sats), *alerts, clock, io);
     return kDone;
   }

@@ -50,10 +50,11 @@ NextPasses nextPassesOf(const std::vector<NextSatellite>& sats, const records::G
   n.satellites = passes::findAllPasses(
       sources, span, minElevationDeg, 0,
       [&](const passes::ListedPass& lp) {
-        if (lp.pass.losUnix < nowUnix) return;
+        if (lp.pass.losUnix < nowUnix) return true;
         n.passes.push_back(lp);
         if (lp.pass.aosUnix < nowUnix) n.passes.back().pass.inProgressAtStart = true;
         ++kept[lp.satellite];
+        return true;
       },
       {}, &sunlight);
   for (std::size_t i = 0; i < n.satellites.size(); ++i) {

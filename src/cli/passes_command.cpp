@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // vellor passes: the passes of every satellite over the station, in time order.
+#include <cerrno>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "cli/command.h"
 #include "cli/options.h"
@@ -69,15 +71,24 @@ int runPasses(const PassesOptions& o, CommandIo& io) {
   PassesWriter writer = beginPasses(io.out, report);
   // The Sun of the whole span, once: the workers read it for every pass.
   const passes::SunlightContext sunlight = passes::sunlightContext(station, start, end);
+  // The first write that fails (a full disk) ends the run there: the rest
+  // of a long span would only be computed to be lost.
+  std::optional<int> failedWrite;  // its errno
   const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
       sources, {start, end}, o.minElevation, o.jobs,
-      [&](const passes::ListedPass& lp) { writePass(io.out, report, writer, lp); },
+      [&](const passes::ListedPass& lp) {
+        writePass(io.out, report, writer, lp);
+        if (io.out.good()) return true;
+        failedWrite = errno;
+        return false;
+      },
       [&](std::size_t done, std::size_t total) {
         // The share done, said in satellites: done / total of the blocks of all.
         showProgress(bar, total ? done * sources.size() / total : 0, sources.size());
       },
       &sunlight);
   endProgress(bar);
+  if (failedWrite) throw CommandFailure(cannotWriteOutput(*failedWrite));
   endPasses(io.out, report, writer, summary);
   for (std::size_t i = 0; i < sources.size(); ++i)
     if (summary[i].error != passes::PositionError::none && sources[i].refused == passes::PositionError::none)

@@ -2,7 +2,10 @@
 // vellor predict: the prediction report of the dialogue (key P) without the
 // dialogue. The report is made by the dialogue's own run, from the answers
 // the options stand for, as the first request of a fresh program run:
-// byte for byte what the dialogue writes to SATDATA.TXT.
+// byte for byte what the dialogue writes to SATDATA.TXT. Its rows as data
+// (--format csv|json) come from the satellite's look-angle source: on the
+// Kepler engine at the run's own day numbers, with the run's step-to-step
+// range rate, so that every number is the report's.
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -147,9 +150,29 @@ void writeRows(std::ostream& out, const PredictOptions& o, const std::string& na
   out << doc.dump(2) << "\n";
 }
 
+// The report's rows from the satellite's look-angle source: the run's own
+// day numbers (prediction::forEachStep), the engine's 32-bit numbers at
+// each (LookSample::point, at the day number itself), and the range rate
+// and Doppler shift from one step to the next as the report makes them,
+// from a fresh memory as in the first request of a program run. A step
+// below the minimum elevation moves the memory on but gives no row.
+std::vector<prediction::ReportRow> reportRowsOf(const passes::LookSource& source,
+                                                const prediction::PredictionRequest& r, float epochYear) {
+  std::vector<prediction::ReportRow> rows;
+  engine::RangeRateMemory memory;
+  const float beacon = static_cast<float>(source.beaconMHz);
+  prediction::forEachStep(prediction::runStepsOf(r, epochYear), [&](double T) {
+    engine::TrackPoint p = passes::sampleAtDay(source, T).point;
+    passes::addStepRangeRate(source, p, memory, T, beacon);
+    if (p.elevation >= r.minimumElevation) rows.push_back({T, static_cast<float>(std::floor(T)), p});
+  });
+  return rows;
+}
+
 void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& bytes) {
   if (!o.output || *o.output == "-") {
     io.out << bytes << std::flush;
+    requireWritten(io.out);
     return;
   }
   platform::OutputFile f = platform::createOutputFile(*o.output);
@@ -167,7 +190,7 @@ void writeOutput(const PredictOptions& o, CommandIo& io, const std::string& byte
 constexpr double kDefaultBeaconMHz = 145.9;
 
 int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std::int64_t start,
-                   const std::vector<RunSatellite>& all) {
+                   const std::vector<RunSatellite>& all, Engine engine) {
   const RunSatellite& chosen =
       all[satelliteOf(all, o.sat, o.elements ? *o.elements + " holds" : "the catalogue lists")];
   if (!chosen.full)
@@ -191,7 +214,9 @@ int runSgp4Predict(const PredictOptions& o, CommandIo& io, platform::Pc& pc, std
     for (const records::ElementRecord& e : data::readCatalogueEntries(pc))
       if (e.name == name && e.beaconFreq != 0) beacon = e.beaconFreq;
   }
-  const passes::LookSource source = passes::sgp4Source(set, station);
+  RunSatellite named = chosen;
+  named.full = set;
+  const passes::LookSource source = lookSourceOf(engine, named, station, nullptr);
   if (source.refused != passes::PositionError::none)
     throw CommandFailure(set.name + ": " + source.engineLabel +
                          " refuses the element set: " + passes::describe(source.refused));
@@ -272,9 +297,11 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
     throw UsageError(
         "--engine sgp4 gives the rows as data only (--format csv or json): the text report is "
         "the interactive program's, on its own engine");
+  Engine engine = Engine::Kepler;  // the text report is the dialogue's, on its own engine
   if (o.format != PredictFormat::Text) {
     const std::vector<RunSatellite> all = runSatellites(o.elements, pc, io.err);
-    if (engineFor(o.engine, all) == Engine::Sgp4) return runSgp4Predict(o, io, pc, start, all);
+    engine = engineFor(o.engine, all);
+    if (engine == Engine::Sgp4) return runSgp4Predict(o, io, pc, start, all, engine);
   }
   if (o.elements) throw UsageError("--elements goes with the SGP4 rows; the report takes SATKEPN.DAT");
   if (t.year < 1990) throw UsageError("the start must be in 1990 or later");
@@ -291,8 +318,8 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
 
   std::vector<records::ElementRecord> entries = data::readCatalogueEntries(pc);
   if (entries.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
-  const int number =
-      static_cast<int>(satelliteOf(runSatellites(std::nullopt, pc, io.err), o.sat, "the catalogue lists")) + 1;
+  const std::vector<RunSatellite> listed = runSatellites(std::nullopt, pc, io.err);
+  const int number = static_cast<int>(satelliteOf(listed, o.sat, "the catalogue lists")) + 1;
   records::ElementRecord& chosen = entries[static_cast<std::size_t>(number - 1)];
   if (!onSpanScale({chosen.name, chosen}, t.year, io.err)) return kFailed;
   if (o.freqMHz && *o.freqMHz != 0) chosen.beaconFreq = *o.freqMHz;  // as an answer to the frequency question
@@ -313,17 +340,23 @@ int runPredict(const PredictOptions& o, CommandIo& io) {
   in.satellite = number;
   const prediction::PredictionRequest request = prediction::requestFrom(in);
 
-  std::string bytes;
-  std::vector<prediction::ReportRow> rows;
-  prediction::OutputChannel ch = prediction::collectingChannel([&](std::string_view b) { bytes = b; });
-  prediction::runReport(v, request, ch, [&](const prediction::ReportRow& row) { rows.push_back(row); });
   if (o.format == PredictFormat::Text) {
+    std::string bytes;
+    prediction::OutputChannel ch = prediction::collectingChannel([&](std::string_view b) { bytes = b; });
+    prediction::runReport(v, request, ch);
     writeOutput(o, io, bytes);
-  } else {
-    std::ostringstream data;
-    writeRows(data, o, chosen.name, v.station, start, chosen.epochYear, chosen.beaconFreq, rows);
-    writeOutput(o, io, data.str());
+    return kDone;
   }
+  RunSatellite satellite = listed[static_cast<std::size_t>(number - 1)];
+  satellite.record = chosen;  // with the beacon of --freq
+  const passes::LookSource source = lookSourceOf(engine, satellite, v.station, &v.siderealTable);
+  if (source.refused != passes::PositionError::none)  // no instant has a position: no rows to give
+    throw CommandFailure(chosen.name + ": " + source.engineLabel +
+                         " refuses the element set: " + passes::describe(source.refused));
+  std::ostringstream data;
+  writeRows(data, o, chosen.name, v.station, start, chosen.epochYear, chosen.beaconFreq,
+            reportRowsOf(source, request, chosen.epochYear));
+  writeOutput(o, io, data.str());
   return kDone;
 }
 

@@ -78,7 +78,11 @@ std::string passesJson(const ServedStation& s, std::int64_t startUnix, const Pas
   const passes::SunlightContext sunlight = passes::sunlightContext(s.station, report.startUnix, report.endUnix);
   const std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
       sources, {report.startUnix, report.endUnix}, report.minElevation, 2,
-      [&](const passes::ListedPass& lp) { writePass(out, report, writer, lp); }, {}, &sunlight);
+      [&](const passes::ListedPass& lp) {
+        writePass(out, report, writer, lp);
+        return true;
+      },
+      {}, &sunlight);
   endPasses(out, report, writer, summary);
   return out.str();
 }

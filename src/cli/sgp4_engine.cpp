@@ -34,7 +34,7 @@ std::vector<elements::ElementSet> setsOf(const std::string& file, std::ostream& 
   for (const elements::ReadProblem& p : read.problems)
     err << file << (p.line > 0 ? ":" + std::to_string(p.line) : std::string()) << ": " << p.why << " (entry skipped)\n";
   if (read.sets.empty()) throw CommandFailure("no element set in " + file);
-  return read.sets;
+  return std::move(read.sets);
 }
 
 void sayRefused(const passes::LookSource& s, std::ostream& err) {
@@ -42,8 +42,10 @@ void sayRefused(const passes::LookSource& s, std::ostream& err) {
     err << s.name << ": " << s.engineLabel << " refuses the element set: " << passes::describe(s.refused) << "\n";
 }
 
-passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records::GroundStation& station,
-                            const engine::SiderealTable* table) {
+}  // namespace
+
+passes::LookSource lookSourceOf(Engine engine, const RunSatellite& s, const records::GroundStation& station,
+                                const engine::SiderealTable* table) {
   passes::LookSource source =
       engine == Engine::Sgp4 ? passes::sgp4Source(*s.full, station)
                              : passes::keplerSource(s.record, engine::siderealBaseFor(*table, s.record.epochYear, 0),
@@ -54,19 +56,26 @@ passes::LookSource sourceOn(Engine engine, const RunSatellite& s, const records:
   return source;
 }
 
-}  // namespace
-
 std::vector<RunSatellite> runSatellites(const std::optional<std::string>& elementsFile, platform::Pc& pc,
                                         std::ostream& err) {
   std::vector<RunSatellite> out;
   const DataFolder folder = readDataFolder(pc, err);
   if (elementsFile) {
-    for (const elements::ElementSet& set : setsOf(*elementsFile, err))
-      out.push_back({elements::toCatalogueRecord(set), set, namesOf(set, folder.names), set.name});
+    // Each set is moved into its entry, so that a file of tens of thousands
+    // of sets is held once.
+    std::vector<elements::ElementSet> sets = setsOf(*elementsFile, err);
+    out.reserve(sets.size());
+    for (elements::ElementSet& set : sets) {
+      records::ElementRecord record = elements::toCatalogueRecord(set);
+      SatelliteNames names = namesOf(set, folder.names);
+      std::string shown = set.name;
+      out.push_back({std::move(record), std::move(set), std::move(names), std::move(shown)});
+    }
     return out;
   }
   if (!platform::findDosName(pc.files.workDir, "SATKEPN.DAT"))
     throw CommandFailure("no satellites: SATKEPN.DAT is not in this folder (give --elements FILE)");
+  out.reserve(folder.satellites.size());
   for (const FolderSatellite& f : folder.satellites) out.push_back({f.record, f.full, f.names, shownName(f.names)});
   if (out.empty()) throw CommandFailure("no satellite in the element file SATKEPN.DAT");
   return out;
@@ -94,8 +103,10 @@ std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform:
   const Engine engine = engineFor(o.engine, all);
   std::optional<engine::SiderealTable> table;
   if (engine == Engine::Kepler) table = siderealTableFor(o.spanYear);  // a span the table has no year for is refused
+  const std::vector<std::size_t> selected = selectSatellites(namesOf(all), o.names);
   std::vector<passes::LookSource> out;
-  for (std::size_t i : selectSatellites(namesOf(all), o.names)) {
+  out.reserve(selected.size());
+  for (std::size_t i : selected) {
     const RunSatellite& s = all[i];
     Engine used = engine;
     if (engine == Engine::Sgp4 && !s.full) {
@@ -110,7 +121,7 @@ std::vector<passes::LookSource> lookSourcesFor(const SourceOptions& o, platform:
       if (!onSpanScale({s.shown, s.record}, o.spanYear, err)) continue;
       if (!table) table = siderealTableFor(o.spanYear);
     }
-    out.push_back(sourceOn(used, s, station, table ? &*table : nullptr));
+    out.push_back(lookSourceOf(used, s, station, table ? &*table : nullptr));
     sayRefused(out.back(), err);
   }
   return out;

@@ -18,6 +18,7 @@
 #include "records/station.h"
 #include "cli/satellite_names.h"
 #include "elements/element_set.h"
+#include "engine/timebase.h"
 #include "passes/look_source.h"
 #include "platform/pc.h"
 
@@ -50,6 +51,15 @@ std::vector<SatelliteNames> namesOf(const std::vector<RunSatellite>& all);
 // The engine asked for, else SGP4 when any satellite has a full set, else
 // Kepler. UsageError for --engine sgp4 where there is no full set.
 Engine engineFor(std::optional<Engine> asked, const std::vector<RunSatellite>& all);
+
+// The one satellite's look-angle source on `engine`: sgp4Source on its
+// full set, or keplerSource on its catalogue record with the sidereal base
+// of its epoch year from `table` (the span's; unused on SGP4), named as the
+// answers show it, with its catalogue number and the record's beacon. The
+// only place the engine picks a constructor; the checks that the satellite
+// can go on it (a full set, the span's scale) are the caller's.
+passes::LookSource lookSourceOf(Engine engine, const RunSatellite& s, const records::GroundStation& station,
+                                const engine::SiderealTable* table);
 
 // Where the satellites of a run come from.
 struct SourceOptions {

@@ -47,22 +47,6 @@ std::string sha256Hex(const std::string& text) {
   return hex;
 }
 
-// Where the authority of "scheme://authority/..." begins and ends; npos
-// when `url` has no scheme.
-std::pair<std::size_t, std::size_t> authorityOf(std::string_view url) {
-  std::size_t colon = url.find("://");
-  if (colon == std::string_view::npos || colon == 0) return {std::string_view::npos, 0};
-  for (std::size_t i = 0; i < colon; ++i) {
-    char c = url[i];
-    bool schemeChar =
-        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-    if (!schemeChar) return {std::string_view::npos, 0};
-  }
-  std::size_t begin = colon + 3;
-  std::size_t end = url.find_first_of("/?#", begin);
-  return {begin, end == std::string_view::npos ? url.size() : end};
-}
-
 bool isLowerHex(std::string_view s) { return s.find_first_not_of("0123456789abcdef") == std::string_view::npos; }
 
 std::optional<std::time_t> secondsOf(std::string_view digits) {
@@ -225,18 +209,6 @@ std::string cacheMetaText(const CacheMeta& meta) {
   if (!meta.sourceSha256.empty()) text += "source-sha256 " + meta.sourceSha256 + "\n";
   if (meta.lastModified) text += "last-modified " + std::to_string(static_cast<long long>(*meta.lastModified)) + "\n";
   return text;
-}
-
-bool hasCredentials(std::string_view url) {
-  auto [begin, end] = authorityOf(url);
-  return begin != std::string_view::npos && url.substr(begin, end - begin).find('@') != std::string_view::npos;
-}
-
-std::string withoutCredentials(std::string_view url) {
-  if (!hasCredentials(url)) return std::string(url);
-  auto [begin, end] = authorityOf(url);
-  std::size_t at = url.substr(begin, end - begin).rfind('@') + begin;
-  return std::string(url.substr(0, begin)) + std::string(url.substr(at + 1));
 }
 
 std::string cacheKey(const std::string& source) {

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "fetch/url.h"
+
 namespace fetch {
 
 constexpr std::string_view kCacheLockName = "CACHE.LCK";
@@ -54,8 +56,6 @@ struct ParsedMeta {
 ParsedMeta parseCacheMeta(std::string_view text);
 std::string cacheMetaText(const CacheMeta& meta);
 
-bool hasCredentials(std::string_view url);             // "scheme://user[:password]@host..."
-std::string withoutCredentials(std::string_view url);  // "scheme://host..."
 std::string cacheKey(const std::string& source);
 
 enum class Kept {

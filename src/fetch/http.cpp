@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fetch/http.h"
 
+#include "fetch/url.h"
+
 #include <curl/curl.h>
 #include <dlfcn.h>
 
@@ -139,10 +141,11 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
 }
 
 // A redirect to a scheme not allowed from this source, said as such (curl
-// only says the protocol is "not supported or disabled").
+// only says the protocol is "not supported or disabled"); a password in
+// the Location is not shown.
 std::string refusedRedirect(const Transfer& t, const std::string& allowed) {
   constexpr std::size_t kShown = 200;  // characters of the Location, which the server chose
-  std::string target = t.location.substr(0, kShown);
+  std::string target = shownUrl(t.location).substr(0, kShown);
   for (char& c : target)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';  // no terminal controls from a server
   std::string text = "redirected to " + (target.empty() ? std::string("another scheme") : target);

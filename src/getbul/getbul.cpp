@@ -18,6 +18,7 @@
 
 #include "fetch/cache.h"
 #include "fetch/http.h"
+#include "fetch/url.h"
 #include "platform/command.h"
 #include "platform/error.h"
 #include "platform/files.h"
@@ -129,7 +130,7 @@ SourceOutcome urlSource(const std::string& url, const Options& opt, const Getbul
   if (cached && !opt.force) http.ifModifiedSince = cached->lastModified.value_or(cached->fetchedAt);
   if (run.progress) {
     std::ostream* err = run.err;
-    std::string label = shortLabel(url);
+    std::string label = shortLabel(fetch::shownUrl(url));
     http.progress = [err, label](std::size_t bytes) {
       *err << "\r" << label << ": " << bytes << " bytes\x1b[K" << std::flush;
     };
@@ -207,78 +208,83 @@ SourceOutcome obtain(const std::string& source, const Options& opt, const Getbul
   return fileSource(source, run);
 }
 
-// A transmitter list's lines: how many entries, or why it was refused; the entries skipped.
-void reportTransmitters(const SourceOutcome& o, std::ostream& err) {
+// A transmitter list's lines: how many entries, or why it was refused; the
+// entries skipped. `shown`: the source as messages name it.
+void reportTransmitters(const SourceOutcome& o, const std::string& shown, std::ostream& err) {
   const elements::TransmitterRead& t = *o.transmitters;
   if (t.refused) {
-    err << o.source << ": transmitter list refused: " << t.why << "\n";
+    err << shown << ": transmitter list refused: " << t.why << "\n";
     return;
   }
-  err << o.source << ": " << t.transmitters.size() << (t.transmitters.size() == 1 ? " transmitter" : " transmitters")
+  err << shown << ": " << t.transmitters.size() << (t.transmitters.size() == 1 ? " transmitter" : " transmitters")
       << " (SatNOGS DB)\n";
   for (std::size_t i = 0; i < t.problems.size() && i < kProblemsShown; ++i)
-    err << o.source << ": " << t.problems[i] << "\n";
+    err << shown << ": " << t.problems[i] << "\n";
   if (t.problems.size() > kProblemsShown)
-    err << o.source << ": " << t.problems.size() - kProblemsShown << " more entries skipped\n";
+    err << shown << ": " << t.problems.size() - kProblemsShown << " more entries skipped\n";
 }
 
 // The source's own line: what was read, or why nothing; then its problems.
-void report(const SourceOutcome& o, std::ostream& err) {
+void report(const SourceOutcome& o, const std::string& shown, std::ostream& err) {
   if (o.transmitters && o.origin == Origin::LocalFile) {
-    reportTransmitters(o, err);
+    reportTransmitters(o, shown, err);
     return;
   }
   if (o.transmitters && o.origin != Origin::Failed) {
     if (o.origin != Origin::Fetched)
-      err << o.source << ": " << (o.error.empty() ? "" : "failed: " + o.error + "; ") << "the answer kept from "
+      err << shown << ": " << (o.error.empty() ? "" : "failed: " + o.error + "; ") << "the answer kept from "
           << ageText(o.ageSeconds) << " ago\n";
-    reportTransmitters(o, err);
+    reportTransmitters(o, shown, err);
     return;
   }
   std::size_t n = o.read.sets.size();
   std::string sets = std::to_string(n) + (n == 1 ? " set" : " sets");
   std::string form = o.read.form == elements::Form::Unknown ? "" : " (" + elements::formName(o.read.form) + ")";
   switch (o.origin) {
-    case Origin::Failed: err << o.source << ": failed: " << o.error << "\n"; return;
+    case Origin::Failed: err << shown << ": failed: " << o.error << "\n"; return;
     case Origin::CachedAfterFailure:
-      err << o.source << ": failed: " << o.error << "; using the answer kept from " << ageText(o.ageSeconds)
+      err << shown << ": failed: " << o.error << "; using the answer kept from " << ageText(o.ageSeconds)
           << " ago: " << sets << form << "\n";
       break;
     case Origin::CachedRecent:
-      err << o.source << ": fetched " << ageText(o.ageSeconds) << " ago, not fetched again within 2 hours: " << sets
+      err << shown << ": fetched " << ageText(o.ageSeconds) << " ago, not fetched again within 2 hours: " << sets
           << form << "\n";
       break;
-    case Origin::NotModified: err << o.source << ": not modified since the last fetch: " << sets << form << "\n"; break;
+    case Origin::NotModified: err << shown << ": not modified since the last fetch: " << sets << form << "\n"; break;
     case Origin::LocalFile:
-    case Origin::Fetched: err << o.source << ": " << sets << form << "\n"; break;
+    case Origin::Fetched: err << shown << ": " << sets << form << "\n"; break;
   }
-  if (n == 0 && o.read.problems.empty()) err << o.source << ": no element set in it\n";
+  if (n == 0 && o.read.problems.empty()) err << shown << ": no element set in it\n";
   for (std::size_t i = 0; i < o.read.problems.size() && i < kProblemsShown; ++i) {
     const elements::ReadProblem& p = o.read.problems[i];
-    err << o.source;
+    err << shown;
     if (p.line > 0) err << " line " << p.line;
     bool entry = p.line > 0 || p.why.rfind("record ", 0) == 0;
     err << ": " << p.why << (entry ? "; entry skipped" : "") << "\n";
   }
   if (o.read.problems.size() > kProblemsShown)
-    err << o.source << ": " << o.read.problems.size() - kProblemsShown << " more entries skipped\n";
+    err << shown << ": " << o.read.problems.size() - kProblemsShown << " more entries skipped\n";
 }
 
 // A permanent redirect, said where the user can change it.
-void reportMoved(const SourceOutcome& o, std::ostream& err) {
+void reportMoved(const SourceOutcome& o, const std::string& shown, std::ostream& err) {
   if (o.movedTo.empty()) return;
+  const std::string movedTo = fetch::shownUrl(o.movedTo);
   if (o.listLine > 0)
-    err << kSourceListName << " line " << o.listLine << ": moved to " << o.movedTo << ": change the line\n";
+    err << kSourceListName << " line " << o.listLine << ": moved to " << movedTo << ": change the line\n";
   else
-    err << o.source << ": moved to " << o.movedTo << ": use the new URL\n";
+    err << shown << ": moved to " << movedTo << ": use the new URL\n";
 }
 
 // All that is said of a source: its report, what went wrong with its kept
-// answer, where it has moved.
+// answer, where it has moved. The source is named without its password or
+// query secrets (fetch::shownUrl): what getbul says may be read over the
+// user's shoulder, pasted into a report or kept in a log.
 void reportSource(const SourceOutcome& o, std::ostream& err) {
-  report(o, err);
-  for (const std::string& note : o.cacheNotes) err << o.source << ": " << note << "\n";
-  reportMoved(o, err);
+  const std::string shown = fetch::shownUrl(o.source);
+  report(o, shown, err);
+  for (const std::string& note : o.cacheNotes) err << shown << ": " << note << "\n";
+  reportMoved(o, shown, err);
 }
 
 // `setCounts`: the sets each source gave, counted before the merge took them.
@@ -288,7 +294,7 @@ std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const std::vec
   std::size_t skipped = 0;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     const SourceOutcome& o = outcomes[i];
-    s += (i ? ", " : " ") + shortLabel(o.source) + " ";
+    s += (i ? ", " : " ") + shortLabel(fetch::shownUrl(o.source)) + " ";
     if (o.origin == Origin::Failed) {
       s += "failed";
       continue;

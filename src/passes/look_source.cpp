@@ -76,14 +76,23 @@ double dayNumberAt(const SatelliteOrbit& s, double unixSeconds) {
   return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
 }
 
-engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
-                          double unixSeconds) {
-  double T = dayNumberAt(s, unixSeconds);
+namespace {
+
+// orbitAt then trackPointAt at day number T of the satellite's scale.
+engine::TrackPoint lookAtDay(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                             double T) {
   engine::OrbitState st = engine::orbitAt(s.terms, s.elements, T);
   engine::TrackPoint p = engine::trackPointAt(c, s.elements, st, T, s.siderealBase, o);
   p.orbitNumber = st.orbitNumber;
   p.phase = st.phase;
   return p;
+}
+
+}  // namespace
+
+engine::TrackPoint lookAt(const engine::EngineConstants& c, const SatelliteOrbit& s, const engine::ObserverSite& o,
+                          double unixSeconds) {
+  return lookAtDay(c, s, o, dayNumberAt(s, unixSeconds));
 }
 
 double keplerRangeRate(const KeplerModel& m, double unixSeconds) {
@@ -120,6 +129,7 @@ LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& nam
   s.engineLabel = "the Kepler engine";
   s.angleDecimals = 1;
   s.beaconMHz = e.beaconFreq;
+  s.scaleOriginUnix = m->orbit.scaleOriginUnix;
   const double n = e.meanMotion;  // rev/day
   const double ecc = e.eccentricity;
   if (!(ecc >= 0 && ecc < 1))
@@ -134,6 +144,11 @@ LookSource keplerSourceOf(std::shared_ptr<KeplerModel> m, const std::string& nam
   s.orbit.apogeeRadiusKm = a * (1.0 + ecc);
   s.orbit.earthRadiusKm = m->c.earthRadiusKm;
   s.orbit.gmKm3PerS2 = kKeplerGmKm3PerS2;
+  const engine::ObserverSite& o = m->observer;
+  s.orbit.stationRadiusKm = std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys), static_cast<double>(o.Zs));
+  s.orbit.stationZenithTiltRad =
+      std::atan2(static_cast<double>(o.sinLat), static_cast<double>(o.cosLat)) -
+      std::atan2(static_cast<double>(o.Zs), std::hypot(static_cast<double>(o.Xs), static_cast<double>(o.Ys)));
   s.kepler = std::move(m);
   return s;
 }
@@ -169,6 +184,7 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.engineLabel = "SGP4";
   s.angleDecimals = 2;
   s.refused = positionErrorOf(m->satellite.error);
+  s.scaleOriginUnix = unixOfYearStart(set.epochYear) - 86400;
   const sgp4::Satellite& sat = m->satellite;
   s.orbit.meanMotionRevPerDay = sat.n0 * 1440.0 / (2.0 * M_PI);
   s.orbit.eccentricity = sat.e0;
@@ -176,6 +192,10 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.orbit.apogeeRadiusKm = sat.a0 * (1.0 + sat.e0) * sgp4::kEarthRadiusKm;
   s.orbit.earthRadiusKm = sgp4::kEarthRadiusKm;
   s.orbit.gmKm3PerS2 = sgp4::kMuKm3PerS2;
+  const sgp4::Vector& p = m->observer.positionKm;
+  s.orbit.stationRadiusKm = std::hypot(p[0], p[1], p[2]);
+  s.orbit.stationZenithTiltRad =
+      std::atan2(m->observer.sinLat, m->observer.cosLat) - std::atan2(p[2], std::hypot(p[0], p[1]));
   s.sgp4 = std::move(m);
   return s;
 }
@@ -208,25 +228,35 @@ LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   return a;
 }
 
-LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
-  if (s.refused != PositionError::none) return noPosition(s.refused);
+namespace {
+
+// The Kepler engine at day number T of its scale, `unixSeconds` the same
+// instant (for the range-rate fit, which steps in whole seconds).
+// `withRangeRate`: the range-rate fit, 61 evaluations of the engine.
+LookSample keplerSampleAt(const KeplerModel& m, double T, double unixSeconds, bool withRangeRate) {
   LookSample out;
   out.hasPosition = true;
-  if (s.kepler) {
-    const KeplerModel& m = *s.kepler;
-    const engine::TrackPoint p = lookAt(m.c, m.orbit, m.observer, unixSeconds);
-    out.point = p;
-    out.azimuthDeg = p.azimuth;
-    out.elevationDeg = p.elevation;
-    out.rangeKm = p.range;
-    out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
-    out.latitudeDeg = p.latitude;
-    out.eastLongitudeDeg = eastOfWest(p.longitude);
-    out.heightKm = p.height;
-    const double lat = out.latitudeDeg * kDeg, lon = out.eastLongitudeDeg * kDeg, r = p.radius;
-    out.earthFixedKm = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
-    return out;
-  }
+  const engine::TrackPoint p = lookAtDay(m.c, m.orbit, m.observer, T);
+  out.point = p;
+  out.azimuthDeg = p.azimuth;
+  out.elevationDeg = p.elevation;
+  out.rangeKm = p.range;
+  if (withRangeRate) out.rangeRateKmPerS = keplerRangeRate(m, unixSeconds);
+  out.latitudeDeg = p.latitude;
+  out.eastLongitudeDeg = eastOfWest(p.longitude);
+  out.heightKm = p.height;
+  const double lat = out.latitudeDeg * kDeg, lon = out.eastLongitudeDeg * kDeg, r = p.radius;
+  out.earthFixedKm = {r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+  return out;
+}
+
+}  // namespace
+
+LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
+  if (s.refused != PositionError::none) return noPosition(s.refused);
+  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumberAt(s.kepler->orbit, unixSeconds), unixSeconds, true);
+  LookSample out;
+  out.hasPosition = true;
   const Sgp4Model& m = *s.sgp4;
   sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
   if (x.state.error != sgp4::Error::none) return noPosition(positionErrorOf(x.state.error));
@@ -249,15 +279,39 @@ LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   return out;
 }
 
-double standStillSeconds(const LookSource& s, std::int64_t untilUnix) {
+double dayNumberAt(const LookSource& s, double unixSeconds) {
+  return (unixSeconds - static_cast<double>(s.scaleOriginUnix)) / kSecondsPerDay;
+}
+
+double unixAtDayNumber(const LookSource& s, double dayNumber) {
+  return static_cast<double>(s.scaleOriginUnix) + dayNumber * kSecondsPerDay;
+}
+
+LookSample sampleAtDay(const LookSource& s, double dayNumber, LookMemo* memo) {
+  if (s.refused != PositionError::none) return noPosition(s.refused);
+  if (s.kepler) return keplerSampleAt(*s.kepler, dayNumber, unixAtDayNumber(s, dayNumber), false);
+  return sampleAt(s, unixAtDayNumber(s, dayNumber), memo);
+}
+
+void addStepRangeRate(const LookSource& s, engine::TrackPoint& p, engine::RangeRateMemory& m, double dayNumber,
+                      float beaconMHz) {
+  engine::EngineConstants c;
+  c.speedOfLightKmS = static_cast<float>(s.speedOfLightKmS);
+  engine::addRangeRate(c, p, m, dayNumber, beaconMHz);
+}
+
+double standStillSeconds(const LookSource& s, std::int64_t /*untilUnix*/) {
   if (!s.kepler || s.refused != PositionError::none) return 0;
+  // The revolution count and the sidereal sum are 64-bit and keep their
+  // resolution; what stands still is the 32-bit mean anomaly 2 pi f
+  // (f the fraction of a revolution) and the 32-bit sidereal angle, both
+  // below 2 pi radians.
   const KeplerModel& m = *s.kepler;
-  const records::ElementRecord& e = m.orbit.elements;
-  double endDays = dayNumberAt(m.orbit, static_cast<double>(untilUnix));
-  double revolutions = e.meanMotion * (endDays - e.epochDay) + e.epochOrbit;
-  return std::max(plateauSeconds(revolutions, e.meanMotion),
-                  plateauSeconds(static_cast<double>(m.c.siderealRate) * endDays + m.orbit.siderealBase,
-                                 static_cast<double>(m.c.siderealRate)));
+  constexpr double kJustBelowTwoPi = 2.0 * M_PI * 0.999;
+  const double meanAnomalyRadPerDay = 2.0 * M_PI * m.orbit.elements.meanMotion;
+  const double earthRadPerDay = 2.0 * M_PI * static_cast<double>(m.c.siderealRate);
+  return std::max(plateauSeconds(kJustBelowTwoPi, meanAnomalyRadPerDay),
+                  plateauSeconds(kJustBelowTwoPi, earthRadPerDay));
 }
 
 }  // namespace passes

@@ -88,8 +88,13 @@ struct OrbitFacts {
   double eccentricity = 0;
   double perigeeRadiusKm = 0;  // from the Earth's centre
   double apogeeRadiusKm = 0;
-  double earthRadiusKm = 0;  // the engine's equatorial radius
-  double gmKm3PerS2 = 0;     // the engine's gravitational parameter
+  double earthRadiusKm = 0;    // the engine's equatorial radius
+  double gmKm3PerS2 = 0;       // the engine's gravitational parameter
+  double stationRadiusKm = 0;  // the station's distance from the Earth's centre in the engine's model
+  // The station's geodetic latitude less its geocentric one, radians: the
+  // angle by which the zenith of its elevations leans from its direction
+  // from the Earth's centre.
+  double stationZenithTiltRad = 0;
 };
 
 struct LookSource {
@@ -101,6 +106,9 @@ struct LookSource {
   int angleDecimals = 1;                        // decimals its angles carry for people: 1 on 32-bit numbers, 2 on SGP4
   double beaconMHz = 0;                         // the catalogue record\'s beacon frequency; 0 when none
   PositionError refused = PositionError::none;  // the set cannot be used at all: no instant has a position
+  // Unix seconds of day number 0.0 of the set's epoch year (the Kepler
+  // engine's scale; on SGP4 the same calendar scale of its set's year).
+  std::int64_t scaleOriginUnix = 0;
   // Exactly one of the two is set.
   std::shared_ptr<const KeplerModel> kepler;
   std::shared_ptr<const Sgp4Model> sgp4;
@@ -161,6 +169,27 @@ LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo = null
 // Everything at an instant.
 LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo = nullptr);
 
+// Day numbers on the source's scale (1.0 = 0h UTC on 1 January of the
+// set's epoch year, counting on past its end) and back.
+double dayNumberAt(const LookSource& s, double unixSeconds);
+double unixAtDayNumber(const LookSource& s, double dayNumber);
+// Everything at a day number of the source's scale. On the Kepler engine
+// `point` is the engine's at that very T, as the prediction report steps
+// its day numbers: a T taken through Unix seconds comes back a few of its
+// last bits off (a Unix second near 2020 carries 2^-22 s, the day number
+// 2^-45 day), which moves a 32-bit result now and then. Its range rate is
+// left 0 on the Kepler engine: the report's own step gives it
+// (addStepRangeRate), and the fit of sampleAt would cost 61 evaluations.
+LookSample sampleAtDay(const LookSource& s, double dayNumber, LookMemo* memo = nullptr);
+
+// The prediction report's range rate and Doppler shift of one step of a
+// run, from the step before it: engine::addRangeRate on the 32-bit range of
+// `p` at `dayNumber`, with the engine's speed of light and a beacon of
+// `beaconMHz` (the memory then holds this step). A fresh memory is the
+// first request of a program run.
+void addStepRangeRate(const LookSource& s, engine::TrackPoint& p, engine::RangeRateMemory& m, double dayNumber,
+                      float beaconMHz);
+
 // The Kepler engine's range rate at an instant, km/s, positive while the
 // range grows: the slope at the centre of a weighted least-squares cubic
 // through its ranges from t - 30 s to t + 30 s (weights cos^2(pi k / 62), a
@@ -169,7 +198,9 @@ double keplerRangeRate(const KeplerModel& m, double unixSeconds);
 
 // The longest time, seconds, for which the engine's position may stand
 // still at instants up to `untilUnix` and then jump: on the Kepler engine
-// the last bit of its 32-bit revolution count or sidereal angle; 0 on SGP4.
+// the last bit of its 32-bit mean anomaly or sidereal angle (its revolution
+// count and sidereal sum are 64-bit, so a few milliseconds for any real
+// orbit); 0 on SGP4.
 double standStillSeconds(const LookSource& s, std::int64_t untilUnix);
 
 }  // namespace passes

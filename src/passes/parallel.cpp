@@ -83,7 +83,9 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
   const std::size_t total = blocks * n;
   std::vector<ListedPass> ready;
   auto lastReport = std::chrono::steady_clock::now();
-  for (std::size_t b = 0; b < blocks; ++b) {
+  bool stopped = false;          // by the sink
+  std::size_t searched = total;  // satellite blocks; fewer when stopped
+  for (std::size_t b = 0; b < blocks && !stopped; ++b) {
     const std::int64_t blockEnd = span.startUnix + static_cast<std::int64_t>(b + 1) * kBlockSeconds;
     auto search = [&](std::size_t i) {
       Searching& s = state[i];
@@ -123,10 +125,14 @@ std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sourc
       Searching& s = state[lp.satellite];
       ++s.summary.passes;
       if (s.summary.passes == 1) s.upThroughout = lp.pass.inProgressAtStart && lp.pass.inProgressAtEnd;
-      if (sink) sink(lp);
+      if (sink && !sink(lp)) {
+        stopped = true;
+        searched = (b + 1) * n;
+        break;
+      }
     }
   }
-  if (progress) progress(total, total);
+  if (progress) progress(searched, total);
   std::vector<SatelliteSummary> out;
   out.reserve(n);
   for (Searching& s : state) {

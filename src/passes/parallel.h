@@ -23,7 +23,8 @@ constexpr std::int64_t kBlockSeconds = 3 * 3600;
 
 // Called on the calling thread about every 100 ms while the work runs, and
 // once at its end: the share done as (done, total) in units of one
-// satellite's block.
+// satellite's block. At the end of a run the sink stopped, `done` is what
+// was searched, short of `total`.
 using ProgressReport = std::function<void(std::size_t done, std::size_t total)>;
 
 // One pass as handed out: the satellite's place in the list of sources.
@@ -31,7 +32,10 @@ struct ListedPass {
   std::size_t satellite = 0;
   Pass pass;
 };
-using PassSink = std::function<void(const ListedPass&)>;
+// Answers whether the run goes on: false (the output cannot be written)
+// stops it at once, with no later pass handed out and no later block
+// searched.
+using PassSink = std::function<bool(const ListedPass&)>;
 
 // One satellite over the whole span.
 struct SatelliteSummary {
@@ -43,7 +47,8 @@ struct SatelliteSummary {
 
 // Every pass of every source over the span, handed to `sink` on the
 // calling thread in time order (AOS, then the order of `sources`); the
-// summary of each source, in their order. `workers` < 1 means one per core.
+// summary of each source, in their order (of the passes handed out, when
+// the sink stopped the run). `workers` < 1 means one per core.
 // With `sunlight`, the workers give every pass its Pass::sunlight.
 std::vector<SatelliteSummary> findAllPasses(const std::vector<LookSource>& sources, const Span& span,
                                             float minElevation, int workers, const PassSink& sink,

@@ -18,9 +18,8 @@ constexpr int kLongestStepS = 120, kShortestStepS = 1;
 // allowance of the step) are looked at more closely; the long step ends
 // this far below the minimum. On a smooth engine it covers the difference
 // between the geodetic elevation and the geocentric one the rate bound is
-// made for (under 0.2 degree); on the Kepler engine also the staircase of
-// its 32-bit revolution count (a low satellite moves in steps of up to
-// 1/256 of a revolution, so its elevation is not a smooth curve).
+// made for (under 0.2 degree); on an engine that stands still for seconds
+// (mergeGapSeconds) also the jumps of its staircase.
 constexpr double kNearMissSmoothDeg = 0.5;
 constexpr double kNearMissStaircaseDeg = 2.0;
 // The most height above the minimum that lengthens the step inside a pass
@@ -33,6 +32,17 @@ constexpr double kWobbleDeg = 0.02;
 constexpr double kLongestJumpS = 1800;
 // Pieces of the integral of secondsToRise.
 constexpr int kRisePieces = 8;
+// Margins of planApproach: the share and the kilometres by which the
+// radius may leave the mean elements' perigee and apogee (short-period
+// terms and a week of drag); the share by which the rates may exceed the
+// unperturbed orbit's; the radial speed, km/s, that the perturbations may
+// add to the ellipse's (short-period terms of about 10 km at twice the
+// orbital rate).
+constexpr double kRadiusMarginShare = 0.005;
+constexpr double kRadiusMarginKm = 20;
+constexpr double kRateMargin = 0.02;
+constexpr double kRadialSpeedAllowanceKmS = 0.05;
+constexpr double kEarthRotationRadPerS = 7.2921159e-5;
 
 double degreesToRadians(double d) { return d * M_PI / 180.0; }
 
@@ -66,7 +76,6 @@ bool usable(const OrbitFacts& f) {
 // below `belowDeg`, the slant range at it for the perigee radius.
 double sineCurvatureBound(const OrbitFacts& f, double belowDeg) {
   if (!usable(f)) return 0;
-  constexpr double kEarthRotationRadPerS = 7.2921159e-5;
   const double R = f.earthRadiusKm + kStationRadiusMarginKm;
   const double v = perigeeSpeed(f) + kStationSpeedKmS;
   const double a =
@@ -118,6 +127,7 @@ struct Finder {
   PositionError error = PositionError::none;
   std::vector<Pass> found;
   std::vector<Culmination> profile;  // the samples of the pass in progress
+  ApproachPlan approach;             // the bounds of the central angle, to the end of the long step
 
   // The last few seconds looked at: a crossing's search and a culmination's
   // often ask for a second again.
@@ -153,7 +163,10 @@ struct Finder {
     const bool staidBelow = stayedBelow;
     stayedBelow = false;
     if (!(e1 < farBelow) || !canJump) return stepS;
-    double bound = secondsToRise(s.orbit, e1, farBelow);
+    double bound = approach.usable ? approachSeconds(t0, t1) : 0;
+    // The rise bound, where it could say more (it is at most the climb at
+    // the range of its lowest elevation, the longest).
+    if (!(bound >= riseAtMost(e1, farBelow))) bound = std::max(bound, secondsToRise(s.orbit, e1, farBelow));
     if (smooth && staidBelow && t1 > t0 && turnBoundPerS2 > 0) {
       const double h = static_cast<double>(t1 - t0), S = turnBoundPerS2;
       const double s0 = std::sin(degreesToRadians(e0)), s1 = std::sin(degreesToRadians(e1));
@@ -165,6 +178,23 @@ struct Finder {
     std::int64_t step = std::max<std::int64_t>(stepS, static_cast<std::int64_t>(jump));
     stayedBelow = static_cast<double>(step) <= bound;
     return step;
+  }
+
+  // A bound of secondsToRise from `fromDeg`: the whole climb at the speed
+  // bound over the range at `fromDeg`, the longest of the climb.
+  double riseAtMost(double fromDeg, double toDeg) const {
+    const OrbitFacts& f = s.orbit;
+    const double R = f.earthRadiusKm + kStationRadiusMarginKm;
+    return degreesToRadians(toDeg - fromDeg) * slantRange(f.perigeeRadiusKm, R, degreesToRadians(fromDeg)) /
+           (perigeeSpeed(f) + kStationSpeedKmS);
+  }
+
+  // secondsToApproach from the samples at t0 and t1.
+  double approachSeconds(std::int64_t t0, std::int64_t t1) {
+    const CentralView now = centralViewOf(s.orbit, look(t1));
+    if (t0 == t1) return secondsToApproach(approach, now);
+    const CentralView before = centralViewOf(s.orbit, look(t0));
+    return secondsToApproach(approach, now, &before, static_cast<double>(t1 - t0));
   }
 
   // The first second without a position in (good, bad]: the span ends before it.
@@ -190,7 +220,7 @@ struct Finder {
   // (K the curvature bound of the coarse step), so a step of
   // sqrt(2 m / K) with m half the height (at most kInPassMarginDeg, so that
   // the culminations of a long pass stay resolved; at most the longest jump)
-  // skips none; the Kepler engine's staircase keeps the coarse step.
+  // skips none; a staircase keeps the coarse step.
   std::int64_t stepUp(double e) const {
     if (!smooth || !(curvatureDegS2 > 0)) return stepS;
     double margin = std::clamp((e - minElevation) / 2.0, kPeakMarginDeg, kInPassMarginDeg);
@@ -512,9 +542,65 @@ double secondsToRise(const OrbitFacts& f, double fromDeg, double toDeg) {
   return seconds;
 }
 
+CentralView centralViewOf(const OrbitFacts& f, const LookAngles& a) {
+  const double R = f.stationRadiusKm, rho = a.rangeKm;
+  const double el = degreesToRadians(a.elevationDeg), az = degreesToRadians(a.azimuthDeg);
+  const double tilt = f.stationZenithTiltRad;
+  // The geocentric zenith leans from the geodetic one by the tilt, toward
+  // the equator in the meridian: u . z_c = cos(tilt) sin(el) - sin(tilt) cos(el) cos(az).
+  const double sinElc = std::cos(tilt) * std::sin(el) - std::sin(tilt) * std::cos(el) * std::cos(az);
+  CentralView v;
+  v.radiusKm = std::sqrt(std::max(0.0, R * R + rho * rho + 2.0 * R * rho * sinElc));
+  v.cosPsi = v.radiusKm > 0 ? std::clamp((R + rho * sinElc) / v.radiusKm, -1.0, 1.0) : 1.0;
+  return v;
+}
+
+ApproachPlan planApproach(const OrbitFacts& f, double toDeg) {
+  ApproachPlan p;
+  const double R = f.stationRadiusKm;
+  if (!usable(f) || !(R > 0)) return p;
+  p.lowKm = f.perigeeRadiusKm * (1.0 - kRadiusMarginShare) - kRadiusMarginKm;
+  p.highKm = f.apogeeRadiusKm * (1.0 + kRadiusMarginShare) + kRadiusMarginKm;
+  // An orbit that may reach the Earth's surface is left to the shorter
+  // steps, which meet the moment SGP4 stops giving positions.
+  if (!(p.lowKm > f.earthRadiusKm)) return p;
+  // The geocentric elevation is within the tilt of the geodetic one (and a
+  // hundredth of a degree for the engines' rounding).
+  const double E = degreesToRadians(toDeg) - std::fabs(f.stationZenithTiltRad) - degreesToRadians(0.01);
+  const double cosine = R * std::cos(E) / p.highKm;
+  if (!(cosine < 1.0)) return p;
+  p.widestRad = std::acos(cosine) - E;
+  if (!(p.widestRad < M_PI)) return p;
+  p.cosWidest = std::cos(p.widestRad);
+  const double semiLatusRectum = f.perigeeRadiusKm * (1.0 + f.eccentricity);
+  const double h = std::sqrt(f.gmKm3PerS2 * semiLatusRectum) * (1.0 + kRateMargin);  // km^2/s
+  const double w = h / (p.lowKm * p.lowKm);                                          // rad/s
+  const double radialSpeed = f.eccentricity * std::sqrt(f.gmKm3PerS2 / semiLatusRectum) + kRadialSpeedAllowanceKmS;
+  const double angularAcceleration = 2.0 * h * radialSpeed / (p.lowKm * p.lowKm * p.lowKm);
+  p.rateRadPerS = w + kEarthRotationRadPerS;
+  p.curvaturePerS2 = (1.0 + kRateMargin) * (p.rateRadPerS * p.rateRadPerS + angularAcceleration);
+  p.usable = true;
+  return p;
+}
+
+double secondsToApproach(const ApproachPlan& p, const CentralView& now, const CentralView* before,
+                         double beforeSeconds) {
+  if (!p.usable || now.radiusKm < p.lowKm || now.radiusKm > p.highKm) return 0;
+  if (now.cosPsi >= p.cosWidest) return 0;
+  double seconds = (std::acos(now.cosPsi) - p.widestRad) / p.rateRadPerS;
+  if (before && beforeSeconds > 0 && before->radiusKm >= p.lowKm && before->radiusKm <= p.highKm) {
+    const double C = p.curvaturePerS2;
+    const double rate = (now.cosPsi - before->cosPsi) / beforeSeconds + C * beforeSeconds / 2.0;  // 1/s, at most
+    const double climb = p.cosWidest - now.cosPsi;
+    seconds = std::max(seconds, (-rate + std::sqrt(rate * rate + 2.0 * C * climb)) / C);
+  }
+  return seconds;
+}
+
 std::int64_t mergeGapSeconds(const LookSource& s, const Span& span) {
+  // Below a second the search, whose resolution is a second, sees a smooth curve.
   double plateau = standStillSeconds(s, span.endUnix);
-  return plateau > 0 ? static_cast<std::int64_t>(std::ceil(plateau)) + 2 : 0;
+  return plateau >= 1.0 ? static_cast<std::int64_t>(std::ceil(plateau)) + 2 : 0;
 }
 
 std::vector<Culmination> prominentMaxima(const std::vector<Culmination>& profile, double marginDeg) {
@@ -582,8 +668,10 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            0,
            PositionError::none,
            {},
+           {},
            {}};
   f.stoppedAt = span.endUnix + 1;
+  if (plan.canJump) f.approach = planApproach(s.orbit, minElevation - f.nearMissDeg);
   if (f.from <= span.endUnix) f.run();
   if (lookups) *lookups += f.lookups;
   piece.resumeUnix = f.stoppedAt;

@@ -82,12 +82,53 @@ int coarseStepSeconds(const OrbitFacts& orbit, float minElevation);
 // range.
 double secondsToRise(const OrbitFacts& orbit, double fromDeg, double toDeg);
 
-// The Kepler engine's 32-bit revolution count stands still for up to 1/256
-// of a revolution at a time (for orbit numbers from 32768), so near the
-// horizon its elevation is a staircase that may dip below the minimum for a
-// few seconds and come back. Runs of seconds at or above the minimum whose
-// gap (LOS of one to AOS of the next) is at most this many seconds are one
-// pass: the time the engine stands still, plus 2 s; 0 for a smooth engine.
+// The satellite as seen from the Earth's centre: the cosine of the central
+// angle psi between the station and the satellite, and the satellite's
+// radius, km, from a sample's look angles (exact: the geocentric elevation
+// from the geodetic one, the azimuth and the station's zenith tilt).
+struct CentralView {
+  double cosPsi = 1;
+  double radiusKm = 0;
+};
+CentralView centralViewOf(const OrbitFacts& orbit, const LookAngles& look);
+
+// What bounds the time before a satellite can stand at an elevation: a
+// satellite at radius r stands at geodetic elevation `toDeg` or higher only
+// at a central angle of at most acos(R cos E / r) - E (R the station's
+// radius, E = toDeg less the zenith tilt), the most at the orbit's highest
+// radius; psi shrinks at most as fast as the satellite's direction u from
+// the Earth's centre turns in the Earth-fixed frame, w = h / r_low^2 + W
+// (h the orbit's angular momentum, W the Earth's rotation), and cos psi =
+// s . u (s the station's direction) has |d2 cos psi / dt2| <= (w + W)^2 +
+// the most of |d2 theta / dt2| = 2 h |dr/dt| / r^3. Margins: 0.5 % and
+// 20 km on the radii, 2 % on the rates (the perturbations of both engines).
+struct ApproachPlan {
+  bool usable = false;
+  double widestRad = 0;          // the largest central angle at toDeg
+  double cosWidest = 1;          // its cosine
+  double rateRadPerS = 0;        // bound of |d psi / dt|
+  double curvaturePerS2 = 0;     // bound of |d2 cos psi / dt2|
+  double lowKm = 0, highKm = 0;  // the radii the bounds hold for
+};
+ApproachPlan planApproach(const OrbitFacts& orbit, double toDeg);
+// The shortest time, seconds, before the satellite seen now can stand at
+// the plan's elevation, from the rate bound, and when a view `before` of
+// `beforeSeconds` earlier is given also from the curvature bound (the rate
+// of cos psi now is at most the mean rate since then plus the curvature
+// bound times half the interval). 0 when the view lies outside the plan's
+// radii (drag, or a set far from its epoch): the bounds do not hold.
+double secondsToApproach(const ApproachPlan& plan, const CentralView& now, const CentralView* before = nullptr,
+                         double beforeSeconds = 0);
+
+// An engine whose position stands still for a second or more at a time
+// (the Kepler engine on a set of almost no mean motion, whose 32-bit mean
+// anomaly then holds its last bit that long) has an elevation that is a
+// staircase near the horizon: it may dip below the minimum for a few
+// seconds and come back. Runs of seconds at or above the minimum whose gap
+// (LOS of one to AOS of the next) is at most this many seconds are one
+// pass: the standing time, plus 2 s. 0 for an engine that moves every
+// second (both engines on every real orbit): its elevation is a smooth
+// curve at the search's resolution.
 std::int64_t mergeGapSeconds(const LookSource& source, const Span& span);
 
 // The culminations of a pass from its elevation profile: every local

@@ -218,6 +218,11 @@ float yearOfWalk(float wholeDay, float epochYear) {
   return y;
 }
 
+RunSteps runStepsOf(const PredictionRequest& r, float epochYear) {
+  return {engine::toEpochScale(r.startDay, r.year, epochYear), engine::toEpochScale(r.endDay, r.year, epochYear),
+          r.stepDays};
+}
+
 void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, const ReportRowSink& onRow) {
   platform::Pc& pc = v.pc;
   records::ElementRecord& e = v.catalogue.entries.at(static_cast<std::size_t>(r.satellite - 1));
@@ -225,8 +230,7 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, 
   try {
     writeHeaderBlock(v, r, ch, e);
 
-    double T = engine::toEpochScale(r.startDay, r.year, e.epochYear);
-    const double end = engine::toEpochScale(r.endDay, r.year, e.epochYear);
+    const RunSteps steps = runStepsOf(r, e.epochYear);
     v.siderealBase = engine::siderealBaseFor(v.siderealTable, e.epochYear, v.siderealBase);
     const float G0 = v.siderealBase;
 
@@ -234,21 +238,20 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, 
     if (ch.kind != ChannelKind::Screen) {
       progress.shown = true;
       // All three days on the element set's scale, so they compare at a glance.
-      progress.startLine = formatUsing("START CALCULATION AT DAY  ###.#######", {dbl(T)});
-      progress.endLine = formatUsing("  END CALCULATION AT DAY  ###.#######", {dbl(end)});
+      progress.startLine = formatUsing("START CALCULATION AT DAY  ###.#######", {dbl(steps.start)});
+      progress.endLine = formatUsing("  END CALCULATION AT DAY  ###.#######", {dbl(steps.end)});
     }
 
     // The element-set terms once per run; each step then gives the same
     // state as orbitAt from the elements alone.
     const engine::ElementTerms terms = engine::elementTermsOf(c, e);
-    engine::OrbitState s = engine::orbitAt(terms, e, T);
-    showProgress(pc, progress, T);
+    engine::OrbitState s = engine::orbitAt(terms, e, steps.start);
+    showProgress(pc, progress, steps.start);
     writeParameterTable(pc, ch, c, e, s);
 
     float lastDay = kNone, lastOrbit = kNone;
     std::string row;  // one buffer for every data row of the run
-    for (;;) {
-      T += r.stepDays;
+    const double last = forEachStep(steps, [&](double T) {
       float day = floorToSingle(T);
       s = engine::orbitAt(terms, e, T);
       showProgress(pc, progress, T);
@@ -257,10 +260,9 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, 
         lastOrbit = kNone;
       }
       engine::TrackPoint p = engine::trackPointAt(c, e, s, T, G0, v.observer);
-      p.rangeRate = engine::rangeRateStep(v.rangeRate, T, p.range);
-      p.doppler = engine::dopplerShift(c, e.beaconFreq, p.rangeRate);
       p.orbitNumber = s.orbitNumber;
       p.phase = s.phase;
+      engine::addRangeRate(c, p, v.rangeRate, T, e.beaconFreq);
       if (p.elevation >= r.minimumElevation) {
         if (day != lastDay) {
           writePageHeader(v, r, ch, e, day);
@@ -277,9 +279,8 @@ void runReport(state::Vellor& v, const PredictionRequest& r, OutputChannel& ch, 
         writeLine(pc, ch, row);
         if (onRow) onRow(ReportRow{T, day, p});
       }
-      if (T >= end) break;
-    }
-    showLastProgress(pc, progress, T);
+    });
+    showLastProgress(pc, progress, last);
     writeLine(pc, ch, ch.pageBreak);
   } catch (...) {
     // Release the file or job before the failure goes on to the trap; what

@@ -52,6 +52,28 @@ struct ReportRow {
 };
 using ReportRowSink = std::function<void(const ReportRow&)>;
 
+// The day numbers a run computes, on the element set's scale: the start
+// and the end of the request moved onto that scale, and the step in days.
+struct RunSteps {
+  double start = 0;  // not computed itself: the first instant is one step after it
+  double end = 0;
+  double step = 0;
+};
+RunSteps runStepsOf(const PredictionRequest& r, float epochYear);
+// Calls `at` with each instant of the run, in order: start + step, then a
+// step more each time (the step added to the sum, so the instants keep its
+// roundings), up to and including the first at or past the end. Returns
+// the last.
+template <class At>
+double forEachStep(const RunSteps& s, At&& at) {
+  double T = s.start;
+  for (;;) {
+    T += s.step;
+    at(T);
+    if (T >= s.end) return T;
+  }
+}
+
 // Runs the request to its end: header block, pages, closing page-break
 // text. Progress lines go to the screen when the channel is not the screen.
 // Closes the channel; a write failure throws DosError. `onRow`, when set,

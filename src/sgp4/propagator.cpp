@@ -145,7 +145,9 @@ constexpr double kZnl = 1.5835218e-4;  // of the Moon
 // Periodic coefficients and secular rates of the Sun and the Moon, and the
 // resonance terms (DEEP initialisation of Hoots and Roehrich).
 void initialiseDeepSpace(Satellite& s) {
-  DeepSpace& d = s.deep;
+  auto terms = std::make_shared<DeepSpace>();
+  s.deep = terms;
+  DeepSpace& d = *terms;
   // The 2006 paper holds the epoch as one Julian day number in a double
   // (about 2e-10 day resolution); the lunar-solar angles are taken from it
   // the same way, since an orbit like WIND's (e = 0.97) moves 2 mm at perigee
@@ -330,7 +332,7 @@ struct MeanElements {
 };
 
 void applyDeepSecular(const Satellite& s, double t, MeanElements& el, ResonanceMemo* memo) {
-  const DeepSpace& d = s.deep;
+  const DeepSpace& d = *s.deep;
   el.e += d.dedt * t;
   el.i += d.didt * t;
   el.argPerigee += d.domdt * t;
@@ -402,7 +404,7 @@ struct Osculating {
 
 // Gives the sine and cosine of the perturbed inclination.
 SinCos applyDeepPeriodics(const Satellite& s, double t, Osculating& el) {
-  const DeepSpace& d = s.deep;
+  const DeepSpace& d = *s.deep;
   double zm = d.zmos + kZns * t;
   double zf = zm + 2.0 * kZes * std::sin(zm);
   double sinzf = std::sin(zf);

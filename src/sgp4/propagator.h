@@ -13,6 +13,7 @@
 // vector given out is km and km/s in TEME (true equator, mean equinox of date).
 #pragma once
 #include <array>
+#include <memory>
 
 #include "elements/element_set.h"
 
@@ -104,7 +105,10 @@ struct Satellite {
   double x7thm1 = 0;  // 7 cos^2 i0 - 1
   double xlcof = 0;   // the J3 long-period term's coefficient in the mean longitude
   double aycof = 0;   // its coefficient in a_yN (the eccentricity vector's y)
-  DeepSpace deep;
+  // SDP4's lunar-solar and resonance terms, shared by the copies; none on
+  // SGP4 (a period under 225 minutes), which keeps a satellite at a third
+  // of the size for lists of tens of thousands.
+  std::shared_ptr<const DeepSpace> deep;
 };
 
 // initialise: prepares SGP4 or SDP4 for one element set.

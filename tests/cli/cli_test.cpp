@@ -16,10 +16,15 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "data/catalogue.h"
+#include "data/station_file.h"
+#include "engine/timebase.h"
 #include "platform/clock.h"
 #include "platform/headless.h"
 #include "platform/program.h"
 #include "prediction/prediction.h"
+#include "prediction/report.h"
+#include "support/prediction_entries.h"
 #include "in_sample_folder.h"
 #include "support/temp_folder.h"
 
@@ -443,6 +448,102 @@ TEST_F(CommandLine, PredictRowsAsDataAreTheRowsOfTheReport) {
     EXPECT_EQ(std::stol(rows[i].substr(16, 3)), static_cast<long>(std::nearbyint(std::stod(f[3]))));
     EXPECT_EQ(doc["rows"][i]["time"], f[0]);
     EXPECT_DOUBLE_EQ(doc["rows"][i]["elevation_deg"].get<double>(), std::stod(f[3]));
+  }
+}
+
+TEST_F(CommandLine, PredictRowsAsDataCarryTheReportsOwnNumbers) {
+  // The Kepler rows of csv and json against the rows the dialogue's own run
+  // computes (prediction::runReport, as the first request of a program
+  // run): the same instants, every 32-bit number bit for bit, the range
+  // rate's Doppler shift from step to step with the first step's from the
+  // fresh memory. Cases: the epoch year's scale and the one after it (2019
+  // on 2018's elements), the year's end, steps that are not whole minutes
+  // or seconds, minimum elevations below the horizon and above, --freq.
+  struct RowsCase {
+    int sat;  // the dialogue's number
+    int year, month, day, hour, minute;
+    double hours;
+    float stepMinutes, minElevation, freqMHz;  // freq 0: the catalogue's
+  };
+  const std::vector<RowsCase> cases = {
+      {3, 2018, 1, 21, 0, 0, 24, 1, 0, 0},       {3, 2018, 1, 21, 12, 30, 6.5, 0.1f, -90, 437.8f},
+      {5, 2018, 12, 31, 20, 0, 30, 2, -2, 0},    {9, 2019, 1, 1, 23, 0, 48, 7.3f, 5, 145.85f},
+      {1, 2018, 1, 22, 3, 17, 48, 0.37f, -5, 0},
+  };
+  for (const RowsCase& k : cases) {
+    SCOPED_TRACE(std::to_string(k.sat) + " " + std::to_string(k.year) + "-" + std::to_string(k.month) + "-" +
+                 std::to_string(k.day));
+    platform::HeadlessPc h(dir.path);
+    state::Vellor v(h.pc);
+    v.station = data::loadStation(h.pc);
+    v.observer = engine::setUpObserver(v.constants, v.station);
+    std::vector<records::ElementRecord> entries = data::readCatalogueEntries(h.pc);
+    if (k.freqMHz != 0) entries[static_cast<std::size_t>(k.sat - 1)].beaconFreq = k.freqMHz;
+    for (std::size_t i = 0; i < entries.size(); ++i) v.catalogue.entries[i] = entries[i];
+    v.catalogue.stopSlot = static_cast<int>(entries.size()) + 1;
+    prediction::RequestEntries in =
+        test_support::entries(static_cast<float>(k.year), static_cast<float>(k.month), static_cast<float>(k.day),
+                              k.hour, static_cast<float>(k.minute), k.hours, 0, k.stepMinutes, k.minElevation);
+    in.satellite = k.sat;
+    const prediction::PredictionRequest request = prediction::requestFrom(in);
+    ASSERT_TRUE(engine::checkSiderealYears(v.siderealTable, request.year));
+    std::vector<prediction::ReportRow> report;
+    prediction::OutputChannel ch = prediction::collectingChannel([](std::string_view) {});
+    prediction::runReport(v, request, ch, [&](const prediction::ReportRow& r) { report.push_back(r); });
+    ASSERT_GT(report.size(), 10u);
+
+    char start[32];
+    std::snprintf(start, sizeof start, "%04d-%02d-%02dT%02d:%02dZ", k.year, k.month, k.day, k.hour, k.minute);
+    std::vector<std::string> args = {"predict",
+                                     "--engine",
+                                     "kepler",
+                                     "--sat",
+                                     std::to_string(k.sat),
+                                     "--start",
+                                     start,
+                                     "--hours",
+                                     std::to_string(k.hours),
+                                     "--step",
+                                     std::to_string(k.stepMinutes),
+                                     "--min-elevation",
+                                     std::to_string(k.minElevation)};
+    if (k.freqMHz != 0) args.insert(args.end(), {"--freq", std::to_string(k.freqMHz)});
+    std::vector<std::string> csvArgs = args, jsonArgs = args;
+    csvArgs.insert(csvArgs.end(), {"--format", "csv"});
+    jsonArgs.insert(jsonArgs.end(), {"--format", "json"});
+    const Outcome csv = run(csvArgs), json = run(jsonArgs);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::vector<std::string> lines = linesOf(csv.out);
+    const nlohmann::json rows = nlohmann::json::parse(json.out)["rows"];
+    ASSERT_EQ(lines.size() - 1, report.size());
+    ASSERT_EQ(rows.size(), report.size());
+    for (std::size_t i = 0; i < report.size(); ++i) {
+      const engine::TrackPoint& p = report[i].point;
+      struct Field {
+        const char* key;
+        std::size_t column;  // in the CSV
+        float value;
+      };
+      const Field fields[] = {{"azimuth_deg", 2, p.azimuth},
+                              {"elevation_deg", 3, p.elevation},
+                              {"doppler_hz", 4, p.doppler},
+                              {"range_km", 5, p.range},
+                              {"height_km", 6, p.height},
+                              {"latitude_deg", 7, p.latitude},
+                              {"west_longitude_deg", 8, p.longitude},
+                              {"phase", 9, p.phase},
+                              {"orbit", 10, p.orbitNumber}};
+      const std::vector<std::string> f = splitCsv(lines[i + 1]);
+      ASSERT_EQ(f.size(), 12u);
+      const nlohmann::json& row = rows[i];
+      EXPECT_EQ(row["day_number"].get<double>(), report[i].T) << i;
+      EXPECT_EQ(row["time"], f[0]);
+      for (const Field& x : fields) {
+        EXPECT_EQ(std::stof(f[x.column]), x.value) << i << " " << x.key;
+        EXPECT_EQ(static_cast<float>(row[x.key].get<double>()), x.value) << i << " " << x.key;
+      }
+    }
   }
 }
 

@@ -3,8 +3,8 @@
 // server on 127.0.0.1: the cache on a real full disk (a 64 KiB tmpfs) and
 // under a file size limit, a damaged cache entry, two runs at once, the
 // temporaries of killed runs, a source list over its limit, schemes in any
-// case, credentials in a URL, a source that has moved for good, and a
-// failure nothing expected.
+// case, credentials in a URL (kept nowhere, shown nowhere), a source that
+// has moved for good, and a failure nothing expected.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -310,6 +310,44 @@ TEST(GetbulFaults, CredentialsStayOutOfTheCache) {
     EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
   }
   EXPECT_NE(getbul(data.path, {"--no-select", url}).out.find("not fetched again within 2 hours"), std::string::npos);
+}
+
+// A password in a source URL, and a key or token in its query, are sent
+// but never shown: not in the progress lines of a terminal, the source's
+// lines, the moved-to line, nor the summary. getbul
+// runs in a terminal (script(1) of util-linux, which copies all it writes,
+// progress lines too), with its sources on the command line and in
+// getbul.sources.
+TEST(GetbulFaults, ASecretInASourceUrlIsNeverShown) {
+  TempFolder served, data;
+  served.write("a.tle", sets("SAT", 1));
+  HttpServer server(served.path);
+  const std::string host = "http://radio:s3cret@127.0.0.1:" + std::to_string(server.port);
+  const std::vector<std::string> sources = {
+      host + "/moved/301/a.tle?apikey=k3y",    // read, moved: its new place has the secrets too
+      host,                                    // no path: the label is the host
+      host + "/status/404?GROUP=x&token=t0k",  // failed
+  };
+  data.write("getbul.sources", host + "/moved/308/a.tle?key=k3y\n");
+  std::string command = test_support::shellQuote(GETBUL_PATH) + " --no-select";
+  for (const std::string& s : sources) command += " " + test_support::shellQuote(s);
+  command += "; " + test_support::shellQuote(GETBUL_PATH) + " --no-select --force";
+  ProcessOptions o;
+  o.args = {"-q", "-e", "-c", command, "/dev/null"};
+  ASSERT_TRUE(fs::exists("/usr/bin/script")) << "script(1) of util-linux";
+  ProcessResult r = test_support::runProcess("/usr/bin/script", data.path, o);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("a.tle: connecting"), std::string::npos) << "no progress lines: not a terminal?\n" << r.out;
+  for (const char* secret : {"s3cret", "k3y", "t0k"}) EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
+  const std::string shown = "http://radio:***@127.0.0.1:" + std::to_string(server.port);
+  for (const std::string& line : std::vector<std::string>{
+           shown + "/moved/301/a.tle?apikey=***: 1 set (three-line)",
+           shown + "/moved/301/a.tle?apikey=***: moved to " + shown + "/a.tle?apikey=***: use the new URL",
+           shown + "/status/404?GROUP=x&token=***: failed: HTTP 404",
+           "getbul: a.tle 1, radio:***@127.0.0.1:" + std::to_string(server.port) + " 0, GROUP=x failed;",
+           "getbul.sources line 1: moved to " + shown + "/a.tle?key=***: change the line",
+       })
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 // 301 and 308: the answer is used, and the user is told once where to

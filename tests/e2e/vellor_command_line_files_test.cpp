@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The files and the output of vellor's subcommands, as a user meets them
 // from a shell: output that cannot be written (/dev/full, a file size
-// limit) is a failed run with one line; the temporaries of killed runs are
+// limit) is a failed run with one line, which says why; the temporaries of killed runs are
 // removed at the start; a folder one may only read serves the modes that
 // only read; a value beyond any frequency is refused.
 #include <gtest/gtest.h>
@@ -63,6 +63,29 @@ TEST(CommandLineOutput, OutputThatCannotBeWrittenIsAFailedRunWithOneLine) {
     ASSERT_EQ(said.size(), 1u) << mode << ": " << dir.read("err");
     EXPECT_NE(said[0].find("cannot write standard output"), std::string::npos) << mode << ": " << said[0];
     EXPECT_EQ(said[0].rfind("vellor", 0), 0u) << said[0];
+  }
+}
+
+// A full disk says why, and ends the run there: a pass list of 30 days in
+// each form (it fails at its first pass past the output buffer, its search
+// then stopped), the rows of predict, and next, whose alerts would wait
+// for the last LOS hours ahead.
+TEST(CommandLineOutput, AFullDiskIsSaidWithItsReasonAndEndsTheRun) {
+  const std::string passes = "passes --start 2018-01-21T00:00Z --days 30";
+  const std::string next = "next --start 2018-01-21T00:00Z --hours 48";
+  struct Case {
+    std::string args, said;
+  };
+  for (const Case& c :
+       {Case{passes, "vellor passes"}, Case{passes + " --format csv", "vellor passes"},
+        Case{passes + " --format json", "vellor passes"},
+        Case{"predict --sat 1 --start 2018-01-21T00:00Z --hours 48 --format csv", "vellor predict"},
+        Case{"predict --sat 1 --start 2018-01-21T00:00Z --hours 48 --format json", "vellor predict"},
+        Case{next + " --format json", "vellor next"}, Case{next + " --alert-minutes 2", "vellor next"}}) {
+    TempFolder dir(kSample);
+    const ProcessResult r = vellorThroughShell(dir, c.args, "/dev/full");
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(dir.read("err"), c.said + ": cannot write standard output: No space left on device\n") << c.args;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "records/station.h"
+#include "support/elements.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
@@ -57,16 +58,11 @@ void expectSampleFolder(const TempFolder& dir, const std::string& folder) {
   EXPECT_EQ(test_support::readFile(made / "SATMAP.DAT"), test_support::readFile(kSample / "SATMAP.DAT"));
 }
 
+// SATBODN.DAT of a station.
 std::string stationRecord(const std::string& callSign, const std::string& location, double height_m,
                           float westLongitude, float latitude) {
-  records::GroundStation st;
-  st.callSign = callSign;
-  st.location = location;
-  st.height = height_m;
-  st.westLongitude = westLongitude;
-  st.latitude = latitude;
-  records::StationBytes b = records::encodeStation(st);
-  return std::string(b.begin(), b.end());
+  return test_support::text(
+      records::encodeStation(test_support::groundStation(callSign, location, height_m, westLongitude, latitude)));
 }
 
 struct InitCase {

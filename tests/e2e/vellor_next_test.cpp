@@ -7,14 +7,8 @@
 // writing its environment, shell characters never run by a shell, a hook
 // that fails or hangs), --speak through espeak-ng into a WAV file, and the
 // alerts of vellor track.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -28,11 +22,14 @@
 #include "passes/pass_finder.h"
 #include "records/element_record.h"
 #include "records/station.h"
+#include "support/hamlib_daemon.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
+using test_support::HamlibDaemon;
+using test_support::quotedIn;
 using test_support::TempFolder;
 using test_support::TmuxSession;
 
@@ -275,77 +272,11 @@ TEST_F(InSample, SigtermAndEscGiveTheTerminalBack) {
   EXPECT_EQ(esc.waitForFile(dir.path / "rc2"), "status=0\n");
 }
 
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-bool accepting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// A dummy daemon of libhamlib-utils (rotctld -m 1, rigctld -m 1) on 127.0.0.1
-// with its verbose log, ready when it takes a connect.
-struct Daemon {
-  std::string program;
-  int port = freePort();
-  fs::path log;
-  pid_t pid = -1;
-  Daemon(std::string name, const fs::path& dir) : program(std::move(name)), log(dir / (program + ".log")) {
-    pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      const std::string p = std::to_string(port);
-      ::execlp(program.c_str(), program.c_str(), "-m", "1", "-T", "127.0.0.1", "-t", p.c_str(), "-vvvvv", nullptr);
-      ::_exit(127);
-    }
-    for (int i = 0; i < 1000 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ~Daemon() {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-};
-
-// The quoted values after `marker` on each line of a daemon's log:
-// "rotctl(d): P '290.8' '0.0' '' ''", "rigctl(d): F 'currVFO' '145803359' '' ''".
-std::vector<std::vector<std::string>> quotedIn(const fs::path& log, const std::string& marker) {
-  std::vector<std::vector<std::string>> all;
-  std::istringstream in(test_support::readFile(log));
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t at = line.find(marker);
-    if (at == std::string::npos) continue;
-    std::vector<std::string> q;
-    for (std::size_t open = line.find('\'', at); open != std::string::npos; open = line.find('\'', open + 1)) {
-      const std::size_t close = line.find('\'', open + 1);
-      if (close == std::string::npos) break;
-      q.push_back(line.substr(open + 1, close - open - 1));
-      open = close;
-    }
-    all.push_back(q);
-  }
-  return all;
-}
-
 TEST_F(InSample, EnterMakesTheDummyDaemonsFollowTheChosenPass) {
   if (test_support::commandOutput("command -v rotctld").empty()) GTEST_SKIP() << "libhamlib-utils is not installed";
-  Daemon rotator("rotctld", dir.path), radio("rigctld", dir.path);
+  HamlibDaemon rotator{"rotctld"}, radio{"rigctld"};
+  rotator.start(dir.path);
+  radio.start(dir.path);
   const std::int64_t start = kAos + 60;
   TmuxSession t(vellorCommand("next --watch --sat ISS --start " + iso(start) +
                               " --rotctld 127.0.0.1:" + std::to_string(rotator.port) +

@@ -12,14 +12,7 @@
 // - the rotator's plan of an overhead pass across north: flipped on a
 //   rotator of 0-180 degrees elevation, across the stop once on 0-360/0-90,
 //   never across on -180-540.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,12 +27,21 @@
 #include <vector>
 
 #include "records/element_record.h"
+#include "support/hamlib_daemon.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
+using test_support::accepting;
+using test_support::frequenciesIn;
+using test_support::HamlibDaemon;
+using test_support::linesOf;
+using test_support::positionsIn;
+using test_support::quotedAfter;
+using test_support::spawn;
 using test_support::TempFolder;
+using test_support::waitFor;
 
 namespace {
 
@@ -52,127 +54,6 @@ constexpr double kLat = 48.14, kLon = 11.58, kHeightM = 520;
 constexpr std::int64_t kIssOverhead = 1516495620;  // 2018-01-21T00:47:00Z
 // FUNCUBE-1 (AO-73) at 07:35:30 the same day, up to 79.9 degrees.
 constexpr std::int64_t kAo73High = 1516520110;  // 2018-01-21T07:35:10Z
-
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-bool accepting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& out, const fs::path& err) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::chdir(cwd.c_str());
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int waitFor(pid_t pid, double seconds) {
-  const double end = nowSeconds() + seconds;
-  int status = 0;
-  while (nowSeconds() < end) {
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
-
-// A daemon of libhamlib-utils with the dummy model, ready when it accepts a connect.
-struct Daemon {
-  std::string program;
-  std::vector<std::string> extra;  // "-C", "max_el=180"
-  int port = freePort();
-  fs::path log;
-  pid_t pid = -1;
-  void start(const fs::path& dir) {
-    log = dir / (program + ".log");
-    std::vector<std::string> args{program, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port), "-vvvvv"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    pid = spawn(args, dir, log, log);
-    for (int i = 0; i < 1000 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ~Daemon() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> quotedAfter(const std::string& line, const std::string& marker) {
-  std::vector<std::string> found;
-  const std::size_t at = line.find(marker);
-  if (at == std::string::npos) return found;
-  for (std::size_t open = line.find('\'', at); open != std::string::npos; open = line.find('\'', open + 1)) {
-    const std::size_t close = line.find('\'', open + 1);
-    if (close == std::string::npos) break;
-    found.push_back(line.substr(open + 1, close - open - 1));
-    open = close;
-  }
-  return found;
-}
-
-// "rotctl(d): P '290.8' '0.0' '' ''"
-std::vector<std::pair<double, double>> positionsIn(const fs::path& log) {
-  std::vector<std::pair<double, double>> found;
-  for (const std::string& line : linesOf(test_support::readFile(log))) {
-    const std::vector<std::string> q = quotedAfter(line, "rotctl(d): P '");
-    if (q.size() >= 2) found.emplace_back(std::stod(q[0]), std::stod(q[1]));
-  }
-  return found;
-}
-
-// "rigctl(d): F 'currVFO' '145803359' '' ''" (F or I)
-std::vector<long long> frequenciesIn(const fs::path& log, char verb) {
-  std::vector<long long> found;
-  for (const std::string& line : linesOf(test_support::readFile(log))) {
-    const std::vector<std::string> q = quotedAfter(line, std::string("rigctl(d): ") + verb + " 'currVFO'");
-    if (q.size() >= 2) found.push_back(std::stoll(q[1]));
-  }
-  return found;
-}
 
 std::string iso(std::int64_t t) {
   char text[32];
@@ -291,7 +172,7 @@ std::vector<long long> valuesOf(const std::vector<std::pair<std::int64_t, long l
 
 TEST(RadioFollowsATransmitter, FmTransceiverWithinTwoHertzOfSkyfieldAndOnlyByTheStep) {
   TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  Daemon radio{"rigctld"};
+  HamlibDaemon radio{"rigctld"};
   radio.start(dir.path);
   ASSERT_TRUE(accepting(radio.port));
   constexpr int kSeconds = 40;
@@ -321,7 +202,7 @@ TEST(RadioFollowsATransmitter, FmTransceiverWithinTwoHertzOfSkyfieldAndOnlyByThe
 
 TEST(RadioFollowsATransmitter, DopplerStepHoldsTheDialUntilItMovedThatMuch) {
   TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  Daemon radio{"rigctld"};
+  HamlibDaemon radio{"rigctld"};
   radio.start(dir.path);
   ASSERT_TRUE(accepting(radio.port));
   const TrackRun r =
@@ -362,7 +243,7 @@ bool waitForLines(const TempFolder& dir, std::size_t lines) {
 
 TEST(RadioFollowsATransmitter, LinearInvertingTransponderFollowsTheDialTurnedMidPass) {
   TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  Daemon radio{"rigctld"};
+  HamlibDaemon radio{"rigctld"};
   radio.start(dir.path);
   ASSERT_TRUE(accepting(radio.port));
   // AO-73's Mode U/V transponder: downlink 145.950-145.970 MHz, uplink 435.130-435.150, inverting.
@@ -418,7 +299,7 @@ struct RotatorRun {
 
 RotatorRun followOverheadPass(const std::vector<std::string>& daemonOptions, const std::vector<std::string>& travel) {
   TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  Daemon rot{"rotctld", daemonOptions};
+  HamlibDaemon rot{"rotctld", daemonOptions};
   rot.start(dir.path);
   EXPECT_TRUE(accepting(rot.port));
   std::vector<std::string> options{"--rotctld", at(rot.port), "--rotator-step", "0"};
@@ -565,7 +446,7 @@ TEST(TransmittersCommand, JsonCsvAndTextOfTheFolderWithTheCataloguesBeaconFirst)
 
 TEST(TransmittersCommand, TheCataloguesBeaconWinsOverABeaconOfSatnogsDbInTrack) {
   TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  Daemon radio{"rigctld"};
+  HamlibDaemon radio{"rigctld"};
   radio.start(dir.path);
   ASSERT_TRUE(accepting(radio.port));
   typeBeacon(dir.path, "NOAA_19", 137.5f);
@@ -636,7 +517,7 @@ fs::path todaysFolder(const TempFolder& root) {
 // F10 on the GRAPH screen with ISS chosen: the rotator of RIG.CFG follows it
 // for a while on the system clock; the positions it was sent.
 std::vector<Stamped> interactiveRotator(const fs::path& dir, const std::string& rigCfgExtra) {
-  Daemon rot{"rotctld", {"-Z"}};
+  HamlibDaemon rot{"rotctld", {"-Z"}};
   rot.start(dir);
   EXPECT_TRUE(accepting(rot.port));
   // Below the horizon too (min-elevation -90), every move sent (rotator-step 0).

@@ -8,12 +8,10 @@
 // cannot be used. With --engine sgp4 the same run on the sample's
 // bulletin, checked against SGP4's own look angles.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,12 +31,21 @@
 #include "records/element_record.h"
 #include "records/station.h"
 #include "sgp4/look_angles.h"
+#include "support/hamlib_daemon.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
+using test_support::accepting;
+using test_support::frequenciesIn;
+using test_support::HamlibDaemon;
+using test_support::linesOf;
+using test_support::nowSeconds;
+using test_support::positionsIn;
+using test_support::spawn;
 using test_support::TempFolder;
+using test_support::waitFor;
 
 namespace {
 
@@ -50,133 +57,6 @@ constexpr std::int64_t kLos = 1516495983;  // 2018-01-21T00:53:03Z
 constexpr double kDownlinkMHz = 145.8;
 constexpr double kUplinkMHz = 437.8;
 constexpr double kLightKmS = 299792.5;
-
-double nowSeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-int freePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-bool accepting(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// A child with standard input from /dev/null, output and errors into files.
-pid_t spawn(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& out, const fs::path& err) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::chdir(cwd.c_str());
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-// The exit status within `seconds`, or -1 after killing it.
-int waitFor(pid_t pid, double seconds) {
-  const double end = nowSeconds() + seconds;
-  int status = 0;
-  while (nowSeconds() < end) {
-    if (::waitpid(pid, &status, WNOHANG) == pid)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  return -1;
-}
-
-// A daemon of libhamlib-utils with the dummy model on 127.0.0.1, ready
-// when it accepts a connect (at most 20 s: a loaded machine starts it late).
-struct Daemon {
-  std::string program;
-  int port = 0;
-  fs::path log;
-  pid_t pid = -1;
-  void start(const fs::path& dir, const std::string& logName) {
-    log = dir / logName;
-    pid = spawn({program, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port), "-vvvvv"}, dir, log, log);
-    for (int i = 0; i < 1000 && !accepting(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  void stop() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-    }
-    pid = -1;
-  }
-  ~Daemon() { stop(); }
-};
-
-Daemon rotctld() { return Daemon{"rotctld", freePort(), {}}; }
-Daemon rigctld() { return Daemon{"rigctld", freePort(), {}}; }
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The numbers in single quotes after `marker` on a line: "rotctl(d): P '290.8' '0.0' '' ''".
-std::vector<std::string> quotedAfter(const std::string& line, const std::string& marker) {
-  std::vector<std::string> found;
-  const std::size_t at = line.find(marker);
-  if (at == std::string::npos) return found;
-  for (std::size_t open = line.find('\'', at); open != std::string::npos; open = line.find('\'', open + 1)) {
-    const std::size_t close = line.find('\'', open + 1);
-    if (close == std::string::npos) break;
-    found.push_back(line.substr(open + 1, close - open - 1));
-    open = close;
-  }
-  return found;
-}
-
-// The positions the rotator daemon was asked for: "rotctl(d): P '290.8' '0.0' '' ''".
-std::vector<std::pair<double, double>> positionsIn(const fs::path& log) {
-  std::vector<std::pair<double, double>> found;
-  for (const std::string& line : linesOf(test_support::readFile(log))) {
-    const std::vector<std::string> q = quotedAfter(line, "rotctl(d): P '");
-    if (q.size() >= 2) found.emplace_back(std::stod(q[0]), std::stod(q[1]));
-  }
-  return found;
-}
-
-// The frequencies the radio daemon was given with `verb` (F or I): "rigctl(d): F 'currVFO' '145803359' '' ''".
-std::vector<long long> frequenciesIn(const fs::path& log, char verb) {
-  std::vector<long long> found;
-  for (const std::string& line : linesOf(test_support::readFile(log))) {
-    const std::vector<std::string> q = quotedAfter(line, std::string("rigctl(d): ") + verb + " 'currVFO'");
-    if (q.size() >= 2) found.push_back(std::stoll(q[1]));
-  }
-  return found;
-}
 
 int countIn(const std::string& text, const std::string& what) {
   int n = 0;
@@ -356,7 +236,7 @@ void checkFrequencies(const std::vector<Printed>& printed, const std::vector<lon
 
 struct TrackWithDaemons : ::testing::Test {
   TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
-  Daemon rot = rotctld(), radio = rigctld();
+  HamlibDaemon rot{"rotctld"}, radio{"rigctld"};
   Reference ref;
   void SetUp() override {
     rot.start(dir.path, "rotctld.log");
@@ -570,7 +450,7 @@ TEST(TrackFaults, ListenerThatNeverAnswersHangsNothing) {
 
 TEST(TrackFaults, CtrlCEndsTheRunCleanly) {
   TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
-  Daemon rot = rotctld();
+  HamlibDaemon rot{"rotctld"};
   rot.start(dir.path, "rotctld.log");
   const pid_t pid = spawn({VELLOR_PATH, "track", "--sat", "ISS", "--rotctld", at(rot.port), "--start", iso(kAos + 60)},
                           dir.path, dir.path / "track.out", dir.path / "track.err");

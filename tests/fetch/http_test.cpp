@@ -99,12 +99,18 @@ TEST_F(Http, APermanentRedirectSaysWhereTheSourceMoved) {
   EXPECT_EQ(gone.movedTo, server_.url("status/404"));
 }
 
+// The refusal names the Location, its password hidden.
 TEST_F(Http, RedirectsToOtherSchemesAreRefused) {
-  for (const std::string& target : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1/x")}) {
-    fetch::HttpAnswer a = httpGet(server_.url("goto/" + target), quick());
-    EXPECT_FALSE(a.ok) << target;
+  struct Case {
+    std::string target, shown;
+  };
+  for (const Case& c : std::vector<Case>{{"file:///etc/passwd", "file:///etc/passwd"},
+                                         {"ftp://127.0.0.1/x", "ftp://127.0.0.1/x"},
+                                         {"ftp://radio:s3cret@127.0.0.1/x", "ftp://radio:***@127.0.0.1/x"}}) {
+    fetch::HttpAnswer a = httpGet(server_.url("goto/" + c.target), quick());
+    EXPECT_FALSE(a.ok) << c.target;
     EXPECT_EQ(a.body, "");
-    EXPECT_EQ(a.error, "redirected to " + target + ": only http and https are followed");
+    EXPECT_EQ(a.error, "redirected to " + c.shown + ": only http and https are followed");
   }
 }
 

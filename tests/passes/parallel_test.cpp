@@ -49,7 +49,10 @@ TEST(Runner, PassesComeInTimeOrderTheSameForAnyNumberOfWorkers) {
   const passes::Span span{utc(2018, 1, 21) + 17, utc(2018, 1, 24, 5)};  // many blocks, the last one short
   std::vector<passes::ListedPass> one;
   std::vector<passes::SatelliteSummary> summary =
-      passes::findAllPasses(all, span, 0, 1, [&](const passes::ListedPass& lp) { one.push_back(lp); });
+      passes::findAllPasses(all, span, 0, 1, [&](const passes::ListedPass& lp) {
+        one.push_back(lp);
+        return true;
+      });
   ASSERT_GT(one.size(), 100u);
   for (std::size_t i = 1; i < one.size(); ++i) {
     const passes::ListedPass &a = one[i - 1], &b = one[i];
@@ -81,7 +84,11 @@ TEST(Runner, PassesComeInTimeOrderTheSameForAnyNumberOfWorkers) {
     std::vector<passes::ListedPass> many;
     std::size_t reports = 0, lastDone = 0, lastTotal = 0;
     passes::findAllPasses(
-        all, span, 0, workers, [&](const passes::ListedPass& lp) { many.push_back(lp); },
+        all, span, 0, workers,
+        [&](const passes::ListedPass& lp) {
+          many.push_back(lp);
+          return true;
+        },
         [&](std::size_t done, std::size_t total) {
           ++reports;
           lastDone = done;
@@ -99,12 +106,60 @@ TEST(Runner, PassesComeInTimeOrderTheSameForAnyNumberOfWorkers) {
   }
 }
 
+// A sink that answers false (its output cannot be written) stops the run
+// at once: nothing more is handed out, and the blocks after the one being
+// handed out are never searched, which the last progress report tells;
+// the passes handed out until then are the first of the full run.
+TEST(Runner, ASinkThatAnswersFalseStopsTheSearch) {
+  const std::vector<passes::LookSource> all = sources();
+  const passes::Span span{utc(2018, 1, 21), utc(2018, 2, 20) - 1};  // 30 days: 240 blocks
+  std::vector<passes::ListedPass> full;
+  passes::findAllPasses(all, span, 0, 3, [&](const passes::ListedPass& lp) {
+    full.push_back(lp);
+    return true;
+  });
+  for (std::size_t stopAt : {std::size_t{1}, std::size_t{40}}) {
+    SCOPED_TRACE(stopAt);
+    ASSERT_GT(full.size(), stopAt);
+    std::vector<passes::ListedPass> handed;
+    std::size_t lastDone = 0, lastTotal = 0;
+    std::vector<passes::SatelliteSummary> summary = passes::findAllPasses(
+        all, span, 0, 3,
+        [&](const passes::ListedPass& lp) {
+          handed.push_back(lp);
+          return handed.size() < stopAt;
+        },
+        [&](std::size_t done, std::size_t total) {
+          lastDone = done;
+          lastTotal = total;
+        });
+    ASSERT_EQ(handed.size(), stopAt);
+    for (std::size_t i = 0; i < stopAt; ++i) {
+      EXPECT_EQ(handed[i].satellite, full[i].satellite);
+      EXPECT_EQ(handed[i].pass.aosUnix, full[i].pass.aosUnix);
+    }
+    // The block of the last pass handed out was the last one searched.
+    const std::size_t block =
+        static_cast<std::size_t>((handed.back().pass.aosUnix - span.startUnix) / passes::kBlockSeconds);
+    EXPECT_EQ(lastTotal, 240 * all.size());
+    EXPECT_EQ(lastDone, (block + 1) * all.size());
+    std::size_t counted = 0;
+    for (const passes::SatelliteSummary& s : summary) counted += s.passes;
+    EXPECT_EQ(counted, stopAt);
+  }
+}
+
 TEST(Runner, NoSourcesAndAnEmptySpanGiveNothing) {
   std::size_t handed = 0;
-  EXPECT_TRUE(passes::findAllPasses({}, {0, 86400}, 0, 4, [&](const passes::ListedPass&) { ++handed; }).empty());
+  EXPECT_TRUE(passes::findAllPasses({}, {0, 86400}, 0, 4, [&](const passes::ListedPass&) {
+                ++handed;
+                return true;
+              }).empty());
   std::vector<passes::LookSource> all = sources();
-  std::vector<passes::SatelliteSummary> s =
-      passes::findAllPasses(all, {100, 99}, 0, 4, [&](const passes::ListedPass&) { ++handed; });
+  std::vector<passes::SatelliteSummary> s = passes::findAllPasses(all, {100, 99}, 0, 4, [&](const passes::ListedPass&) {
+    ++handed;
+    return true;
+  });
   EXPECT_EQ(s.size(), all.size());
   EXPECT_EQ(handed, 0u);
 }

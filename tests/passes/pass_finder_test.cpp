@@ -16,6 +16,7 @@
 #include "passes/look_source.h"
 #include "passes/pass_finder.h"
 #include "platform/clock.h"
+#include "sgp4/look_angles.h"
 #include "support/elements.h"
 #include "support/temp_folder.h"
 
@@ -461,6 +462,69 @@ TEST(PassFinder, TheRiseTakesLongerFromFurtherBelow) {
   EXPECT_GT(near, 0);
   EXPECT_GT(far, near);
   EXPECT_EQ(passes::secondsToRise(iss.orbit, -2, -10), 0);
+}
+
+// The central angle from the look angles is the one of the Earth-fixed
+// vectors: SGP4's station and satellite positions.
+TEST(PassFinder, TheCentralViewIsTheAngleOfTheEarthFixedVectors) {
+  const records::GroundStation stations[] = {sampleStation(), stationAt(-45.87f, 170.50f, 100),
+                                             stationAt(78.2f, 15.6f, 500)};
+  for (const records::GroundStation& station : stations) {
+    passes::LookSource s = passes::sgp4Source(orbitTable()[3].set, station);  // the ISS
+    const sgp4::Vector& o = s.sgp4->observer.positionKm;
+    const double R = std::hypot(o[0], o[1], o[2]);
+    for (std::int64_t t = utc(2018, 1, 21); t < utc(2018, 1, 21, 6); t += 131) {
+      passes::LookSample x = passes::sampleAt(s, static_cast<double>(t));
+      const passes::Vector& p = x.earthFixedKm;
+      const double r = std::hypot(p[0], p[1], p[2]);
+      const double cosPsi = (o[0] * p[0] + o[1] * p[1] + o[2] * p[2]) / (R * r);
+      passes::LookAngles a = passes::lookAt(s, static_cast<double>(t));
+      passes::CentralView v = passes::centralViewOf(s.orbit, a);
+      EXPECT_NEAR(v.cosPsi, cosPsi, 1e-9) << t;
+      EXPECT_NEAR(v.radiusKm, r, 1e-6) << t;
+    }
+  }
+}
+
+// The time the central angle's bounds give is one in which the satellite
+// stays below the elevation, on both engines, from samples far below and
+// near the horizon, with the sample before it close or far.
+TEST(PassFinder, NoSatelliteRisesSoonerThanTheApproachBoundSays) {
+  const std::int64_t start = utc(2018, 1, 21);
+  int bounded = 0;
+  for (const OrbitCase& oc : orbitTable()) {
+    for (const std::string engine : {"sgp4", "kepler"}) {
+      SCOPED_TRACE(oc.what + " on " + engine);
+      const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
+      passes::LookSource s =
+          engine == "sgp4" ? passes::sgp4Source(oc.set, station) : kepler(elements::toCatalogueRecord(oc.set), station);
+      for (double toDeg : {-0.5, 10.0}) {
+        passes::ApproachPlan plan = passes::planApproach(s.orbit, toDeg);
+        if (!plan.usable) continue;
+        for (std::int64_t t = start + 600; t < start + 86400; t += 1193) {
+          for (std::int64_t h : {1, 600}) {
+            passes::LookAngles now = passes::lookAt(s, static_cast<double>(t));
+            passes::LookAngles before = passes::lookAt(s, static_cast<double>(t - h));
+            if (!now.hasPosition || !before.hasPosition || now.elevationDeg >= toDeg) continue;
+            passes::CentralView was = passes::centralViewOf(s.orbit, before);
+            double seconds =
+                passes::secondsToApproach(plan, passes::centralViewOf(s.orbit, now), &was, static_cast<double>(h));
+            if (seconds < 1) continue;
+            ++bounded;
+            for (std::int64_t k = 1; k <= static_cast<std::int64_t>(seconds); ++k) {
+              passes::LookAngles later = passes::lookAt(s, static_cast<double>(t + k));
+              if (later.hasPosition && later.elevationDeg >= toDeg) {
+                ADD_FAILURE() << "at " << t - start << " s (" << now.elevationDeg << " deg, the sample " << h
+                              << " s before) the bound said " << seconds << " s; up after " << k << " s";
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(bounded, 300);
 }
 
 // A profile and the maxima that stand out of it.

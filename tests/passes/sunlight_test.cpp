@@ -61,7 +61,12 @@ TEST(Sunlight, TheRunnersPassesAgainstTheReferenceScan) {
   const passes::SunlightContext sun = passes::sunlightContext(munich(), span.startUnix, span.endUnix);
   std::vector<passes::ListedPass> got;
   passes::findAllPasses(
-      sources, span, 0, 1, [&](const passes::ListedPass& lp) { got.push_back(lp); }, {}, &sun);
+      sources, span, 0, 1,
+      [&](const passes::ListedPass& lp) {
+        got.push_back(lp);
+        return true;
+      },
+      {}, &sun);
   ASSERT_EQ(got.size(), std::size(want));
   for (std::size_t k = 0; k < got.size(); ++k) {
     const passes::Pass& p = got[k].pass;
@@ -82,7 +87,12 @@ TEST(Sunlight, TheSameForAnyNumberOfWorkersAndAsSunlightOfGivesIt) {
   auto run = [&](int workers, const passes::SunlightContext* with) {
     std::vector<passes::ListedPass> out;
     passes::findAllPasses(
-        sources, span, 0, workers, [&](const passes::ListedPass& lp) { out.push_back(lp); }, {}, with);
+        sources, span, 0, workers,
+        [&](const passes::ListedPass& lp) {
+          out.push_back(lp);
+          return true;
+        },
+        {}, with);
     return out;
   };
   std::vector<passes::ListedPass> one = run(1, &sun), three = run(3, &sun), none = run(2, nullptr);

@@ -85,7 +85,8 @@ TEST(ResonanceMemo, GivesTheNumbersOfTheIntegrationFromEpoch) {
   geo.meanMotion = 1.0027;
   for (const elements::ElementSet& e : {molniya, geo}) {
     sgp4::Satellite s = sgp4::initialise(e);
-    ASSERT_NE(s.deep.resonance, 0);
+    ASSERT_TRUE(s.deep);
+    ASSERT_NE(s.deep->resonance, 0);
     sgp4::ResonanceMemo memo;
     for (double t : {10.0, 700.0, 721.0, 5000.0, 4999.5, 3000.0, -30.0, -2000.0, -1999.0, 400000.0, 400001.0}) {
       sgp4::State a = sgp4::propagate(s, t), b = sgp4::propagate(s, t, &memo);

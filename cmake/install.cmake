@@ -68,7 +68,9 @@ add_dependencies(programs man_pages changelog)
 
 # The Debian package: Depends from the programs' shared libraries
 # (dpkg-shlibdeps, from dpkg-dev; it needs `file`), plus console-data, whose
-# fonts the window and the graphics screens draw with.
+# fonts the window and the graphics screens draw with, and libcurl4, which
+# getbul loads on its first transfer rather than links (src/fetch), so
+# dpkg-shlibdeps does not see it.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vellor)
 set(CPACK_PACKAGE_VENDOR "the vellor project")
@@ -88,7 +90,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without the debugging symbols of the RelWithDebInfo build (a quarter of the size).
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "console-data, libcurl4")
 # rotctld and rigctld, for vellor track and the tracking loop with a rotator or a radio.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils")
 include(CPack)

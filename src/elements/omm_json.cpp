@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <deque>
 #include <nlohmann/json.hpp>
@@ -103,17 +104,38 @@ std::optional<std::string_view> keyOf(od::field& f) {
   return key;
 }
 
+constexpr std::string_view kOrder[kOmmKeyCount] = {
+    "OBJECT_NAME",    "OBJECT_ID",         "EPOCH",        "MEAN_MOTION",     "ECCENTRICITY",        "INCLINATION",
+    "RA_OF_ASC_NODE", "ARG_OF_PERICENTER", "MEAN_ANOMALY", "EPHEMERIS_TYPE",  "CLASSIFICATION_TYPE", "NORAD_CAT_ID",
+    "ELEMENT_SET_NO", "REV_AT_EPOCH",      "BSTAR",        "MEAN_MOTION_DOT", "MEAN_MOTION_DDOT"};
+
 // The keyword of a key. CelesTrak writes the keywords in one order, so the
 // one after the last found is tried first.
 std::optional<OmmKey> keyFor(std::string_view key, std::size_t& next) {
-  static constexpr std::string_view kOrder[kOmmKeyCount] = {
-      "OBJECT_NAME",    "OBJECT_ID",         "EPOCH",        "MEAN_MOTION",     "ECCENTRICITY",        "INCLINATION",
-      "RA_OF_ASC_NODE", "ARG_OF_PERICENTER", "MEAN_ANOMALY", "EPHEMERIS_TYPE",  "CLASSIFICATION_TYPE", "NORAD_CAT_ID",
-      "ELEMENT_SET_NO", "REV_AT_EPOCH",      "BSTAR",        "MEAN_MOTION_DOT", "MEAN_MOTION_DDOT"};
   if (next < kOmmKeyCount && kOrder[next] == key) return static_cast<OmmKey>(next++);
   auto found = ommKey(key);
   if (found) next = static_cast<std::size_t>(*found) + 1;
   return found;
+}
+
+// The keyword of a member's key, or nullopt for another key; false when
+// the key is not a valid string. The keyword expected next is compared
+// with the key as written, its closing quote included, before the key is
+// looked at character by character: a key written as that keyword holds
+// no escape, and this is the key of nearly every member of CelesTrak's.
+bool keywordOf(od::field& f, std::size_t& next, std::optional<OmmKey>& keyword) {
+  const char* raw = f.key().raw();
+  if (next < kOmmKeyCount) {
+    std::string_view expected = kOrder[next];
+    if (std::memcmp(raw, expected.data(), expected.size()) == 0 && raw[expected.size()] == '"') {
+      keyword = static_cast<OmmKey>(next++);
+      return true;
+    }
+  }
+  auto key = keyOf(f);
+  if (!key) return false;
+  keyword = keyFor(*key, next);
+  return true;
 }
 
 bool isTextKey(OmmKey key) {
@@ -140,10 +162,9 @@ std::string numberText(std::string_view token, double d) {
 // other value (null, true, an array, ...) leaves the keyword missing, as if
 // the member were not there. False when the member is not valid JSON.
 bool readMember(od::field& f, OmmRecord& record, std::size_t& next, std::deque<std::string>& texts) {
-  auto key = keyOf(f);
-  if (!key) return false;
+  std::optional<OmmKey> ommKey;
+  if (!keywordOf(f, next, ommKey)) return false;
   od::value& v = f.value();
-  auto ommKey = keyFor(*key, next);
   if (!ommKey) return consume(v);
   od::json_type type;
   if (v.type().get(type)) return false;
@@ -178,11 +199,15 @@ struct Batch {
   std::vector<bool> isObject;
   std::deque<std::string> texts;  // numbers given where a text is meant, as texts
   bool full() const { return records.size() >= kElements; }
+  // Empty, for the elements from `next` on; a batch that follows a full
+  // one will likely be full too, so it has room for that at once.
   void clear(std::size_t next) {
     first = next;
     records.clear();
     isObject.clear();
     texts.clear();
+    records.reserve(kElements);
+    isObject.reserve(kElements);
   }
 };
 
@@ -202,34 +227,54 @@ void makeSets(const Batch& batch, ReadResult& result) {
   }
 }
 
-// The sets of a full batch are made on a helper thread while the parser
-// reads the next one; a document of fewer elements than a batch is done
-// on this thread alone. The records' texts are views into the document
-// and the parser's buffer, which both outlast the helper.
-struct Pipeline {
-  Batch batches[2];
-  int filling = 0;
-  std::size_t elements = 0;
+// The sets of each full batch are made on a helper thread while the
+// parser reads on: making them takes about as long as reading them, so
+// with one helper the parser would wait for it about every other batch.
+// Up to kLanes - 1 batches are in the helpers' hands at once; their sets go
+// into the result in the document's order, the oldest batch's first, each
+// time its lane comes round to be filled again. A document of fewer
+// elements than a batch is done on this thread alone. The records' texts
+// are views into the document and the parser's buffer, which both outlast
+// the helpers.
+struct Lane {
+  Batch batch;
+  ReadResult made;  // the sets and problems of the batch
   std::thread helper;
+};
+
+struct Pipeline {
+  static constexpr std::size_t kLanes = 4;
+  Lane lanes[kLanes];
+  std::size_t filling = 0;  // the lane being filled
+  std::size_t elements = 0;
   ReadResult& result;
   explicit Pipeline(ReadResult& r) : result(r) {}
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
-  ~Pipeline() { wait(); }
-  void wait() {
-    if (helper.joinable()) helper.join();
+  ~Pipeline() {
+    for (Lane& lane : lanes)
+      if (lane.helper.joinable()) lane.helper.join();
   }
-  Batch& batch() { return batches[filling]; }
+  Batch& batch() { return lanes[filling].batch; }
+  // The made sets of a lane's batch into the result, once its helper is done.
+  void collect(Lane& lane) {
+    if (!lane.helper.joinable()) return;
+    lane.helper.join();
+    for (ElementSet& set : lane.made.sets) result.sets.push_back(std::move(set));
+    for (ReadProblem& problem : lane.made.problems) result.problems.push_back(std::move(problem));
+    lane.made.sets.clear();
+    lane.made.problems.clear();
+  }
   void handOver() {
-    wait();
-    Batch& full = batches[filling];
-    helper = std::thread([&full, this] { makeSets(full, result); });
-    filling ^= 1;
-    batches[filling].clear(elements);
+    Lane& full = lanes[filling];
+    full.helper = std::thread([&full] { makeSets(full.batch, full.made); });
+    filling = (filling + 1) % kLanes;
+    collect(lanes[filling]);
+    lanes[filling].batch.clear(elements);
   }
   void finish() {
-    wait();
-    makeSets(batches[filling], result);
+    for (std::size_t i = 1; i < kLanes; ++i) collect(lanes[(filling + i) % kLanes]);
+    makeSets(lanes[filling].batch, result);
   }
 };
 

@@ -89,13 +89,11 @@ std::string formName(Form form) {
   return "unknown";
 }
 
-void appendEntry(std::string& text, const ElementSet& set) {
-  char entry[2 * 70];
-  char(&line1)[69] = *reinterpret_cast<char(*)[69]>(entry);
-  char(&line2)[69] = *reinterpret_cast<char(*)[69]>(entry + 70);
+void appendEntry(std::string& text, const ElementSet& set, std::string_view lineEnd) {
+  char line1[69], line2[69];
   writeTleLines(set, line1, line2);
-  entry[69] = entry[139] = '\n';
-  text.append(set.name).append(1, '\n').append(entry, sizeof entry);
+  text.append(set.name).append(lineEnd).append(line1, sizeof line1).append(lineEnd);
+  text.append(line2, sizeof line2).append(lineEnd);
 }
 
 std::string formatEntry(const ElementSet& set) {

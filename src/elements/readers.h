@@ -64,7 +64,9 @@ std::array<std::string, 2> formatTleLines(const ElementSet& set);
 // by "\n". Of every set a reader gives, the entries read back as the same
 // set (same name, same lines).
 std::string formatEntry(const ElementSet& set);
-void appendEntry(std::string& text, const ElementSet& set);  // the same at the end of `text`
+// The same at the end of `text`, each line ended by `lineEnd` ("\r\n" as
+// a bulletin file holds them).
+void appendEntry(std::string& text, const ElementSet& set, std::string_view lineEnd = "\n");
 
 // The 56-byte catalogue record elconv writes for this set: the same bits as
 // elconv's scan of formatTleLines(set), the name cut and cleaned as elconv

@@ -4,11 +4,12 @@
 #include "fetch/url.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <charconv>
 #include <memory>
-#include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +17,50 @@
 namespace fetch {
 
 namespace {
+
+// libcurl is loaded on the first transfer, not linked: linked, it and the
+// libraries it brings (TLS, LDAP, Kerberos, SSH, ...) are loaded and set up
+// at the start of every run, some 8 ms, which a run on local files never
+// needs. The functions used, from the library's own soname.
+struct Curl {
+  decltype(&::curl_global_init) globalInit = nullptr;
+  decltype(&::curl_easy_init) easyInit = nullptr;
+  decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+  decltype(&::curl_easy_setopt) setopt = nullptr;
+  decltype(&::curl_easy_getinfo) getinfo = nullptr;
+  decltype(&::curl_easy_perform) perform = nullptr;
+  decltype(&::curl_easy_strerror) strerror = nullptr;
+  std::string why;  // why it could not be loaded; empty when it was
+};
+
+template <typename F>
+bool bind(void* library, const char* name, F& f) {
+  f = reinterpret_cast<F>(::dlsym(library, name));
+  return f != nullptr;
+}
+
+// Loaded and initialised once, for the life of the program.
+const Curl& curl() {
+  static const Curl loaded = [] {
+    Curl c;
+    void* library = ::dlopen(VELLOR_LIBCURL_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* error = ::dlerror();
+      c.why = "libcurl cannot be loaded (" + std::string(error != nullptr ? error : VELLOR_LIBCURL_SONAME) + ")";
+      return c;
+    }
+    if (!bind(library, "curl_global_init", c.globalInit) || !bind(library, "curl_easy_init", c.easyInit) ||
+        !bind(library, "curl_easy_cleanup", c.easyCleanup) || !bind(library, "curl_easy_setopt", c.setopt) ||
+        !bind(library, "curl_easy_getinfo", c.getinfo) || !bind(library, "curl_easy_perform", c.perform) ||
+        !bind(library, "curl_easy_strerror", c.strerror)) {
+      c.why = "libcurl cannot be loaded (" VELLOR_LIBCURL_SONAME " lacks a function)";
+      return c;
+    }
+    c.globalInit(CURL_GLOBAL_DEFAULT);
+    return c;
+  }();
+  return loaded;
+}
 
 constexpr std::size_t kMaxHops = 64;  // answers of one transfer remembered (10 redirects are followed)
 
@@ -60,7 +105,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     if (blank != std::string_view::npos) std::from_chars(line.data() + blank + 1, line.data() + line.size(), status);
     if (status < 200) return n;  // 1xx: more is to come from the same URL
     char* url = nullptr;
-    curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
+    curl().getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
     t->hops.emplace_back(status, url != nullptr ? url : "");
     t->location.clear();
   } catch (const std::bad_alloc&) {
@@ -95,11 +140,6 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   return n;
 }
 
-void initialiseOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // A redirect to a scheme not allowed from this source, said as such (curl
 // only says the protocol is "not supported or disabled"); a password in
 // the Location is not shown.
@@ -120,46 +160,50 @@ std::string redirectProtocolsFor(const std::string& url) {
 }
 
 HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
-  initialiseOnce();
   HttpAnswer answer;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) {
+  const Curl& api = curl();
+  if (!api.why.empty()) {
+    answer.error = api.why;
+    return answer;
+  }
+  std::unique_ptr<CURL, decltype(api.easyCleanup)> handle(api.easyInit(), api.easyCleanup);
+  if (!handle) {
     answer.error = "cannot start a transfer";
     return answer;
   }
-  CURL* c = curl.get();
+  CURL* c = handle.get();
   Transfer t;
   t.options = &options;
   t.curl = c;
   char errorText[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.setopt(c, CURLOPT_URL, url.c_str());
+  api.setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   std::string redirectProtocols = redirectProtocolsFor(url);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols.c_str());
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM
-  curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever compression libcurl can undo
-  curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-  if (!options.caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, options.caBundle.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+  api.setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols.c_str());
+  api.setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.setopt(c, CURLOPT_MAXREDIRS, 10L);
+  api.setopt(c, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+  api.setopt(c, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
+  api.setopt(c, CURLOPT_NOSIGNAL, 1L);  // timeouts without SIGALRM
+  api.setopt(c, CURLOPT_USERAGENT, options.userAgent.c_str());
+  api.setopt(c, CURLOPT_ACCEPT_ENCODING, "");  // whatever compression libcurl can undo
+  api.setopt(c, CURLOPT_FILETIME, 1L);
+  api.setopt(c, CURLOPT_WRITEFUNCTION, onBody);
+  api.setopt(c, CURLOPT_WRITEDATA, &t);
+  api.setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
+  api.setopt(c, CURLOPT_HEADERDATA, &t);
+  if (!options.caBundle.empty()) api.setopt(c, CURLOPT_CAINFO, options.caBundle.c_str());
+  api.setopt(c, CURLOPT_ERRORBUFFER, errorText);
   if (options.ifModifiedSince) {
-    curl_easy_setopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
-    curl_easy_setopt(c, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(*options.ifModifiedSince));
+    api.setopt(c, CURLOPT_TIMECONDITION, static_cast<long>(CURL_TIMECOND_IFMODSINCE));
+    api.setopt(c, CURLOPT_TIMEVALUE_LARGE, static_cast<curl_off_t>(*options.ifModifiedSince));
   }
 
-  CURLcode rc = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+  CURLcode rc = api.perform(c);
+  api.getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
   answer.movedTo = movedTo(t.hops);
   curl_off_t fileTime = -1;
-  if (curl_easy_getinfo(c, CURLINFO_FILETIME_T, &fileTime) == CURLE_OK && fileTime >= 0)
+  if (api.getinfo(c, CURLINFO_FILETIME_T, &fileTime) == CURLE_OK && fileTime >= 0)
     answer.lastModified = static_cast<std::time_t>(fileTime);
 
   if (rc != CURLE_OK) {
@@ -172,12 +216,12 @@ HttpAnswer httpGet(const std::string& url, const HttpOptions& options) {
     } else if (rc == CURLE_OPERATION_TIMEDOUT) {
       answer.error = "timed out after " + std::to_string(options.totalTimeoutSeconds) + " s";
     } else {
-      answer.error = errorText[0] ? errorText : curl_easy_strerror(rc);
+      answer.error = errorText[0] ? errorText : api.strerror(rc);
     }
     return answer;
   }
   long unmet = 0;
-  curl_easy_getinfo(c, CURLINFO_CONDITION_UNMET, &unmet);
+  api.getinfo(c, CURLINFO_CONDITION_UNMET, &unmet);
   if (answer.status == 304 || unmet) {
     answer.ok = answer.notModified = true;
     return answer;

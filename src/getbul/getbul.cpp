@@ -4,9 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <stdexcept>
@@ -26,7 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kProblemsShown = 10;  // per source; the rest are counted
+constexpr std::size_t kProblemsShown = 10;          // per source; the rest are counted
+constexpr std::size_t kTransmitterListHead = 8192;  // bytes of a file that tell a transmitter list
 
 struct Options {
   std::vector<std::string> sources;
@@ -171,11 +176,16 @@ SourceOutcome fileSource(const std::string& source, const GetbulRun& run) {
   fs::path p = hasScheme(source, "file") ? fs::path(source.substr(7)) : fs::path(source);
   if (p.is_relative()) p = run.dataDir / p;
   try {
-    // One byte past the transmitter list's limit tells a list that is too large.
-    const auto start = platform::readFileStart(p, elements::kLargestTransmitterList + 1);
-    if (start && elements::looksLikeTransmitterList(std::string_view(reinterpret_cast<const char*>(start->data()),
-                                                                     std::min<std::size_t>(start->size(), 8192)))) {
-      readInto(o, std::string(start->begin(), start->end()));
+    // A transmitter list is told by its first 8 KB; only then is it read
+    // whole, one byte past the list's limit to tell a list that is too
+    // large. Element sets are read by their own reader, once.
+    const auto head = platform::readFileStart(p, kTransmitterListHead);
+    const auto whole = head && elements::looksLikeTransmitterList(
+                                   std::string_view(reinterpret_cast<const char*>(head->data()), head->size()))
+                           ? platform::readFileStart(p, elements::kLargestTransmitterList + 1)
+                           : std::nullopt;
+    if (whole) {
+      readInto(o, std::string(whole->begin(), whole->end()));
     } else {
       o.read = elements::readElementFile(p);
     }
@@ -277,7 +287,9 @@ void reportSource(const SourceOutcome& o, std::ostream& err) {
   reportMoved(o, shown, err);
 }
 
-std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& merged, bool written) {
+// `setCounts`: the sets each source gave, counted before the merge took them.
+std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const std::vector<std::size_t>& setCounts,
+                      const Merged& merged, bool written) {
   std::string s = "getbul:";
   std::size_t skipped = 0;
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -290,7 +302,7 @@ std::string summaryOf(const std::vector<SourceOutcome>& outcomes, const Merged& 
     s += o.transmitters
              ? (o.transmitters->refused ? std::string("refused")
                                         : std::to_string(o.transmitters->transmitters.size()) + " transmitters")
-             : std::to_string(o.read.sets.size());
+             : std::to_string(setCounts[i]);
     if (o.origin == Origin::CachedRecent || o.origin == Origin::NotModified) s += " (cached)";
     if (o.origin == Origin::CachedAfterFailure) s += " (cached, " + ageText(o.ageSeconds) + " old)";
     for (const auto& p : o.read.problems)
@@ -326,10 +338,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& opt, const Getb
   return false;
 }
 
-bool writeBulletin(const fs::path& dataDir, const std::string& text, std::ostream& err) {
+bool writeBulletin(const fs::path& dataDir, const std::vector<elements::ElementSet>& sets, std::time_t now,
+                   std::size_t sourceCount, std::ostream& err) {
   try {
-    platform::ReplacingWriter w = platform::beginReplace(platform::dosPath(dataDir, "NASADATA.ORB"), true);
-    if (platform::writeBytes(w, text) != text.size() || !platform::commitReplace(w)) {
+    // The parts have their CR LF already: written as they stand.
+    platform::ReplacingWriter w = platform::beginReplace(platform::dosPath(dataDir, "NASADATA.ORB"), false);
+    bool whole = true;
+    makeBulletin(sets, now, sourceCount,
+                 [&](std::string_view part) { whole = whole && platform::writeBytes(w, part) == part.size(); });
+    if (!whole || !platform::commitReplace(w)) {
       platform::abandonReplace(w);
       err << "getbul: NASADATA.ORB could not be written in full; the old one is kept\n";
       return false;
@@ -433,63 +450,112 @@ Merged mergeNewest(std::vector<SourceOutcome>& outcomes) {
   Merged m;
   std::size_t total = 0;
   for (const SourceOutcome& o : outcomes) total += o.read.sets.size();
-  m.sets.reserve(total);
   std::unordered_map<long, std::size_t> whereNumber;       // catalogue number -> place in m.sets
   std::unordered_map<std::string, std::size_t> whereName;  // for the sets without a number
-  for (SourceOutcome& o : outcomes) {
-    for (elements::ElementSet& s : o.read.sets) {
-      std::size_t at = m.sets.size();
-      bool isNew = s.catalogueNumber > 0 ? whereNumber.try_emplace(s.catalogueNumber, at).second
-                                         : whereName.try_emplace(s.name, at).second;
-      if (isNew) {
-        m.sets.push_back(std::move(s));
-        continue;
-      }
-      at = s.catalogueNumber > 0 ? whereNumber[s.catalogueNumber] : whereName[s.name];
-      ++m.duplicatesDropped;
-      elements::ElementSet& kept = m.sets[at];
-      if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
-        kept = std::move(s);
+  whereNumber.reserve(total);
+  // A set into its place, `at` when its satellite is new (true); else the
+  // newer of it and the one kept stays where that one is.
+  auto place = [&](elements::ElementSet& s, std::size_t at) {
+    std::size_t first = at;  // where the satellite was first seen
+    if (s.catalogueNumber > 0) {
+      auto [where, isNew] = whereNumber.try_emplace(s.catalogueNumber, at);
+      if (isNew) return true;
+      first = where->second;
+    } else {
+      auto [where, isNew] = whereName.try_emplace(s.name, at);
+      if (isNew) return true;
+      first = where->second;
     }
+    ++m.duplicatesDropped;
+    elements::ElementSet& kept = m.sets[first];
+    if (s.epochYear > kept.epochYear || (s.epochYear == kept.epochYear && s.epochDay > kept.epochDay))
+      kept = std::move(s);
+    return false;
+  };
+  for (SourceOutcome& o : outcomes) {
+    if (m.sets.empty()) {
+      // The first source's list becomes the merged one, its new satellites
+      // moved up over the duplicates in place: no second list is made.
+      m.sets = std::move(o.read.sets);
+      std::size_t placed = 0;
+      for (std::size_t i = 0; i < m.sets.size(); ++i)
+        if (place(m.sets[i], placed)) {
+          if (i != placed) m.sets[placed] = std::move(m.sets[i]);
+          ++placed;
+        }
+      m.sets.erase(m.sets.begin() + static_cast<std::ptrdiff_t>(placed), m.sets.end());
+      m.sets.reserve(total);
+    } else {
+      for (elements::ElementSet& s : o.read.sets)
+        if (place(s, m.sets.size())) m.sets.push_back(std::move(s));
+    }
+    o.read.sets.clear();
   }
   return m;
 }
 
 // Mend: on DOS bulsel l started a program outside the system; here getbul is ours and writes a full
 // bulletin of its own header (docs/fidelity.md, getbul).
-std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount) {
+void makeBulletin(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount,
+                  const std::function<void(std::string_view)>& write) {
   char when[32];
   std::tm utc{};
   gmtime_r(&now, &utc);
   std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc);
   // Never "- Current NASA Prediction": bulsel must take this bulletin as a
   // full one and keep it as NASADATA.SAV.
-  std::string text = "getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) +
-                     " element sets from " + std::to_string(sourceCount) +
-                     (sourceCount == 1 ? " source, " : " sources, ") + when + "\n";
-  text += std::string(kSyncLine) + "\n";
+  write("getbul " + std::string(platform::version()) + ": " + std::to_string(sets.size()) + " element sets from " +
+        std::to_string(sourceCount) + (sourceCount == 1 ? " source, " : " sources, ") + when + "\r\n" +
+        std::string(kSyncLine) + "\r\n");
   // Every reader gives names made safe for a bulletin (elements::makeSafe):
   // one line of at most 100 characters that reads back as a name.
-  // A large bulletin is written in parts side by side, then put together
-  // in order: the same text, a few times sooner.
-  constexpr std::size_t kSetsAPart = 4000;
-  const std::size_t parts = std::min<std::size_t>(
-      {(sets.size() + kSetsAPart - 1) / kSetsAPart, std::max(1u, std::thread::hardware_concurrency()), 8});
+  // The entries are made in parts of kSetsAPart by helpers, a part each in
+  // turn; this thread writes each part once it is made, while the helpers
+  // make the next, and lets it go.
+  constexpr std::size_t kSetsAPart = 2000;
+  const std::size_t parts = (sets.size() + kSetsAPart - 1) / kSetsAPart;
+  if (parts == 1) {
+    std::string text;
+    for (const elements::ElementSet& set : sets) elements::appendEntry(text, set, "\r\n");
+    write(text);
+    return;
+  }
   std::vector<std::string> texts(parts);
-  auto write = [&](std::size_t part) {
-    std::size_t from = sets.size() * part / parts, to = sets.size() * (part + 1) / parts;
-    texts[part].reserve((to - from) * 170);  // a name and two lines of 69
-    for (std::size_t i = from; i < to; ++i) elements::appendEntry(texts[part], sets[i]);
+  std::vector<char> made(parts, 0);
+  std::mutex lock;
+  std::condition_variable partMade;
+  std::atomic<std::size_t> nextPart{0};
+  auto helper = [&] {
+    for (std::size_t part = nextPart++; part < parts; part = nextPart++) {
+      std::string text;
+      std::size_t from = part * kSetsAPart, to = std::min(sets.size(), from + kSetsAPart);
+      text.reserve((to - from) * 172);  // a name and two lines of 69, with their CR LF
+      for (std::size_t i = from; i < to; ++i) elements::appendEntry(text, sets[i], "\r\n");
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        texts[part] = std::move(text);
+        made[part] = 1;
+      }
+      partMade.notify_all();
+    }
   };
-  std::vector<std::thread> helpers;
-  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(write, part);
-  if (parts > 0) write(0);
-  for (std::thread& t : helpers) t.join();
-  std::size_t size = text.size();
-  for (const std::string& t : texts) size += t.size();
-  text.reserve(size);
-  for (const std::string& t : texts) text += t;
-  return text;
+  struct Helpers {
+    std::vector<std::thread> threads;
+    ~Helpers() {
+      for (std::thread& t : threads) t.join();
+    }
+  } helpers;
+  const std::size_t count = std::min<std::size_t>({parts, std::max(1u, std::thread::hardware_concurrency()), 8});
+  for (std::size_t i = 0; i < count; ++i) helpers.threads.emplace_back(helper);
+  for (std::size_t part = 0; part < parts; ++part) {
+    std::string text;
+    {
+      std::unique_lock<std::mutex> guard(lock);
+      partMade.wait(guard, [&] { return made[part] != 0; });
+      text = std::move(texts[part]);
+    }
+    write(text);
+  }
 }
 
 int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
@@ -512,13 +578,14 @@ int runGetbul(const std::vector<std::string>& args, const GetbulRun& run) {
     if (i < opt.sourceLines.size()) outcomes.back().listLine = opt.sourceLines[i];
     reportSource(outcomes.back(), err);
   }
+  std::vector<std::size_t> setCounts;
+  for (const SourceOutcome& o : outcomes) setCounts.push_back(o.read.sets.size());
   Merged merged = mergeNewest(outcomes);
-  bool written =
-      !merged.sets.empty() && writeBulletin(run.dataDir, bulletinText(merged.sets, run.now, opt.sources.size()), err);
+  bool written = !merged.sets.empty() && writeBulletin(run.dataDir, merged.sets, run.now, opt.sources.size(), err);
   // The transmitters only beside a bulletin written, and only when a list was read this run.
   if (written && anyTransmitterList(outcomes))
     writeTransmitters(run.dataDir, transmittersOf(outcomes, merged.sets), err);
-  err << summaryOf(outcomes, merged, written) << "\n";
+  err << summaryOf(outcomes, setCounts, merged, written) << "\n";
   if (merged.sets.empty()) err << "getbul: no source gave an element set\n";
   if (!written) return 1;
   if (opt.noSelect) return 0;

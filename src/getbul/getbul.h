@@ -10,6 +10,7 @@
 #include <ctime>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -70,13 +71,16 @@ struct Merged {
 };
 // One set per satellite (the catalogue number; the name when it has none):
 // the newer epoch is kept, in the place the satellite was first seen. The
-// sets are moved out of `outcomes`, whose lists keep their lengths.
+// sets are moved out of `outcomes`, whose lists are left empty.
 Merged mergeNewest(std::vector<SourceOutcome>& outcomes);
 
-// The full bulletin: getbul's own header line, the sync line, then name
-// line and two element lines per satellite ("\n" line ends; the writer
-// makes them CR LF).
-std::string bulletinText(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount);
+// The full bulletin as NASADATA.ORB holds it: getbul's own header line, the
+// sync line, then name line and two element lines per satellite, each line
+// ended by CR LF. It is given to `write` in parts, in order, each as soon
+// as it is made: a large bulletin's parts are made side by side while the
+// ones before them are written.
+void makeBulletin(const std::vector<elements::ElementSet>& sets, std::time_t now, std::size_t sourceCount,
+                  const std::function<void(std::string_view)>& write);
 
 struct GetbulRun {
   std::filesystem::path dataDir;  // where NASADATA.ORB, the source list and the cache are

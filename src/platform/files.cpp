@@ -380,10 +380,17 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const fs::path& path, std
   } catch (const DosError&) {
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes(maxBytes);
+  // Room for the file as its size tells (and a byte more, to see the end
+  // in one read), not for all of `maxBytes`: a limit of tens of megabytes
+  // would be cleared page by page for a file of a few kilobytes. A file
+  // that grows meanwhile is read on, up to the limit.
+  struct stat st {};
+  std::size_t size = ::fstat(r.fd, &st) == 0 ? static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)) : 0;
+  std::vector<std::uint8_t> bytes(std::min(maxBytes, std::max<std::size_t>(size + 1, 4096)));
   std::size_t done = 0;
   while (done < maxBytes) {
-    ssize_t got = ::read(r.fd, bytes.data() + done, maxBytes - done);
+    if (done == bytes.size()) bytes.resize(std::min(maxBytes, bytes.size() * 2));
+    ssize_t got = ::read(r.fd, bytes.data() + done, bytes.size() - done);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
@@ -402,14 +409,51 @@ void DataFileMemory::operator()(char* p) const {
 
 namespace {
 
-// Bytes not cleared; from 1 MiB on, mapped with their pages populated.
-std::unique_ptr<char[], DataFileMemory> dataFileMemory(std::size_t bytes) {
+// Bytes not cleared; from 1 MiB on, mapped, with their pages populated
+// unless `populate` is false (the reads in parts populate their own).
+std::unique_ptr<char[], DataFileMemory> dataFileMemory(std::size_t bytes, bool populate = true) {
   constexpr std::size_t kMapFrom = std::size_t{1} << 20;
   if (bytes >= kMapFrom) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
     if (p != MAP_FAILED) return {static_cast<char*>(p), DataFileMemory{bytes}};
   }
   return {new char[bytes], DataFileMemory{}};
+}
+
+// A file of this many bytes or more is read in parts side by side: most of
+// the time of reading it is the kernel's, handing over and clearing fresh
+// pages of memory (3,000 for a file of 12 MB) and copying into them, and
+// that is shared out among the parts.
+constexpr std::size_t kReadInPartsFrom = std::size_t{4} << 20;
+constexpr std::size_t kMostReadParts = 4;
+
+// The first `size` bytes of the file into `into`, in parts side by side;
+// false when the file gave fewer (it was cut meanwhile), `err` set on a
+// read error.
+bool readInParts(int fd, char* into, std::size_t size, int& err) {
+  const std::size_t parts = std::min<std::size_t>(kMostReadParts, std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<int> errors(parts, 0);
+  std::vector<char> whole(parts, 0);
+  auto read = [&](std::size_t part) {
+    std::size_t at = size * part / parts, end = size * (part + 1) / parts;
+    while (at < end) {
+      ssize_t got = ::pread(fd, into + at, end - at, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) errors[part] = errno;
+      if (got <= 0) return;
+      at += static_cast<std::size_t>(got);
+    }
+    whole[part] = 1;
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(read, part);
+  read(0);
+  for (std::thread& t : helpers) t.join();
+  err = 0;
+  for (int e : errors)
+    if (e != 0 && err == 0) err = e;
+  return std::all_of(whole.begin(), whole.end(), [](char w) { return w != 0; });
 }
 
 }  // namespace
@@ -435,8 +479,18 @@ DataFileBytes readDataFile(const fs::path& path, std::size_t maxBytes, std::size
   // read on, up to the limit and one byte more to tell that it is over.
   std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1;
   DataFileBytes bytes;
-  bytes.data = dataFileMemory(room + paddingBytes);
+  const std::size_t told = room - 1;  // the size fstat told, within the limit
+  const bool inParts = told >= kReadInPartsFrom;
+  bytes.data = dataFileMemory(room + paddingBytes, !inParts);
   std::size_t done = 0;
+  if (inParts) {
+    int err = 0;
+    bool whole = readInParts(fd, bytes.data.get(), told, err);
+    if (err != 0) throwErrno(err, path.string());
+    // A file cut while it was read is read again from its start, in one.
+    if (whole) done = told;
+    if (::lseek(fd, static_cast<off_t>(done), SEEK_SET) < 0) throwErrno(errno, path.string());
+  }
   for (;;) {
     if (done == room) {
       if (done > maxBytes) tooLarge();
@@ -513,6 +567,19 @@ bool flushReplace(ReplacingWriter& w) {
 
 std::size_t writeBytes(ReplacingWriter& w, std::string_view bytes) {
   if (w.failed || w.fd < 0) return 0;
+  if (!w.textMode && bytes.size() >= kWriteBufferBytes) {
+    // A run as large as the buffer goes to the disk as it stands, after
+    // what is pending, rather than copied through the buffer.
+    if (!flushReplace(w)) return 0;
+    int err = 0;
+    w.written += writeAll(w.fd, bytes.data(), bytes.size(), err);
+    if (err != 0) {
+      w.failed = true;
+      w.error = err;
+      return 0;
+    }
+    return bytes.size();
+  }
   if (!w.textMode) {
     w.pending.append(bytes);
   } else {

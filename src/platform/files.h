@@ -136,7 +136,8 @@ DataFileBytes readDataFile(const std::filesystem::path& path, std::size_t maxByt
 // A file written whole: the bytes go to a temporary file beside the target
 // and replace it by rename only on commit, so a failure never leaves a
 // half-written file where a good one stood. Text mode turns "\n" into CR LF.
-// The bytes go out through a buffer of kWriteBufferBytes; `written` counts
+// The bytes go out through a buffer of kWriteBufferBytes (outside text mode
+// a run of at least that many goes out at once); `written` counts
 // those on the disk, so a caller can tell which of its records a failed
 // write cut short.
 //

@@ -134,6 +134,13 @@ std::vector<Case> cases() {
        0,
        {"ISS (NEW)", "VANGUARD 1"},
        {"1 duplicates dropped"}},
+      {"a satellite twice in one source and again in the next: the newest kept, where it was first seen",
+       {{"twice.tle", lines({"ISS (OLD)", kIss1, kIss2, "VANGUARD 1", kOld1, kOld2, "ISS (NEW)", newer[0], newer[1]})},
+        {"again.tle", lines({"ISS (AGAIN)", kIss1, kIss2, "VANGUARD 1 (AGAIN)", kOld1, kOld2})}},
+       {"twice.tle", "again.tle"},
+       0,
+       {"ISS (NEW)", "VANGUARD 1"},
+       {"twice.tle 3, again.tle 2; 0 skipped, 3 duplicates dropped; 2 satellites in NASADATA.ORB"}},
       {"a local file beside a URL",
        {{"amateur.tle", lines({"ISS", kIss1, kIss2})}},
        {"amateur.tle", "file:mine.tle"},
@@ -197,6 +204,35 @@ TEST(Getbul, EachInputGivesItsBulletinMessagesAndStatus) {
     }
     EXPECT_FALSE(data.has("SATKEPN.DAT"));  // --no-select
   }
+}
+
+// A source of more sets than one part of the bulletin's text (2,000): the
+// parts are made side by side and written in turn, and the bulletin holds
+// every entry in the source's order, as a reader makes it, with CR LF.
+TEST(Getbul, ALargeSourceGivesEveryEntryInItsOrder) {
+  std::string json = "[";
+  for (int i = 0; i < 4501; ++i) {
+    json += (i ? "," : "") + std::string("{\"OBJECT_NAME\":\"SAT ") + std::to_string(i) +
+            "\",\"OBJECT_ID\":\"2001-001A\",\"EPOCH\":\"2026-03-04T05:06:07.123456\",\"MEAN_MOTION\":" +
+            std::to_string(1 + i * 0.003) + ",\"ECCENTRICITY\":0.001,\"INCLINATION\":" + std::to_string(i % 180) +
+            ",\"RA_OF_ASC_NODE\":" + std::to_string(i % 360) +
+            ",\"ARG_OF_PERICENTER\":1,\"MEAN_ANOMALY\":2,\"NORAD_CAT_ID\":" + std::to_string(10000 + i) + "}";
+  }
+  json += "]";
+  TempFolder data;
+  data.write("many.json", json);
+  ProcessResult r = getbul(data.path, {"--no-select", "many.json"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("many.json 4501; 0 skipped"), std::string::npos) << r.out;
+  elements::ReadResult read = elements::readElementSets(json);
+  ASSERT_EQ(read.sets.size(), 4501u);
+  std::string entries;
+  for (const elements::ElementSet& set : read.sets) elements::appendEntry(entries, set, "\r\n");
+  const std::string bulletin = data.read("NASADATA.ORB");
+  const std::size_t body = bulletin.find("\r\n", bulletin.find("\r\n") + 2) + 2;
+  EXPECT_NE(bulletin.substr(0, bulletin.find("\r\n")).find(": 4501 element sets from 1 source, "), std::string::npos)
+      << bulletin.substr(0, 100);
+  EXPECT_TRUE(bulletin.substr(body) == entries) << "the entries differ";
 }
 
 // A local source is read only when it is an ordinary file of at most 64

@@ -226,6 +226,11 @@ TEST(FormerReaders, JsonAsTheDocumentTreeReadIt) {
                                     "{\"MEAN_MOTION\":15,\"MEAN_MOTION\":null}",
                                     "[[[[[[1]]]]]]",
                                     "[{\"A\":[1,{\"B\":2}]}]"};
+  // Keys that are a keyword only once unescaped, or that begin or end like one.
+  const std::string afterName = obj.substr(obj.find(",\"EPOCH"));
+  for (const char* keys : {"\"OBJECT\\u005fNAME\":\"ESCAPED\"", "\"OBJECT_NAMEX\":\"X\",\"OBJECT_NAM\":\"Y\"",
+                           "\"OBJECT_NAME\":\"A\",\"OBJECT_NAME\":\"B\"", "\"\\u004fBJECT_NAME\":1.5e3"})
+    texts.push_back("[{" + std::string(keys) + afterName + "]");
   for (int i = 0; i < 3000; ++i) {
     std::string t = "[" + obj + "," + mixed(random, pieces, 1 + i % 6) + "]";
     if (i % 3 == 0) t = "[" + mixed(random, pieces, 1 + i % 8);

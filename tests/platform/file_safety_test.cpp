@@ -143,13 +143,16 @@ TEST(DataFiles, WholeDataFileWithinItsLimit) {
   EXPECT_EQ(padded.file(), std::string(1000, 'x'));
   EXPECT_EQ(std::string_view(padded.data.get(), padded.size()), std::string(1000, 'x') + "    ");
   EXPECT_EQ(platform::readDataFile(dir.path / "sets.json", 5000).file(), std::string(1000, 'x'));
-  // A large file, in memory of its own from the kernel.
-  std::string large(3 << 20, 'y');
-  for (std::size_t i = 0; i < large.size(); i += 4099) large[i] = static_cast<char>('a' + i % 26);
-  dir.write("large.json", large);
-  platform::DataFileBytes big = platform::readDataFile(dir.path / "large.json", 4 << 20, 64);
-  EXPECT_EQ(big.file(), large);
-  EXPECT_EQ(std::string_view(big.data.get() + large.size(), 64), std::string(64, ' '));
+  // A large file, in memory of its own from the kernel; a larger one, read
+  // in parts side by side, of a size that does not share out evenly.
+  for (std::size_t size : {std::size_t{3} << 20, (std::size_t{9} << 20) + 3}) {
+    std::string large(size, 'y');
+    for (std::size_t i = 0; i < large.size(); i += 4099) large[i] = static_cast<char>('a' + i % 26);
+    dir.write("large.json", large);
+    platform::DataFileBytes big = platform::readDataFile(dir.path / "large.json", 16 << 20, 64);
+    EXPECT_EQ(big.file(), large) << size;
+    EXPECT_EQ(std::string_view(big.data.get() + large.size(), 64), std::string(64, ' ')) << size;
+  }
   auto refusal = [](auto&& action) -> std::string {
     try {
       action();

@@ -119,9 +119,8 @@ passes::LookSource trackedSource(const TrackOptions& o, platform::Pc& pc, const 
 // The transmitter the radio follows: --transmitter among the folder's
 // transmitters.json, else its default, else the catalogue's beacon, with
 // --downlink and --uplink in place of its frequencies.
-std::optional<tracking::RadioTransmitter> transmitterOf(const TrackOptions& o, const tracking::RigSettings& settings,
-                                                        const platform::Pc& pc, const passes::LookSource& sat,
-                                                        std::ostream& err) {
+std::optional<tracking::RadioTransmitter> transmitterOf(const tracking::RigSettings& settings, const platform::Pc& pc,
+                                                        const passes::LookSource& sat, std::ostream& err) {
   const std::vector<elements::Transmitter> all = folderTransmitters(pc, err);
   bool named = true;
   const std::optional<tracking::RadioTransmitter> chosen =
@@ -188,7 +187,7 @@ int runTrack(const TrackOptions& o, CommandIo& io) {
   passes::LookMemo memo;
   tracking::RigControl rig = tracking::makeRigControl(settingsOf(o, endpoints));
   if (rig.settings.rigctld) {
-    tracking::followTransmitter(rig, transmitterOf(o, rig.settings, pc, sat, io.err));
+    tracking::followTransmitter(rig, transmitterOf(rig.settings, pc, sat, io.err));
     if (!rig.radioPlan)
       io.err << "vellor track: no transmitter or beacon frequency for " << sat.name
              << " and no --downlink: the radio is not tuned\n";

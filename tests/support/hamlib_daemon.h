@@ -30,6 +30,8 @@ int waitFor(pid_t pid, double seconds);
 // connect (at most 20 s: a loaded machine starts it late); killed when it
 // goes.
 struct HamlibDaemon {
+  explicit HamlibDaemon(std::string name, std::vector<std::string> options = {})
+      : program(std::move(name)), extra(std::move(options)) {}
   std::string program;             // "rotctld" or "rigctld"
   std::vector<std::string> extra;  // more options: "-C", "max_el=180"
   int port = freePort();

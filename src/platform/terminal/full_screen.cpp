@@ -19,27 +19,21 @@
 #include <string>
 
 #include "platform/terminal/keydecode.h"
+#include "platform/terminal/session_signals.h"
 #include "platform/terminal/terminfo.h"
 
 namespace platform {
 namespace {
 
-// Signals whose default action ends the program (the real-time ones are
-// added at run time); SIGUSR1 is the interactive program's snapshot, not ours either.
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 constexpr std::size_t kReadChunk = 4096;
 
 struct FullScreenSession {
   bool active = false;
   SCREEN* screen = nullptr;
   bool colours = false;
-  int wakeRead = -1, wakeWrite = -1;  // SIGWINCH writes a byte here
+  WakePipe wakePipe;  // SIGWINCH writes a byte here
   KeyDecoder keys;
-  bool handled[NSIG] = {};
-  struct sigaction saved[NSIG] = {};
-  struct sigaction savedWinch = {};
+  SavedSignals signals;
 };
 
 FullScreenSession session;
@@ -86,23 +80,7 @@ void setUpColours() {
   for (int i = 0; i < kInks; ++i) init_pair(static_cast<short>(1 + i), lookOf(static_cast<Ink>(i)).colour, -1);
 }
 
-void onWinch(int) {
-  const int saved = errno;
-  if (session.wakeWrite >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(session.wakeWrite, &byte, 1);
-  }
-  errno = saved;
-}
-
-void restoreSignals() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!session.handled[sig]) continue;
-    sigaction(sig, &session.saved[sig], nullptr);
-    session.handled[sig] = false;
-  }
-  sigaction(SIGWINCH, &session.savedWinch, nullptr);
-}
+void onWinch(int) { wake(session.wakePipe); }
 
 void onEndingSignal(int sig) {
   if (session.active) {
@@ -113,45 +91,11 @@ void onEndingSignal(int sig) {
   raise(sig);
 }
 
-// The signals that end the program as it was started: looked at before
-// curses puts handlers of its own on some (it ends the program with status 1
-// on SIGINT and SIGTERM). One started ignored (nohup) or handled keeps its action.
-std::vector<int> signalsEndingTheProgram() {
-  std::vector<int> sigs(std::begin(kEndingSignals), std::end(kEndingSignals));
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
-  std::vector<int> ending;
-  for (int sig : sigs) {
-    struct sigaction current {};
-    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ending.push_back(sig);
-  }
-  return ending;
-}
-
-// Each of them restores the terminal first, then takes its own action.
-void installSignals(const std::vector<int>& ending) {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = onEndingSignal;
-  for (int sig : ending)
-    if (sigaction(sig, &sa, &session.saved[sig]) == 0) session.handled[sig] = true;
-  struct sigaction winch {};
-  sigemptyset(&winch.sa_mask);
-  winch.sa_handler = onWinch;
-  winch.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &winch, &session.savedWinch);
-}
-
-void closeWakePipe() {
-  if (session.wakeRead >= 0) close(session.wakeRead);
-  if (session.wakeWrite >= 0) close(session.wakeWrite);
-  session.wakeRead = session.wakeWrite = -1;
-}
-
 void restore() {
   if (!session.active) return;
   session.active = false;
-  restoreSignals();
-  closeWakePipe();
+  restoreSignalHandlers(session.signals);
+  closeWakePipe(session.wakePipe);
   endwin();
   if (session.screen != nullptr) delscreen(session.screen);
   session.screen = nullptr;
@@ -166,7 +110,7 @@ void takeNewSize() {
 bool drainWakePipe() {
   char buf[64];
   bool woke = false;
-  while (read(session.wakeRead, buf, sizeof buf) > 0) woke = true;
+  while (read(session.wakePipe.readEnd, buf, sizeof buf) > 0) woke = true;
   return woke;
 }
 
@@ -211,12 +155,8 @@ void startFullScreen() {
   session.keys = KeyDecoder{};
   session.keys.escDelayMs = escDelayFrom(std::getenv("ESCDELAY"));
   setUpColours();
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-    session.wakeRead = fds[0];
-    session.wakeWrite = fds[1];
-  }
-  installSignals(ending);
+  openWakePipe(session.wakePipe);
+  installSignalHandlers(session.signals, ending, onEndingSignal, onWinch);
   clear();
 }
 
@@ -253,7 +193,7 @@ FullScreenInput waitFullScreen(std::int64_t timeoutMs) {
   std::int64_t wait = timeoutMs;
   const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, steadyMs());
   if (untilKeyEnds >= 0 && untilKeyEnds < wait) wait = untilKeyEnds;
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakePipe.readEnd, POLLIN, 0}};
   const int ready = poll(fds, 2, static_cast<int>(std::max<std::int64_t>(wait, 0)));
   if (ready > 0 && (fds[0].revents & (POLLNVAL | POLLHUP)) && !(fds[0].revents & POLLIN))
     throw std::runtime_error("the terminal's input has ended");

@@ -34,6 +34,7 @@
 #include "platform/snapshot.h"
 #include "platform/audio/audio.h"
 #include "platform/terminal/keydecode.h"
+#include "platform/terminal/session_signals.h"
 #include "platform/terminal/palette.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/window_size.h"
@@ -48,18 +49,12 @@ constexpr std::size_t kReadChunk = 4096;  // bytes taken from the terminal at a 
 // under X takes a few ms), and how often its size is looked at meanwhile.
 constexpr std::int64_t kResizeWaitMs = 500;
 constexpr auto kResizeLook = std::chrono::milliseconds(10);
-// Signals whose default action ends the program (SIGKILL and SIGSTOP
-// cannot be caught; the real-time signals are added at run time). SIGUSR1
-// is not among them: the program uses it itself (a snapshot of the screen).
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGSEGV, SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-
 struct TerminalSession {
   bool active = false;
   SCREEN* screen = nullptr;
   ColourDepth depth = ColourDepth::None;
-  int wakeRead = -1, wakeWrite = -1;  // SIGWINCH writes a byte here
+  WakePipe wakePipe;  // SIGWINCH writes a byte here
+  SavedSignals signals;
   Audio audio;
   Pc* pc = nullptr;
   std::shared_ptr<const Font8x16> face;  // for snapshots, read at the first one
@@ -68,9 +63,6 @@ struct TerminalSession {
   bool tooSmall = false;    // the last present showed the size notice instead of the screen
   TerminalSize sizeBefore;  // the terminal's size before it was asked for the PC's
   std::string giveBack;     // the request that gives it back; empty when nothing was asked
-  bool handled[NSIG] = {};  // signals that restore the terminal
-  struct sigaction saved[NSIG] = {};
-  struct sigaction savedWinch = {};
 };
 
 TerminalSession session;
@@ -333,7 +325,7 @@ std::size_t drainInput(Pc& pc) {
 
 void drainWakePipe() {
   char buf[64];
-  while (read(session.wakeRead, buf, sizeof buf) > 0) {
+  while (read(session.wakePipe.readEnd, buf, sizeof buf) > 0) {
   }
 }
 
@@ -350,7 +342,7 @@ void waitInputNow(Pc& pc, std::int64_t timeoutMs) {
   std::int64_t wait = timeoutMs;
   const std::int64_t untilKeyEnds = msUntilTimeout(session.keys, monotonicMs());
   if (untilKeyEnds >= 0 && (wait < 0 || untilKeyEnds < wait)) wait = untilKeyEnds;
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakeRead, POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wakePipe.readEnd, POLLIN, 0}};
   const int ready = poll(fds, 2, wait < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(wait, 1 << 30)));
   if (ready > 0 && (fds[1].revents & POLLIN)) {
     drainWakePipe();
@@ -375,14 +367,7 @@ bool canSound() { return session.audio.device != 0; }
 
 // --- signals -----------------------------------------------------------------
 
-void onWinch(int) {
-  const int saved = errno;
-  if (session.wakeWrite >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(session.wakeWrite, &byte, 1);
-  }
-  errno = saved;
-}
+void onWinch(int) { wake(session.wakePipe); }
 
 void onEndingSignal(int sig) {
   if (session.active) {
@@ -396,74 +381,14 @@ void onEndingSignal(int sig) {
   raise(sig);
 }
 
-std::vector<int> endingSignals() {
-  std::vector<int> sigs(std::begin(kEndingSignals), std::end(kEndingSignals));
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
-  return sigs;
-}
-
-// The signals that would end the program as it was started: their action
-// is the default. Looked at before the audio and curses libraries put
-// handlers of their own on some of them (curses ends the program with
-// status 1 on SIGINT and SIGTERM, a sound library ignores SIGPIPE).
-std::vector<int> signalsEndingTheProgram() {
-  std::vector<int> ending;
-  for (int sig : endingSignals()) {
-    struct sigaction current {};
-    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ending.push_back(sig);
-  }
-  return ending;
-}
-
-// Every signal that would end the program restores the terminal first; one
-// the program was started with ignored (nohup) or that the program handles
-// itself keeps its action.
-// Mend: on DOS there were no signals; here every one that ends the program gives the terminal
-// back first (docs/fidelity.md, Signals).
-void installSignalHandlers(const std::vector<int>& ending) {
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = onEndingSignal;
-  for (int sig : ending)
-    if (sigaction(sig, &sa, &session.saved[sig]) == 0) session.handled[sig] = true;
-  struct sigaction winch {};
-  sigemptyset(&winch.sa_mask);
-  winch.sa_handler = onWinch;
-  winch.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &winch, &session.savedWinch);
-}
-
-void restoreSignalHandlers() {
-  for (int sig = 1; sig < NSIG; ++sig) {
-    if (!session.handled[sig]) continue;
-    sigaction(sig, &session.saved[sig], nullptr);
-    session.handled[sig] = false;
-  }
-  sigaction(SIGWINCH, &session.savedWinch, nullptr);
-}
-
-bool makeWakePipe() {
-  int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  session.wakeRead = fds[0];
-  session.wakeWrite = fds[1];
-  return true;
-}
-
-void closeWakePipe() {
-  if (session.wakeRead >= 0) close(session.wakeRead);
-  if (session.wakeWrite >= 0) close(session.wakeWrite);
-  session.wakeRead = session.wakeWrite = -1;
-}
-
 // Gives the terminal back. At exit the program's Pc may already be gone,
 // so only an orderly stop detaches the host from it.
 void restoreTerminal(bool detachPc) {
   if (!session.active) return;
   session.active = false;
-  restoreSignalHandlers();
+  restoreSignalHandlers(session.signals);
   restoreSnapshotSignal();
-  closeWakePipe();
+  closeWakePipe(session.wakePipe);
   closeAudio(session.audio);
   endwin();
   giveTheSizeBack();
@@ -517,8 +442,10 @@ void startTerminal(Pc& pc) {
   session.keys.escDelayMs = escDelayFrom(std::getenv("ESCDELAY"));
   session.depth = chooseDepth(!sibling.empty());
   setUpColours(session.depth);
-  makeWakePipe();
-  installSignalHandlers(ending);
+  openWakePipe(session.wakePipe);
+  // Mend: on DOS there were no signals; here every one that ends the program gives the terminal
+  // back first (docs/fidelity.md, Signals).
+  installSignalHandlers(session.signals, ending, onEndingSignal, onWinch);
   installSnapshotSignal();
   clear();
   session.tooSmall = false;

@@ -222,10 +222,20 @@ struct OrbitCase {
   elements::ElementSet set;
 };
 
-// Low orbits, a sun-synchronous one, the ISS, a Molniya, the transfer orbit
-// of two culminations, a geostationary one and a set that decays.
+// A much-flown low satellite: orbit 97,600, where a 32-bit revolution count
+// would stand still for 44 s at a time.
+elements::ElementSet muchFlownSet() {
+  elements::ElementSet e = setOf("SO-50", 2018, 20.5, 64.556, 300.0, 0.0077, 20.0, 340.0, 14.75, 0.1e-4);
+  e.revolutionNumber = 97600;
+  return e;
+}
+
+// Low orbits (one of them much flown), a sun-synchronous one, the ISS, a
+// Molniya, the transfer orbit of two culminations, a geostationary one and
+// a set that decays.
 std::vector<OrbitCase> orbitTable() {
   return {
+      {"low orbit at orbit 97,600", muchFlownSet()},
       {"low orbit (UO-11)",
        setOf("UO-11", 2018, 20.70748358, 97.6694, 63.0532, 0.0008022, 197.3881, 162.7059, 14.82974769, 0.14796e-4)},
       {"low orbit, 45 degrees", setOf("LOW45", 2018, 20.5, 45.0, 10.0, 0.002, 30.0, 300.0, 15.1, 0.5e-4)},

@@ -23,15 +23,20 @@
 #include "records/element_record.h"
 #include "records/station.h"
 #include "support/hamlib_daemon.h"
+#include "support/printed_text.h"
 #include "support/process.h"
+#include "support/sample_reference.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
 namespace fs = std::filesystem;
 using test_support::HamlibDaemon;
+using test_support::iso;
 using test_support::quotedIn;
+using test_support::Reference;
 using test_support::TempFolder;
 using test_support::TmuxSession;
+using test_support::unixOf;
 
 namespace {
 
@@ -40,46 +45,7 @@ constexpr std::int64_t kAos = 1516495337;  // 2018-01-21T00:42:17Z
 constexpr std::int64_t kLos = 1516495983;  // 2018-01-21T00:53:03Z
 constexpr int kTrackStepSeconds = 10;      // the view samples the track this often from AOS
 
-std::string iso(std::int64_t t) {
-  char text[32];
-  std::time_t tt = t;
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&tt));
-  return text;
-}
-
-std::int64_t unixOf(const std::string& text, const char* format) {
-  std::tm tm{};
-  std::istringstream in(text);
-  in >> std::get_time(&tm, format);
-  return static_cast<std::int64_t>(timegm(&tm));
-}
-
 std::string vellorCommand(const std::string& args) { return test_support::shellQuote(VELLOR_PATH) + " " + args; }
-
-// The engine of vellor on the sample's ISS and station, the test's own reference.
-struct Reference {
-  engine::EngineConstants c;
-  passes::SatelliteOrbit orbit;
-  engine::ObserverSite observer;
-  Reference() {
-    const fs::path sample = fs::path(SOURCE_DIR) / "sample";
-    std::ifstream elements(sample / "SATKEPN.DAT", std::ios::binary);
-    records::RecordBytes bytes{};
-    records::ElementRecord iss;
-    while (elements.read(reinterpret_cast<char*>(bytes.data()), bytes.size()) && !records::endsListing(bytes)) {
-      const records::ElementRecord e = records::decodeRecord(bytes);
-      if (e.name.substr(0, e.name.find_last_not_of(' ') + 1) == "ISS") iss = e;
-    }
-    std::ifstream stationFile(sample / "SATBODN.DAT", std::ios::binary);
-    records::StationBytes s{};
-    stationFile.read(reinterpret_cast<char*>(s.data()), s.size());
-    observer = engine::setUpObserver(c, records::decodeStation(s));
-    engine::SiderealTable table;
-    engine::checkSiderealYears(table, 18);
-    orbit = passes::orbitOf(c, iss, engine::siderealBaseFor(table, iss.epochYear, 0));
-  }
-  engine::TrackPoint at(std::int64_t t) const { return passes::lookAt(c, orbit, observer, static_cast<double>(t)); }
-};
 
 // The sample's catalogue alone: the interactive program's engine, as the
 // Reference computes it (with NASADATA.ORB beside it a run takes SGP4).

@@ -28,6 +28,7 @@
 
 #include "records/element_record.h"
 #include "support/hamlib_daemon.h"
+#include "support/printed_text.h"
 #include "support/process.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
@@ -36,12 +37,15 @@ namespace fs = std::filesystem;
 using test_support::accepting;
 using test_support::frequenciesIn;
 using test_support::HamlibDaemon;
+using test_support::iso;
 using test_support::linesOf;
 using test_support::positionsIn;
 using test_support::quotedAfter;
 using test_support::spawn;
 using test_support::TempFolder;
+using test_support::unixOf;
 using test_support::waitFor;
+using test_support::wordsAfter;
 
 namespace {
 
@@ -54,29 +58,6 @@ constexpr double kLat = 48.14, kLon = 11.58, kHeightM = 520;
 constexpr std::int64_t kIssOverhead = 1516495620;  // 2018-01-21T00:47:00Z
 // FUNCUBE-1 (AO-73) at 07:35:30 the same day, up to 79.9 degrees.
 constexpr std::int64_t kAo73High = 1516520110;  // 2018-01-21T07:35:10Z
-
-std::string iso(std::int64_t t) {
-  char text[32];
-  std::time_t tt = t;
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&tt));
-  return text;
-}
-
-std::int64_t unixOf(const std::string& isoText) {
-  std::tm tm{};
-  std::istringstream in(isoText);
-  in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%SZ");
-  return static_cast<std::int64_t>(timegm(&tm));
-}
-
-std::vector<std::string> wordsAfter(const std::string& line, const std::string& marker, std::size_t count) {
-  std::vector<std::string> words;
-  const std::size_t at = line.find(marker);
-  if (at == std::string::npos) return words;
-  std::istringstream in(line.substr(at + marker.size()));
-  for (std::string w; words.size() < count && in >> w;) words.push_back(w);
-  return words;
-}
 
 // One printed second: what the radio's dial holds (F, I) and the satellite-frame frequencies.
 struct Printed {
@@ -170,11 +151,17 @@ std::vector<long long> valuesOf(const std::vector<std::pair<std::int64_t, long l
   return v;
 }
 
-TEST(RadioFollowsATransmitter, FmTransceiverWithinTwoHertzOfSkyfieldAndOnlyByTheStep) {
-  TempFolder dir(fs::path(SOURCE_DIR) / "sample");
+// The sample folder and hamlib's dummy radio daemon on a free port, taking connects.
+struct RadioFollowsATransmitter : ::testing::Test {
+  TempFolder dir{fs::path(SOURCE_DIR) / "sample"};
   HamlibDaemon radio{"rigctld"};
-  radio.start(dir.path);
-  ASSERT_TRUE(accepting(radio.port));
+  void SetUp() override {
+    radio.start(dir.path);
+    ASSERT_TRUE(accepting(radio.port));
+  }
+};
+
+TEST_F(RadioFollowsATransmitter, FmTransceiverWithinTwoHertzOfSkyfieldAndOnlyByTheStep) {
   constexpr int kSeconds = 40;
   const std::int64_t start = kIssOverhead + 20;  // the fastest change of the Doppler shift
   const TrackRun r = finishTrack(dir, startTrack(dir, "ISS", start, kSeconds, {"--rigctld", at(radio.port)}), 90);
@@ -200,11 +187,7 @@ TEST(RadioFollowsATransmitter, FmTransceiverWithinTwoHertzOfSkyfieldAndOnlyByThe
     for (std::size_t i = 1; i < s.size(); ++i) EXPECT_GE(std::llabs(s[i] - s[i - 1]), 10) << i;
 }
 
-TEST(RadioFollowsATransmitter, DopplerStepHoldsTheDialUntilItMovedThatMuch) {
-  TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  HamlibDaemon radio{"rigctld"};
-  radio.start(dir.path);
-  ASSERT_TRUE(accepting(radio.port));
+TEST_F(RadioFollowsATransmitter, DopplerStepHoldsTheDialUntilItMovedThatMuch) {
   const TrackRun r =
       finishTrack(dir,
                   startTrack(dir, "ISS", kIssOverhead + 20, 20,
@@ -241,11 +224,7 @@ bool waitForLines(const TempFolder& dir, std::size_t lines) {
   return false;
 }
 
-TEST(RadioFollowsATransmitter, LinearInvertingTransponderFollowsTheDialTurnedMidPass) {
-  TempFolder dir(fs::path(SOURCE_DIR) / "sample");
-  HamlibDaemon radio{"rigctld"};
-  radio.start(dir.path);
-  ASSERT_TRUE(accepting(radio.port));
+TEST_F(RadioFollowsATransmitter, LinearInvertingTransponderFollowsTheDialTurnedMidPass) {
   // AO-73's Mode U/V transponder: downlink 145.950-145.970 MHz, uplink 435.130-435.150, inverting.
   constexpr int kSeconds = 30;
   const pid_t pid =

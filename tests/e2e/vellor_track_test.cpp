@@ -32,7 +32,9 @@
 #include "records/station.h"
 #include "sgp4/look_angles.h"
 #include "support/hamlib_daemon.h"
+#include "support/printed_text.h"
 #include "support/process.h"
+#include "support/sample_reference.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
@@ -40,12 +42,16 @@ namespace fs = std::filesystem;
 using test_support::accepting;
 using test_support::frequenciesIn;
 using test_support::HamlibDaemon;
+using test_support::iso;
 using test_support::linesOf;
 using test_support::nowSeconds;
 using test_support::positionsIn;
+using test_support::Reference;
 using test_support::spawn;
 using test_support::TempFolder;
+using test_support::unixOf;
 using test_support::waitFor;
+using test_support::wordsAfter;
 
 namespace {
 
@@ -72,23 +78,6 @@ struct Printed {
   std::optional<long long> downlink, uplink;
 };
 
-std::int64_t unixOf(const std::string& iso) {
-  std::tm tm{};
-  std::istringstream in(iso);
-  in >> std::get_time(&tm, "%Y-%m-%dT%H:%M:%SZ");
-  return static_cast<std::int64_t>(timegm(&tm));
-}
-
-// The word after `marker` ("  P ", "  F ") on a line, and the one after it.
-std::vector<std::string> wordsAfter(const std::string& line, const std::string& marker, std::size_t count) {
-  std::vector<std::string> words;
-  const std::size_t at = line.find(marker);
-  if (at == std::string::npos) return words;
-  std::istringstream in(line.substr(at + marker.size()));
-  for (std::string w; words.size() < count && in >> w;) words.push_back(w);
-  return words;
-}
-
 std::vector<Printed> printedLines(const std::string& out) {
   std::vector<Printed> all;
   for (const std::string& line : linesOf(out)) {
@@ -107,55 +96,9 @@ std::vector<Printed> printedLines(const std::string& out) {
   return all;
 }
 
-// The engine of vellor on the sample's ISS and station, as the test's own reference.
-struct Reference {
-  engine::EngineConstants c;
-  passes::SatelliteOrbit orbit;
-  engine::ObserverSite observer;
-  Reference() {
-    const fs::path sample = fs::path(SOURCE_DIR) / "sample";
-    std::ifstream elements(sample / "SATKEPN.DAT", std::ios::binary);
-    records::RecordBytes bytes{};
-    records::ElementRecord iss;
-    while (elements.read(reinterpret_cast<char*>(bytes.data()), bytes.size()) && !records::endsListing(bytes)) {
-      const records::ElementRecord e = records::decodeRecord(bytes);
-      if (e.name.substr(0, e.name.find_last_not_of(' ') + 1) == "ISS") iss = e;
-    }
-    std::ifstream stationFile(sample / "SATBODN.DAT", std::ios::binary);
-    records::StationBytes s{};
-    stationFile.read(reinterpret_cast<char*>(s.data()), s.size());
-    observer = engine::setUpObserver(c, records::decodeStation(s));
-    engine::SiderealTable table;
-    engine::checkSiderealYears(table, 18);
-    orbit = passes::orbitOf(c, iss, engine::siderealBaseFor(table, iss.epochYear, 0));
-  }
-  engine::TrackPoint at(std::int64_t t) const { return passes::lookAt(c, orbit, observer, static_cast<double>(t)); }
-  // A plain central difference of the range over +-30 s, km/s: the check of
-  // the fitted range rate.
-  double rangeRate(std::int64_t t) const { return (at(t + 30).range - at(t - 30).range) / 60.0; }
-  // How far the check itself may be off, km/s: 0.05 plus the engine's
-  // largest one-second step of the range beyond the mean change, over the
-  // 60 s (with 32-bit revolution counts the satellite moves in steps, and a
-  // step at either end of the baseline moves the difference by step / 60 s).
-  double rangeRateSlack(std::int64_t t) const {
-    const double mean = rangeRate(t);
-    double largest = 0;
-    for (std::int64_t k = t - 30; k < t + 30; ++k)
-      largest = std::max(largest, std::abs(at(k + 1).range - at(k).range - mean));
-    return 0.05 + largest / 30.0;
-  }
-};
-
 double azimuthGap(double a, double b) {
   const double d = std::fmod(std::abs(a - b), 360.0);
   return std::min(d, 360.0 - d);
-}
-
-std::string iso(std::int64_t t) {
-  char text[32];
-  std::time_t tt = t;
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&tt));
-  return text;
 }
 
 struct TrackRun {

@@ -210,6 +210,7 @@ TEST(Elconv, OutputThatCannotBeCreatedIsStatus3) {
 // elconv run in `dir` by an ordinary user (nobody when the test runs as
 // root, who may write any file); standard output through a pipe.
 ProcessResult elconvAsOrdinaryUser(const FixtureDir& dir) {
+  const test_support::ProgramCopy program(ELCONV_PATH);
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
   pid_t pid = ::fork();
@@ -220,7 +221,7 @@ ProcessResult elconvAsOrdinaryUser(const FixtureDir& dir) {
     ::close(pipeFds[1]);
     if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
     if (::chdir(dir.path.c_str()) != 0) ::_exit(98);
-    ::execl(ELCONV_PATH, "elconv", static_cast<char*>(nullptr));
+    ::execl(program.path.c_str(), "elconv", static_cast<char*>(nullptr));
     ::_exit(97);
   }
   ::close(pipeFds[1]);

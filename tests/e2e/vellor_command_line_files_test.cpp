@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::ProcessOptions;
 using test_support::ProcessResult;
+using test_support::ProgramCopy;
 using test_support::runProcess;
 using test_support::shellQuote;
 using test_support::TempFolder;
@@ -142,8 +143,9 @@ TEST(CommandLineFiles, ReadOnlyFolderServesTheModesThatOnlyRead) {
   for (const std::string& name : dir.names()) ::chmod((dir.path / name).c_str(), 0444);
   ::chmod(dir.path.c_str(), 0555);
   const std::vector<std::string> names = dir.names();
+  const ProgramCopy vellor(VELLOR_PATH);
   for (const std::string& mode : {kModes[0], kModes[1], kModes[2], kModes[3]}) {
-    std::string command = shellQuote(VELLOR_PATH) + " " + mode + " >/dev/null";
+    std::string command = shellQuote(vellor.path.string()) + " " + mode + " >/dev/null";
     ProcessOptions opt;
     opt.mergeStderr = true;
     if (::geteuid() == 0) {

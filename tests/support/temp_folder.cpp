@@ -20,6 +20,14 @@ TempFolder::TempFolder(const fs::path& copyFrom) {
   if (!copyFrom.empty()) fs::copy(copyFrom, path, fs::copy_options::recursive);
 }
 
+ProgramCopy::ProgramCopy(const fs::path& program) : path(folder.path / program.filename()) {
+  fs::permissions(folder.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  fs::copy_file(program, path);
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+}
+
 TempFolder::~TempFolder() {
   std::error_code ec;
   fs::remove_all(path, ec);

@@ -22,6 +22,16 @@ struct TempFolder {
   std::vector<std::string> names() const;  // sorted
 };
 
+// A copy of a program that any user may run, in a fresh folder of mode
+// 0755: the build tree may lie in a folder only its owner can enter
+// (mktemp -d makes 0700), and a test that runs the program as user nobody
+// must reach it.
+struct ProgramCopy {
+  explicit ProgramCopy(const std::filesystem::path& program);
+  TempFolder folder;
+  std::filesystem::path path;  // the copy
+};
+
 // The whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& p);
 

@@ -18,8 +18,6 @@ constexpr double kSgp4LightKmS = 299792.458;       // exact, by the metre's defi
 // Half-width of the Kepler engine's range-rate fit, seconds.
 constexpr int kRangeRateHalfWindowS = 30;
 
-PositionError positionErrorOf(sgp4::Error e) { return static_cast<PositionError>(static_cast<int>(e)); }
-
 double eastOfWest(double westDeg) {
   double east = -westDeg;
   while (east <= -180.0) east += 360.0;
@@ -190,7 +188,7 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
   s.speedOfLightKmS = kSgp4LightKmS;
   s.engineLabel = "SGP4";
   s.angleDecimals = 2;
-  s.refused = positionErrorOf(m->satellite.error);
+  s.refused = m->satellite.error;
   s.scaleOriginUnix = unixOfYearStart(set.epochYear) - 86400;
   const sgp4::Satellite& sat = m->satellite;
   s.orbit.meanMotionRevPerDay = sat.n0 * 1440.0 / (2.0 * M_PI);
@@ -225,7 +223,7 @@ LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   const Sgp4Model& m = *s.sgp4;
   sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
   if (x.state.error != sgp4::Error::none) {
-    a.error = positionErrorOf(x.state.error);
+    a.error = x.state.error;
     return a;
   }
   a.hasPosition = true;
@@ -266,7 +264,7 @@ LookSample sampleAt(const LookSource& s, double unixSeconds, LookMemo* memo) {
   out.hasPosition = true;
   const Sgp4Model& m = *s.sgp4;
   sgp4::Sighting x = sgp4::sightingAtUnix(m.satellite, m.observer, unixSeconds, memo ? &memo->resonance : nullptr);
-  if (x.state.error != sgp4::Error::none) return noPosition(positionErrorOf(x.state.error));
+  if (x.state.error != sgp4::Error::none) return noPosition(x.state.error);
   out.azimuthDeg = x.look.azimuthDeg;
   out.elevationDeg = x.look.elevationDeg;
   out.rangeKm = x.look.rangeKm;

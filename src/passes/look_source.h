@@ -30,18 +30,11 @@
 
 namespace passes {
 
-// Why an instant has no position. The codes are those of the 2006 SGP4
-// paper; the Kepler engine gives `meanEccentricity` or `meanMotion` for a
-// set it cannot use (eccentricity outside 0 <= e < 1, mean motion not
-// above 0), at every instant.
-enum class PositionError {
-  none = 0,
-  meanEccentricity = 1,       // mean eccentricity at or past 1, or below -0.001
-  meanMotion = 2,             // mean motion at or below zero
-  perturbedEccentricity = 3,  // eccentricity with the lunar-solar periodics outside 0 to 1
-  semiLatusRectum = 4,        // semi-latus rectum below zero
-  decayed = 6,                // the satellite's radius below one Earth radius
-};
+// Why an instant has no position: the codes of the 2006 SGP4 paper, which
+// both engines give; the Kepler engine gives `meanEccentricity` or
+// `meanMotion` for a set it cannot use (eccentricity outside 0 <= e < 1,
+// mean motion not above 0), at every instant.
+using PositionError = sgp4::Error;
 
 // "the satellite has decayed (error 6)" and so on.
 std::string describe(PositionError error);

@@ -281,16 +281,21 @@ TEST(Install, InstalledTreeWorksWithoutTheBuildTree) {
   expectInstalledVellorWorks(prefix.path);
 }
 
-TEST(Install, DebianPackageUnpackedAnywhereWorks) {
-  TempFolder out;
+// cpack's Debian package of the build, made in `out`; its path in `deb`.
+void makeDebianPackage(const TempFolder& out, fs::path& deb) {
   auto r = runProcess(
       CPACK_COMMAND, out.path,
       withArgs({"-G", "DEB", "--config", std::string(BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path.string()}));
   ASSERT_EQ(r.status, 0) << r.out;
-  fs::path deb;
   for (const auto& e : fs::directory_iterator(out.path))
     if (e.path().extension() == ".deb") deb = e.path();
   ASSERT_FALSE(deb.empty()) << r.out;
+}
+
+TEST(Install, DebianPackageUnpackedAnywhereWorks) {
+  TempFolder out;
+  fs::path deb;
+  ASSERT_NO_FATAL_FAILURE(makeDebianPackage(out, deb));
   auto depends = runProcess("/usr/bin/dpkg-deb", out.path, withArgs({"-f", deb.string(), "Depends"}));
   EXPECT_EQ(depends.status, 0);
   // Computed from the shared libraries, plus the fonts' package.
@@ -314,14 +319,8 @@ TEST(Install, DebianPackagePassesLintian) {
     GTEST_SKIP() << "lintian is not installed";
   }
   TempFolder out;
-  auto r = runProcess(
-      CPACK_COMMAND, out.path,
-      withArgs({"-G", "DEB", "--config", std::string(BINARY_DIR) + "/CPackConfig.cmake", "-B", out.path.string()}));
-  ASSERT_EQ(r.status, 0) << r.out;
   fs::path deb;
-  for (const auto& e : fs::directory_iterator(out.path))
-    if (e.path().extension() == ".deb") deb = e.path();
-  ASSERT_FALSE(deb.empty()) << r.out;
+  ASSERT_NO_FATAL_FAILURE(makeDebianPackage(out, deb));
   auto contents = runProcess("/usr/bin/dpkg", out.path, withArgs({"-c", deb.string()}));
   ASSERT_EQ(contents.status, 0);
   for (const char* file : {"./usr/share/doc/vellor/copyright", "./usr/share/doc/vellor/changelog.gz",

@@ -72,7 +72,12 @@ for t in "${targets[@]}"; do
     find tests/fixtures/bulletins sample -type f \( -name '*.ORB' -o -name '*.orb' \) -exec cp {} "$corpus/" \;
   fi
   echo "fuzz_$t: ${seconds}s"
-  "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -print_final_stats=0 \
-    "$corpus" 2>"build-fuzz/fuzz_$t.log" || { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
+  # The targets that run in a real folder make it under TMPDIR: one of the
+  # build's own, removed after the run, whatever the run left.
+  scratch="build-fuzz/tmp/$t"
+  rm -rf "$scratch" && mkdir -p "$scratch"
+  TMPDIR="$PWD/$scratch" "build-fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
+    -print_final_stats=0 "$corpus" 2>"build-fuzz/fuzz_$t.log" || { tail -40 "build-fuzz/fuzz_$t.log"; exit 1; }
+  rm -rf "$scratch"
 done
 echo "fuzzing: no crash"

@@ -24,8 +24,10 @@ namespace {
 
 const fs::path& folder() {
   static const fs::path dir = [] {
-    char tmpl[] = "/tmp/fuzz-bulsel-XXXXXX";
-    return fs::path(::mkdtemp(tmpl));
+    // Under $TMPDIR, which the fuzz script points at a folder of its own
+    // and removes after the run (libFuzzer's own exit skips destructors).
+    std::string tmpl = (fs::temp_directory_path() / "fuzz-bulsel-XXXXXX").string();
+    return fs::path(::mkdtemp(tmpl.data()));
   }();
   return dir;
 }

@@ -22,8 +22,10 @@ namespace {
 
 const fs::path& folder() {
   static const fs::path dir = [] {
-    char tmpl[] = "/tmp/fuzz-elconv-XXXXXX";
-    return fs::path(::mkdtemp(tmpl));
+    // Under $TMPDIR, which the fuzz script points at a folder of its own
+    // and removes after the run (libFuzzer's own exit skips destructors).
+    std::string tmpl = (fs::temp_directory_path() / "fuzz-elconv-XXXXXX").string();
+    return fs::path(::mkdtemp(tmpl.data()));
   }();
   return dir;
 }

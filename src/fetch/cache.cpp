@@ -140,9 +140,8 @@ CacheLookup readPair(const PairPaths& p, const std::string& source, std::size_t 
     r.why = parsed.fault;
     return r;
   }
-  bool credentials = hasCredentials(source);
-  if (parsed.meta.source != withoutCredentials(source) ||
-      parsed.meta.sourceSha256 != (credentials ? sha256Hex(source) : std::string())) {
+  if (parsed.meta.source != withoutSecrets(source) ||
+      parsed.meta.sourceSha256 != (hasSecrets(source) ? sha256Hex(source) : std::string())) {
     return CacheLookup{};  // another source with the same hash: its answer is not this one's
   }
   std::optional<std::string> body = readWhole(p.body, maxBodyBytes, r.answer.fetchedAt, r.why);
@@ -211,9 +210,7 @@ std::string cacheMetaText(const CacheMeta& meta) {
   return text;
 }
 
-std::string cacheKey(const std::string& source) {
-  return hasCredentials(source) ? sha256Hex(source) : fnv1aKey(source);
-}
+std::string cacheKey(const std::string& source) { return hasSecrets(source) ? sha256Hex(source) : fnv1aKey(source); }
 
 CacheLookup lookUpCached(const fs::path& folder, const std::string& source, std::size_t maxBodyBytes) {
   std::error_code ec;
@@ -237,8 +234,8 @@ std::string storeCached(const fs::path& folder, const std::string& source, const
   fs::create_directories(folder, ec);
   if (ec) return ec.message();
   PairPaths p = pathsOf(folder, cacheKey(source));
-  bool credentials = hasCredentials(source);
-  CacheMeta meta{withoutCredentials(source), credentials ? sha256Hex(source) : std::string(), lastModified};
+  bool secrets = hasSecrets(source);
+  CacheMeta meta{withoutSecrets(source), secrets ? sha256Hex(source) : std::string(), lastModified};
   platform::ReplacingWriter bodyWriter, metaWriter;
   std::string why = writeTemporary(bodyWriter, p.body, body);
   if (why.empty()) why = writeTemporary(metaWriter, p.meta, cacheMetaText(meta));
@@ -256,9 +253,9 @@ std::string storeCached(const fs::path& folder, const std::string& source, const
     if (why.empty() && !platform::commitReplace(metaWriter)) why = failureText(metaWriter.error);
     // What an earlier getbul left: its fixed temporaries (<key>.txt.new,
     // cut short on a full disk), and the pair it kept under the hash of
-    // the text, credentials and all.
+    // the text, secrets and all.
     if (why.empty()) removePair({p.body.string() + ".new", p.meta.string() + ".new"});
-    if (why.empty() && credentials) removePair(pathsOf(folder, fnv1aKey(source)));
+    if (why.empty() && secrets) removePair(pathsOf(folder, fnv1aKey(source)));
   }
   platform::abandonReplace(bodyWriter);
   platform::abandonReplace(metaWriter);

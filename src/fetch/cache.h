@@ -4,12 +4,14 @@
 //   <key>.txt   the body as received; its modification time is when it was
 //               fetched or last confirmed by a 304
 //   <key>.meta  what it is, one "word value" a line: "source URL" (a URL's
-//               user name and password left out), "source-sha256 HEX" for a
-//               URL that had them, "last-modified N" (the server's
+//               user name and password left out, the values of its secret
+//               query parameters "***"), "source-sha256 HEX" for a URL
+//               that had either, "last-modified N" (the server's
 //               Last-Modified, UTC seconds) when it gave one
 // The key is a 64-bit FNV-1a hash of the source text in hex (16 digits);
-// for a URL with a user name or password it is the SHA-256 of the text (64
-// digits), so neither the files' names nor their contents give them away.
+// for a URL with a user name, a password or a query secret (an API key) it
+// is the SHA-256 of the text (64 digits), so neither the files' names nor
+// their contents give them away.
 // Both files are mode 0600.
 //
 // Two getbul runs at once: each writes temporaries of its own and renames
@@ -42,8 +44,8 @@ struct CachedAnswer {
 
 // The metadata file's content.
 struct CacheMeta {
-  std::string source;        // without a user name and password
-  std::string sourceSha256;  // of the whole source text, when it had them; else empty
+  std::string source;        // without a user name, a password or a query secret
+  std::string sourceSha256;  // of the whole source text, when it had one; else empty
   std::optional<std::time_t> lastModified;
 };
 struct ParsedMeta {

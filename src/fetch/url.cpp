@@ -104,4 +104,8 @@ std::string shownUrl(std::string_view url) {
   return shown;
 }
 
+bool hasSecrets(std::string_view url) { return hasCredentials(url) || shownUrl(url) != url; }
+
+std::string withoutSecrets(std::string_view url) { return shownUrl(withoutCredentials(url)); }
+
 }  // namespace fetch

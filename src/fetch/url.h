@@ -19,4 +19,11 @@ std::string withoutCredentials(std::string_view url);  // "scheme://host..."
 // access_token, auth_token, password, passwd, secret, client_secret.
 std::string shownUrl(std::string_view url);
 
+// What may be kept on disk of a URL: a user-info or a secret query
+// parameter with a value makes `hasSecrets`; `withoutSecrets` leaves the
+// user-info out and hides the secrets' values as `shownUrl` does
+// ("https://host/a.tle?apikey=***&GROUP=x").
+bool hasSecrets(std::string_view url);
+std::string withoutSecrets(std::string_view url);
+
 }  // namespace fetch

@@ -119,43 +119,57 @@ TEST(Cache, KeptAndReadBackPrivately) {
 }
 
 TEST(Cache, NoCredentialsInTheFolder) {
-  TempFolder folder;
-  fs::path dir = folder.path / "getbul-cache";
-  ASSERT_EQ(fetch::storeCached(dir, kSecret, "ISS\n", std::nullopt, 1800000000), "");
-  fetch::CacheLookup r = fetch::lookUpCached(dir, kSecret, kLimit);
-  ASSERT_EQ(r.kept, Kept::Answer) << r.why;
-  EXPECT_EQ(r.answer.body, "ISS\n");
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-    std::string bytes = test_support::readFile(e.path());
-    EXPECT_EQ(bytes.find("secret"), std::string::npos) << e.path();
-    EXPECT_EQ(bytes.find("user"), std::string::npos) << e.path();
-    EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
+  struct Case {
+    std::string source, kept, other;  // other: the same source with another secret
+  };
+  const std::vector<Case> cases = {
+      {kSecret, "https://example.org/gp.php?GROUP=amateur", "https://user:other@example.org/gp.php?GROUP=amateur"},
+      {"https://example.org/gp.php?GROUP=amateur&APIKEY=secret&FORMAT=csv",
+       "https://example.org/gp.php?GROUP=amateur&APIKEY=***&FORMAT=csv",
+       "https://example.org/gp.php?GROUP=amateur&APIKEY=other&FORMAT=csv"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    fs::path dir = folder.path / "getbul-cache";
+    const std::string key = fetch::cacheKey(c.source);
+    ASSERT_EQ(key.size(), 64u) << c.source;
+    ASSERT_EQ(fetch::storeCached(dir, c.source, "ISS\n", std::nullopt, 1800000000), "");
+    fetch::CacheLookup r = fetch::lookUpCached(dir, c.source, kLimit);
+    ASSERT_EQ(r.kept, Kept::Answer) << r.why;
+    EXPECT_EQ(r.answer.body, "ISS\n");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      names.push_back(e.path().filename().string());
+      std::string bytes = test_support::readFile(e.path());
+      EXPECT_EQ(bytes.find("secret"), std::string::npos) << e.path();
+      EXPECT_EQ(bytes.find("user"), std::string::npos) << e.path();
+      EXPECT_EQ(modeOf(e.path()), 0600u) << e.path();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{key + ".meta", key + ".txt"}));
+    EXPECT_EQ(folder.read("getbul-cache/" + key + ".meta"), "source " + c.kept + "\nsource-sha256 " + key + "\n");
+    // Another secret is another source.
+    EXPECT_EQ(fetch::lookUpCached(dir, c.other, kLimit).kept, Kept::Nothing) << c.other;
   }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{kSecretKey + ".meta", kSecretKey + ".txt"}));
-  EXPECT_EQ(folder.read("getbul-cache/" + kSecretKey + ".meta"),
-            "source https://example.org/gp.php?GROUP=amateur\nsource-sha256 " + kSecretKey + "\n");
-  // Another password is another source.
-  EXPECT_EQ(fetch::lookUpCached(dir, "https://user:other@example.org/gp.php?GROUP=amateur", kLimit).kept,
-            Kept::Nothing);
+  EXPECT_EQ(fetch::cacheKey(kSecret), kSecretKey);
 }
 
-TEST(Cache, WhatAnEarlierGetbulKeptWithCredentialsGoes) {
-  TempFolder folder;
-  fs::path dir = folder.path / "getbul-cache";
-  fs::create_directories(dir);
-  // The FNV-1a name of kSecret, as getbul 1.0.0 wrote it.
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : kSecret) h = (h ^ c) * 1099511628211ull;
-  char legacy[17];
-  std::snprintf(legacy, sizeof legacy, "%016llx", static_cast<unsigned long long>(h));
-  folder.write("getbul-cache/" + std::string(legacy) + ".meta", "source " + kSecret + "\n");
-  folder.write("getbul-cache/" + std::string(legacy) + ".txt", "ISS\n");
-  ASSERT_EQ(fetch::storeCached(dir, kSecret, "ISS\n", std::nullopt, 1800000000), "");
-  EXPECT_FALSE(fs::exists(dir / (std::string(legacy) + ".meta")));
-  EXPECT_FALSE(fs::exists(dir / (std::string(legacy) + ".txt")));
+TEST(Cache, WhatAnEarlierGetbulKeptWithSecretsGoes) {
+  for (const std::string& source : {kSecret, std::string("https://example.org/gp.php?GROUP=amateur&apikey=secret")}) {
+    TempFolder folder;
+    fs::path dir = folder.path / "getbul-cache";
+    fs::create_directories(dir);
+    // The FNV-1a name of the source, as getbul 1.0.0 wrote it.
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : source) h = (h ^ c) * 1099511628211ull;
+    char legacy[17];
+    std::snprintf(legacy, sizeof legacy, "%016llx", static_cast<unsigned long long>(h));
+    folder.write("getbul-cache/" + std::string(legacy) + ".meta", "source " + source + "\n");
+    folder.write("getbul-cache/" + std::string(legacy) + ".txt", "ISS\n");
+    ASSERT_EQ(fetch::storeCached(dir, source, "ISS\n", std::nullopt, 1800000000), "");
+    EXPECT_FALSE(fs::exists(dir / (std::string(legacy) + ".meta"))) << source;
+    EXPECT_FALSE(fs::exists(dir / (std::string(legacy) + ".txt"))) << source;
+  }
 }
 
 // A pair that does not read is said to be damaged, removed, and after it

@@ -70,8 +70,8 @@ int main(int argc, char** argv) {
     if (!parse(line.c_str(), T)) continue;
     engine::OrbitState s = engine::orbitAt(terms, e, T);
     engine::TrackPoint p = engine::trackPointAt(c, e, s, T, base, observer);
-    std::printf("%.9f %.6f %.6f %.4f %.4f %.6f %.6f\n", T, p.azimuth, p.elevation, p.range, p.height,
-                p.latitude, p.longitude);
+    std::printf("%.9f %.6f %.6f %.4f %.4f %.6f %.6f\n", T, p.azimuth, p.elevation, p.range, p.height, p.latitude,
+                p.longitude);
   }
   return 0;
 }

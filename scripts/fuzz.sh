@@ -43,12 +43,13 @@ for t in "${targets[@]}"; do
     max_len=4096
   elif [ "$t" = cache_meta ]; then
     # Metadata as getbul writes it: plain, with a Last-Modified, for a URL
-    # that had credentials.
+    # that had credentials; URLs with credentials and with a query secret.
     printf 'source https://celestrak.org/NORAD/elements/gp.php?GROUP=amateur&FORMAT=tle\n' >"$corpus/plain"
     printf 'source http://127.0.0.1:8080/a.tle\nlast-modified 1700000000\n' >"$corpus/dated"
     printf 'source https://example.org/gp.php\nsource-sha256 %s\nlast-modified 0\n' \
       402f26f87a2a6d78bd0f7004d8777780aa3380ed44394c0317771ce850d525da >"$corpus/hashed"
     printf 'https://user:secret@example.org:8443/gp.php?a=b@c' >"$corpus/credentials"
+    printf 'https://example.org/gp.php?GROUP=amateur&apikey=k3y&FORMAT=csv#x' >"$corpus/query_secret"
     max_len=4096
   elif [ "$t" = source_list ]; then
     cp sample/getbul.sources "$corpus/"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What of a source URL a message shows: the password of the user-info and
-// the values of the secret query parameters hidden, nothing else changed.
+// the values of the secret query parameters hidden, nothing else changed;
+// and what the cache keeps of it.
 #include "fetch/url.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,26 @@ TEST(ShownUrl, HidesThePasswordAndTheQuerySecretsOnly) {
            {"", ""},
        }) {
     EXPECT_EQ(fetch::shownUrl(c.url), c.shown) << c.url;
+  }
+}
+
+// What the cache may keep: no user-info at all, query secrets hidden.
+TEST(WithoutSecrets, LeavesOutTheUserInfoAndHidesTheQuerySecrets) {
+  struct Case {
+    std::string url, kept;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"https://user:secret@host/a.tle?GROUP=x", "https://host/a.tle?GROUP=x"},
+           {"http://user@host/a", "http://host/a"},
+           {"https://u:p@host/x?GROUP=a&apikey=k3y", "https://host/x?GROUP=a&apikey=***"},
+           {"https://host/x?Token=t#frag", "https://host/x?Token=***#frag"},
+           {"https://host/gp.php?GROUP=amateur&FORMAT=csv", "https://host/gp.php?GROUP=amateur&FORMAT=csv"},
+           {"https://host/x?token=&key", "https://host/x?token=&key"},
+           {"dir/x.tle?key=1", "dir/x.tle?key=1"},
+       }) {
+    EXPECT_EQ(fetch::withoutSecrets(c.url), c.kept) << c.url;
+    EXPECT_EQ(fetch::hasSecrets(c.url), c.url != c.kept) << c.url;
+    EXPECT_FALSE(fetch::hasSecrets(c.kept)) << c.kept;
   }
 }
 

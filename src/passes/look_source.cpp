@@ -15,6 +15,9 @@ constexpr double kSecondsPerDay = 86400.0;
 constexpr double kDeg = M_PI / 180.0;
 constexpr double kKeplerGmKm3PerS2 = 398600.4418;  // WGS-84 GM, for the Kepler engine's speeds
 constexpr double kSgp4LightKmS = 299792.458;       // exact, by the metre's definition
+// Within a day of its epoch a set's mean elements are its orbit (a
+// Molniya perigee moves about a kilometre a day), minutes.
+constexpr double kOsculatingAfterMinutes = 1440.0;
 // Half-width of the Kepler engine's range-rate fit, seconds.
 constexpr int kRangeRateHalfWindowS = 30;
 
@@ -203,6 +206,35 @@ LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStat
       std::atan2(m->observer.sinLat, m->observer.cosLat) - std::atan2(p[2], std::hypot(p[0], p[1]));
   s.sgp4 = std::move(m);
   return s;
+}
+
+OrbitFacts orbitFactsAt(const LookSource& s, double unixSeconds) {
+  OrbitFacts f = s.orbit;
+  if (!s.sgp4 || s.refused != PositionError::none) return f;
+  const sgp4::Satellite& sat = s.sgp4->satellite;
+  const double minutes = sgp4::minutesSinceEpoch(sat, unixSeconds);
+  if (std::fabs(minutes) <= kOsculatingAfterMinutes) return f;
+  const sgp4::State x = sgp4::propagate(sat, minutes);
+  if (x.error != sgp4::Error::none) return f;
+  // The osculating ellipse of the state vector (TEME, inertial): the
+  // semi-major axis from vis-viva, the eccentricity vector
+  // e = ((v^2 - mu/r) r - (r . v) v) / mu.
+  const sgp4::Vector& r = x.positionKm;
+  const sgp4::Vector& v = x.velocityKmPerS;
+  const double mu = sgp4::kMuKm3PerS2;
+  const double rKm = std::hypot(r[0], r[1], r[2]);
+  const double vSq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  const double rDotV = r[0] * v[0] + r[1] * v[1] + r[2] * v[2];
+  const double a = 1.0 / (2.0 / rKm - vSq / mu);
+  double eVec[3];
+  for (int i = 0; i < 3; ++i) eVec[i] = ((vSq - mu / rKm) * r[i] - rDotV * v[i]) / mu;
+  const double e = std::hypot(eVec[0], eVec[1], eVec[2]);
+  if (!(a > 0) || !(e < 1)) return f;
+  f.eccentricity = e;
+  f.perigeeRadiusKm = a * (1.0 - e);
+  f.apogeeRadiusKm = a * (1.0 + e);
+  f.meanMotionRevPerDay = std::sqrt(mu / (a * a * a)) * 86400.0 / (2.0 * M_PI);
+  return f;
 }
 
 LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo) {

@@ -156,6 +156,17 @@ LookSource keplerSource(const engine::EngineConstants& c, const SatelliteOrbit& 
 // `refused` says why.
 LookSource sgp4Source(const elements::ElementSet& set, const records::GroundStation& station);
 
+// What a search that begins at `unixSeconds` plans its steps by. The
+// Kepler engine's orbit never changes: its facts as they stand. An SGP4
+// set's perigee, apogee, eccentricity and mean motion move away from the
+// epoch's mean elements under the Sun, the Moon and drag (a Molniya
+// perigee by some 500 km in a year and a half), so more than a day from
+// the epoch they are those of the osculating orbit there; the margins of
+// the search's bounds cover its short-period terms, as they cover them
+// about the mean elements near the epoch. A time without a position keeps
+// the epoch's.
+OrbitFacts orbitFactsAt(const LookSource& s, double unixSeconds);
+
 // The look angles at an instant (for the search: no range rate, no
 // sub-satellite point).
 LookAngles lookAt(const LookSource& s, double unixSeconds, LookMemo* memo = nullptr);

@@ -108,6 +108,7 @@ StepPlan planSteps(const OrbitFacts& f, float minElevation) {
 
 struct Finder {
   const LookSource& s;
+  OrbitFacts orbit;        // s's at the piece's start (orbitFactsAt)
   Span span;               // its end moves back to the last second with a position
   std::int64_t from;       // where this piece of the search begins (a second not up, unless the span's start)
   std::int64_t stopAfter;  // the piece ends at the first sample past this that is not up
@@ -166,7 +167,7 @@ struct Finder {
     double bound = approach.usable ? approachSeconds(t0, t1) : 0;
     // The rise bound, where it could say more (it is at most the climb at
     // the range of its lowest elevation, the longest).
-    if (!(bound >= riseAtMost(e1, farBelow))) bound = std::max(bound, secondsToRise(s.orbit, e1, farBelow));
+    if (!(bound >= riseAtMost(e1, farBelow))) bound = std::max(bound, secondsToRise(orbit, e1, farBelow));
     if (smooth && staidBelow && t1 > t0 && turnBoundPerS2 > 0) {
       const double h = static_cast<double>(t1 - t0), S = turnBoundPerS2;
       const double s0 = std::sin(degreesToRadians(e0)), s1 = std::sin(degreesToRadians(e1));
@@ -183,7 +184,7 @@ struct Finder {
   // A bound of secondsToRise from `fromDeg`: the whole climb at the speed
   // bound over the range at `fromDeg`, the longest of the climb.
   double riseAtMost(double fromDeg, double toDeg) const {
-    const OrbitFacts& f = s.orbit;
+    const OrbitFacts& f = orbit;
     const double R = f.earthRadiusKm + kStationRadiusMarginKm;
     return degreesToRadians(toDeg - fromDeg) * slantRange(f.perigeeRadiusKm, R, degreesToRadians(fromDeg)) /
            (perigeeSpeed(f) + kStationSpeedKmS);
@@ -191,9 +192,9 @@ struct Finder {
 
   // secondsToApproach from the samples at t0 and t1.
   double approachSeconds(std::int64_t t0, std::int64_t t1) {
-    const CentralView now = centralViewOf(s.orbit, look(t1));
+    const CentralView now = centralViewOf(orbit, look(t1));
     if (t0 == t1) return secondsToApproach(approach, now);
-    const CentralView before = centralViewOf(s.orbit, look(t0));
+    const CentralView before = centralViewOf(orbit, look(t0));
     return secondsToApproach(approach, now, &before, static_cast<double>(t1 - t0));
   }
 
@@ -646,12 +647,15 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
     piece.resumeUnix = span.endUnix + 1;
     return out;
   }
-  StepPlan plan = planSteps(s.orbit, minElevation);
+  const std::int64_t from = std::max(span.startUnix, piece.resumeUnix);
+  const OrbitFacts orbit = orbitFactsAt(s, static_cast<double>(from));
+  StepPlan plan = planSteps(orbit, minElevation);
   const std::int64_t gap = mergeGapSeconds(s, span);
   const double step = plan.stepS;
   Finder f{s,
+           orbit,
            span,
-           std::max(span.startUnix, piece.resumeUnix),
+           from,
            piece.untilUnix,
            0,
            minElevation,
@@ -662,7 +666,7 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            gap == 0,
            plan.curvatureDegS2,
            plan.curvatureDegS2 * step * step / 2.0 + kWobbleDeg,
-           sineCurvatureBound(s.orbit, minElevation - (gap == 0 ? kNearMissSmoothDeg : kNearMissStaircaseDeg)),
+           sineCurvatureBound(orbit, minElevation - (gap == 0 ? kNearMissSmoothDeg : kNearMissStaircaseDeg)),
            false,
            {},
            0,
@@ -671,7 +675,7 @@ SatellitePasses findPassesFrom(const LookSource& s, const Span& span, float minE
            {},
            {}};
   f.stoppedAt = span.endUnix + 1;
-  if (plan.canJump) f.approach = planApproach(s.orbit, minElevation - f.nearMissDeg);
+  if (plan.canJump) f.approach = planApproach(orbit, minElevation - f.nearMissDeg);
   if (f.from <= span.endUnix) f.run();
   if (lookups) *lookups += f.lookups;
   piece.resumeUnix = f.stoppedAt;

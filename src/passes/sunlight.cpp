@@ -49,7 +49,8 @@ sun::PassSunlight sunlightOf(const LookSource& s, const Pass& p, const SunlightC
   // instant of it has one; the Earth's centre in its place would read as
   // shadow.
   sun::PositionAt position = [&](double t) { return earthFixedAt(s, t, &memo).value_or(sun::Vector{}); };
-  sun::OrbitShape shape{s.orbit.perigeeRadiusKm, s.orbit.eccentricity};
+  const OrbitFacts orbit = orbitFactsAt(s, static_cast<double>(p.aosUnix));
+  sun::OrbitShape shape{orbit.perigeeRadiusKm, orbit.eccentricity};
   return sun::passSunlight(position, shape, c.observer, c.table, static_cast<double>(p.aosUnix),
                            static_cast<double>(p.tcaUnix), static_cast<double>(p.losUnix));
 }

@@ -110,8 +110,9 @@ Scanned scanEverySecond(const passes::LookSource& s, const passes::Span& span, f
   const std::int64_t gap = passes::mergeGapSeconds(s, span);
   Scanned out;
   std::vector<std::pair<std::int64_t, std::int64_t>> runs;  // first and last second up
+  passes::LookMemo memo;  // the same numbers, without integrating a resonance from the epoch each second
   for (std::int64_t t = span.startUnix; t <= span.endUnix; ++t) {
-    passes::LookAngles a = passes::lookAt(s, static_cast<double>(t));
+    passes::LookAngles a = passes::lookAt(s, static_cast<double>(t), &memo);
     if (!a.hasPosition) {
       out.noPositionFrom = t;
       break;
@@ -129,8 +130,9 @@ Scanned scanEverySecond(const passes::LookSource& s, const passes::Span& span, f
     p.inProgressAtStart = aos == span.startUnix;
     p.inProgressAtEnd = los == span.endUnix;
     std::vector<passes::Culmination> profile;
+    passes::LookMemo passMemo;
     for (std::int64_t t = aos; t <= los; ++t) {
-      passes::LookAngles a = passes::lookAt(s, static_cast<double>(t));
+      passes::LookAngles a = passes::lookAt(s, static_cast<double>(t), &passMemo);
       profile.push_back({t, static_cast<float>(a.elevationDeg), static_cast<float>(a.azimuthDeg)});
     }
     p.culminations = culminationsOf(profile);
@@ -281,7 +283,13 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{"sgp4", 10, utc(2018, 1, 21, 2, 0, 3), 2, stationAt(-45.87f, 170.50f, 100)},
                       EngineCase{"kepler", 10, utc(2018, 1, 21, 2, 0, 3), 2, stationAt(-45.87f, 170.50f, 100)},
                       EngineCase{"sgp4", -3, utc(2018, 1, 9), 3, stationAt(-45.87f, 170.50f, 100)},
-                      EngineCase{"kepler", 0, utc(2018, 1, 9), 3, stationAt(-45.87f, 170.50f, 100)}),
+                      EngineCase{"kepler", 0, utc(2018, 1, 9), 3, stationAt(-45.87f, 170.50f, 100)},
+                      // A year and a half after the epochs: the perigees and the eccentricities
+                      // of the Molniya and the transfer orbit have moved under the Sun and the
+                      // Moon, and the low orbits under drag, away from the epoch's elements
+                      // that the search plans its steps by.
+                      EngineCase{"sgp4", 0, utc(2019, 7, 20, 5, 0, 11), 3, stationAt(64.0f, -20.0f, 100)},
+                      EngineCase{"kepler", 0, utc(2019, 7, 20, 5, 0, 11), 3, stationAt(64.0f, -20.0f, 100)}),
     [](const ::testing::TestParamInfo<EngineCase>& i) { return i.param.engine + "_" + std::to_string(i.index); });
 
 TEST(PassFinder, TheTransferOrbitPeaksTwiceAndTheHigherIsTheTca) {
@@ -496,37 +504,75 @@ TEST(PassFinder, TheCentralViewIsTheAngleOfTheEarthFixedVectors) {
   }
 }
 
+// The radii the central angle's bounds are planned by hold every radius
+// of the day that follows: near the epoch, and a year and a half on, where
+// the Molniya's perigee is some 500 km lower than the epoch's elements say.
+TEST(PassFinder, TheOrbitFactsOfATimeHoldTheRadiiOfTheDayAfter) {
+  int checked = 0;
+  for (const std::int64_t start : {utc(2018, 1, 21), utc(2019, 7, 20)}) {
+    for (const OrbitCase& oc : orbitTable()) {
+      for (const std::string engine : {"sgp4", "kepler"}) {
+        SCOPED_TRACE(oc.what + " on " + engine + " from " + std::to_string(start));
+        const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
+        passes::LookSource s = engine == "sgp4" ? passes::sgp4Source(oc.set, station)
+                                                : kepler(elements::toCatalogueRecord(oc.set), station);
+        const passes::OrbitFacts orbit = passes::orbitFactsAt(s, static_cast<double>(start));
+        const passes::ApproachPlan plan = passes::planApproach(orbit, 0.0);
+        if (!plan.usable) continue;
+        passes::LookMemo memo;
+        double lowest = 1e9, highest = 0;
+        for (std::int64_t t = start; t < start + 86400; t += 30) {
+          passes::LookAngles a = passes::lookAt(s, static_cast<double>(t), &memo);
+          if (!a.hasPosition) break;
+          const double r = passes::centralViewOf(orbit, a).radiusKm;
+          lowest = std::min(lowest, r), highest = std::max(highest, r);
+        }
+        EXPECT_LE(plan.lowKm, lowest);
+        EXPECT_GE(plan.highKm, highest);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 25);
+}
+
 // The time the central angle's bounds give is one in which the satellite
 // stays below the elevation, on both engines, from samples far below and
-// near the horizon, with the sample before it close or far.
+// near the horizon, with the sample before it close or far; near the
+// epoch, and a year and a half on, where the Sun, the Moon and drag have
+// moved the orbits away from the epoch's elements.
 TEST(PassFinder, NoSatelliteRisesSoonerThanTheApproachBoundSays) {
-  const std::int64_t start = utc(2018, 1, 21);
   int bounded = 0;
-  for (const OrbitCase& oc : orbitTable()) {
-    for (const std::string engine : {"sgp4", "kepler"}) {
-      SCOPED_TRACE(oc.what + " on " + engine);
-      const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
-      passes::LookSource s =
-          engine == "sgp4" ? passes::sgp4Source(oc.set, station) : kepler(elements::toCatalogueRecord(oc.set), station);
-      for (double toDeg : {-0.5, 10.0}) {
-        passes::ApproachPlan plan = passes::planApproach(s.orbit, toDeg);
-        if (!plan.usable) continue;
-        for (std::int64_t t = start + 600; t < start + 86400; t += 1193) {
-          for (std::int64_t h : {1, 600}) {
-            passes::LookAngles now = passes::lookAt(s, static_cast<double>(t));
-            passes::LookAngles before = passes::lookAt(s, static_cast<double>(t - h));
-            if (!now.hasPosition || !before.hasPosition || now.elevationDeg >= toDeg) continue;
-            passes::CentralView was = passes::centralViewOf(s.orbit, before);
-            double seconds =
-                passes::secondsToApproach(plan, passes::centralViewOf(s.orbit, now), &was, static_cast<double>(h));
-            if (seconds < 1) continue;
-            ++bounded;
-            for (std::int64_t k = 1; k <= static_cast<std::int64_t>(seconds); ++k) {
-              passes::LookAngles later = passes::lookAt(s, static_cast<double>(t + k));
-              if (later.hasPosition && later.elevationDeg >= toDeg) {
-                ADD_FAILURE() << "at " << t - start << " s (" << now.elevationDeg << " deg, the sample " << h
-                              << " s before) the bound said " << seconds << " s; up after " << k << " s";
-                break;
+  for (const std::int64_t start : {utc(2018, 1, 21), utc(2019, 7, 20)}) {
+    for (const OrbitCase& oc : orbitTable()) {
+      for (const std::string engine : {"sgp4", "kepler"}) {
+        SCOPED_TRACE(oc.what + " on " + engine + " from " + std::to_string(start));
+        const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
+        passes::LookSource s = engine == "sgp4" ? passes::sgp4Source(oc.set, station)
+                                                : kepler(elements::toCatalogueRecord(oc.set), station);
+        const passes::OrbitFacts orbit = passes::orbitFactsAt(s, static_cast<double>(start));
+        for (double toDeg : {-0.5, 10.0}) {
+          passes::ApproachPlan plan = passes::planApproach(orbit, toDeg);
+          if (!plan.usable) continue;
+          // One memo to each stream of times that goes forward.
+          passes::LookMemo nowMemo, beforeMemo[2], laterMemo;
+          for (std::int64_t t = start + 600; t < start + 86400; t += 1193) {
+            for (std::int64_t h : {1, 600}) {
+              passes::LookAngles now = passes::lookAt(s, static_cast<double>(t), &nowMemo);
+              passes::LookAngles before = passes::lookAt(s, static_cast<double>(t - h), &beforeMemo[h == 1]);
+              if (!now.hasPosition || !before.hasPosition || now.elevationDeg >= toDeg) continue;
+              passes::CentralView was = passes::centralViewOf(orbit, before);
+              double seconds =
+                  passes::secondsToApproach(plan, passes::centralViewOf(orbit, now), &was, static_cast<double>(h));
+              if (seconds < 1) continue;
+              ++bounded;
+              for (std::int64_t k = 1; k <= static_cast<std::int64_t>(seconds); ++k) {
+                passes::LookAngles later = passes::lookAt(s, static_cast<double>(t + k), &laterMemo);
+                if (later.hasPosition && later.elevationDeg >= toDeg) {
+                  ADD_FAILURE() << "at " << t - start << " s (" << now.elevationDeg << " deg, the sample " << h
+                                << " s before) the bound said " << seconds << " s; up after " << k << " s";
+                  break;
+                }
               }
             }
           }
@@ -534,7 +580,7 @@ TEST(PassFinder, NoSatelliteRisesSoonerThanTheApproachBoundSays) {
       }
     }
   }
-  EXPECT_GT(bounded, 300);
+  EXPECT_GT(bounded, 600);
 }
 
 // A profile and the maxima that stand out of it.

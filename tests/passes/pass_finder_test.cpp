@@ -504,35 +504,44 @@ TEST(PassFinder, TheCentralViewIsTheAngleOfTheEarthFixedVectors) {
   }
 }
 
+// Each orbit of the table on both engines over Dunedin, near the epochs
+// and a year and a half on: `check` gets the source, the start and the
+// orbit's facts there.
+template <typename Check>
+void forOrbitsEnginesAndStarts(Check check) {
+  const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
+  for (const std::int64_t start : {utc(2018, 1, 21), utc(2019, 7, 20)}) {
+    for (const OrbitCase& oc : orbitTable()) {
+      for (const std::string engine : {"sgp4", "kepler"}) {
+        SCOPED_TRACE(oc.what + " on " + engine + " from " + std::to_string(start));
+        const passes::LookSource s = engine == "sgp4" ? passes::sgp4Source(oc.set, station)
+                                                      : kepler(elements::toCatalogueRecord(oc.set), station);
+        check(s, start, passes::orbitFactsAt(s, static_cast<double>(start)));
+      }
+    }
+  }
+}
+
 // The radii the central angle's bounds are planned by hold every radius
 // of the day that follows: near the epoch, and a year and a half on, where
 // the Molniya's perigee is some 500 km lower than the epoch's elements say.
 TEST(PassFinder, TheOrbitFactsOfATimeHoldTheRadiiOfTheDayAfter) {
   int checked = 0;
-  for (const std::int64_t start : {utc(2018, 1, 21), utc(2019, 7, 20)}) {
-    for (const OrbitCase& oc : orbitTable()) {
-      for (const std::string engine : {"sgp4", "kepler"}) {
-        SCOPED_TRACE(oc.what + " on " + engine + " from " + std::to_string(start));
-        const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
-        passes::LookSource s = engine == "sgp4" ? passes::sgp4Source(oc.set, station)
-                                                : kepler(elements::toCatalogueRecord(oc.set), station);
-        const passes::OrbitFacts orbit = passes::orbitFactsAt(s, static_cast<double>(start));
-        const passes::ApproachPlan plan = passes::planApproach(orbit, 0.0);
-        if (!plan.usable) continue;
-        passes::LookMemo memo;
-        double lowest = 1e9, highest = 0;
-        for (std::int64_t t = start; t < start + 86400; t += 30) {
-          passes::LookAngles a = passes::lookAt(s, static_cast<double>(t), &memo);
-          if (!a.hasPosition) break;
-          const double r = passes::centralViewOf(orbit, a).radiusKm;
-          lowest = std::min(lowest, r), highest = std::max(highest, r);
-        }
-        EXPECT_LE(plan.lowKm, lowest);
-        EXPECT_GE(plan.highKm, highest);
-        ++checked;
-      }
+  forOrbitsEnginesAndStarts([&](const passes::LookSource& s, std::int64_t start, const passes::OrbitFacts& orbit) {
+    const passes::ApproachPlan plan = passes::planApproach(orbit, 0.0);
+    if (!plan.usable) return;
+    passes::LookMemo memo;
+    double lowest = 1e9, highest = 0;
+    for (std::int64_t t = start; t < start + 86400; t += 30) {
+      passes::LookAngles a = passes::lookAt(s, static_cast<double>(t), &memo);
+      if (!a.hasPosition) break;
+      const double r = passes::centralViewOf(orbit, a).radiusKm;
+      lowest = std::min(lowest, r), highest = std::max(highest, r);
     }
-  }
+    EXPECT_LE(plan.lowKm, lowest);
+    EXPECT_GE(plan.highKm, highest);
+    ++checked;
+  });
   EXPECT_GT(checked, 25);
 }
 
@@ -543,43 +552,34 @@ TEST(PassFinder, TheOrbitFactsOfATimeHoldTheRadiiOfTheDayAfter) {
 // moved the orbits away from the epoch's elements.
 TEST(PassFinder, NoSatelliteRisesSoonerThanTheApproachBoundSays) {
   int bounded = 0;
-  for (const std::int64_t start : {utc(2018, 1, 21), utc(2019, 7, 20)}) {
-    for (const OrbitCase& oc : orbitTable()) {
-      for (const std::string engine : {"sgp4", "kepler"}) {
-        SCOPED_TRACE(oc.what + " on " + engine + " from " + std::to_string(start));
-        const records::GroundStation station = stationAt(-45.87f, 170.50f, 100);
-        passes::LookSource s = engine == "sgp4" ? passes::sgp4Source(oc.set, station)
-                                                : kepler(elements::toCatalogueRecord(oc.set), station);
-        const passes::OrbitFacts orbit = passes::orbitFactsAt(s, static_cast<double>(start));
-        for (double toDeg : {-0.5, 10.0}) {
-          passes::ApproachPlan plan = passes::planApproach(orbit, toDeg);
-          if (!plan.usable) continue;
-          // One memo to each stream of times that goes forward.
-          passes::LookMemo nowMemo, beforeMemo[2], laterMemo;
-          for (std::int64_t t = start + 600; t < start + 86400; t += 1193) {
-            for (std::int64_t h : {1, 600}) {
-              passes::LookAngles now = passes::lookAt(s, static_cast<double>(t), &nowMemo);
-              passes::LookAngles before = passes::lookAt(s, static_cast<double>(t - h), &beforeMemo[h == 1]);
-              if (!now.hasPosition || !before.hasPosition || now.elevationDeg >= toDeg) continue;
-              passes::CentralView was = passes::centralViewOf(orbit, before);
-              double seconds =
-                  passes::secondsToApproach(plan, passes::centralViewOf(orbit, now), &was, static_cast<double>(h));
-              if (seconds < 1) continue;
-              ++bounded;
-              for (std::int64_t k = 1; k <= static_cast<std::int64_t>(seconds); ++k) {
-                passes::LookAngles later = passes::lookAt(s, static_cast<double>(t + k), &laterMemo);
-                if (later.hasPosition && later.elevationDeg >= toDeg) {
-                  ADD_FAILURE() << "at " << t - start << " s (" << now.elevationDeg << " deg, the sample " << h
-                                << " s before) the bound said " << seconds << " s; up after " << k << " s";
-                  break;
-                }
-              }
+  forOrbitsEnginesAndStarts([&](const passes::LookSource& s, std::int64_t start, const passes::OrbitFacts& orbit) {
+    for (double toDeg : {-0.5, 10.0}) {
+      passes::ApproachPlan plan = passes::planApproach(orbit, toDeg);
+      if (!plan.usable) continue;
+      // One memo to each stream of times that goes forward.
+      passes::LookMemo nowMemo, beforeMemo[2], laterMemo;
+      for (std::int64_t t = start + 600; t < start + 86400; t += 1193) {
+        for (std::int64_t h : {1, 600}) {
+          passes::LookAngles now = passes::lookAt(s, static_cast<double>(t), &nowMemo);
+          passes::LookAngles before = passes::lookAt(s, static_cast<double>(t - h), &beforeMemo[h == 1]);
+          if (!now.hasPosition || !before.hasPosition || now.elevationDeg >= toDeg) continue;
+          passes::CentralView was = passes::centralViewOf(orbit, before);
+          double seconds =
+              passes::secondsToApproach(plan, passes::centralViewOf(orbit, now), &was, static_cast<double>(h));
+          if (seconds < 1) continue;
+          ++bounded;
+          for (std::int64_t k = 1; k <= static_cast<std::int64_t>(seconds); ++k) {
+            passes::LookAngles later = passes::lookAt(s, static_cast<double>(t + k), &laterMemo);
+            if (later.hasPosition && later.elevationDeg >= toDeg) {
+              ADD_FAILURE() << "at " << t - start << " s (" << now.elevationDeg << " deg, the sample " << h
+                            << " s before) the bound said " << seconds << " s; up after " << k << " s";
+              break;
             }
           }
         }
       }
     }
-  }
+  });
   EXPECT_GT(bounded, 600);
 }
 

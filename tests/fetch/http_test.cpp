@@ -4,15 +4,13 @@
 // good), HTTPS, the conditional request, the User-Agent, and the timeouts,
 // which end every wait.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "fetch/http.h"
+#include "support/hamlib_daemon.h"
 #include "support/http_server.h"
 #include "support/temp_folder.h"
 
@@ -27,19 +25,6 @@ HttpOptions quick() {
   o.totalTimeoutSeconds = 10;
   o.userAgent = "getbul-test/1";
   return o;
-}
-
-// A port on 127.0.0.1 nobody listens on: bound, then given up.
-int closedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  ::close(s);
-  return ntohs(a.sin_port);
 }
 
 class Http : public ::testing::Test {
@@ -191,7 +176,7 @@ TEST_F(Http, AServerThatNeverAnswersTimesOut) {
 }
 
 TEST_F(Http, NoServerAndOtherSchemes) {
-  fetch::HttpAnswer refused = httpGet("http://127.0.0.1:" + std::to_string(closedPort()) + "/x", quick());
+  fetch::HttpAnswer refused = httpGet("http://127.0.0.1:" + std::to_string(test_support::freePort()) + "/x", quick());
   EXPECT_FALSE(refused.ok);
   EXPECT_EQ(refused.status, 0);
   EXPECT_NE(refused.error, "");
